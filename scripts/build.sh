@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds one preset (debug, asan-ubsan or release): bash scripts/build.sh PRESET
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset=${1:-debug}
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
