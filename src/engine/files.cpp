@@ -1,0 +1,127 @@
+#include "engine/files.h"
+
+#include "engine/log.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Closes a descriptor on every way out of a function.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { close(); }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closing can report a late write error, so the write path checks it.
+  bool close() {
+    if (fd_ < 0) return true;
+    const bool ok = ::close(fd_) == 0;
+    fd_ = -1;
+    return ok;
+  }
+
+ private:
+  int fd_;
+};
+
+bool writeFully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+fs::path folderOf(const fs::path& path) {
+  const fs::path parent = path.parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+// The rename itself lives in the folder's entry list: without this a power cut may bring back the old file.
+// Returns 0 or the error number.
+int syncFolder(const fs::path& folder) {
+  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid() || ::fsync(fd.get()) != 0) return errno;
+  return 0;
+}
+
+bool failWrite(const fs::path& target, const char* step, int error, const std::string& temporary) {
+  if (!temporary.empty()) ::unlink(temporary.c_str());
+  log().warn("could not write " + target.string() + ": " + step + ": " + std::strerror(error));
+  return false;
+}
+
+}  // namespace
+
+Files::Files(fs::path persistentDataPath) : persistentDataPath_(std::move(persistentDataPath)) {
+  std::error_code error;
+  fs::create_directories(persistentDataPath_, error);
+  if (error) log().warn("could not create the data folder " + persistentDataPath_.string() + ": " + error.message());
+}
+
+bool Files::exists(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+std::optional<std::string> Files::readAllBytes(const fs::path& path) {
+  if (!exists(path)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(bytes).str();
+}
+
+bool Files::writeAllBytes(const fs::path& path, std::string_view bytes) {
+  std::string temporary = (folderOf(path) / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  std::vector<char> name(temporary.begin(), temporary.end());
+  name.push_back('\0');
+  Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));
+  if (!fd.valid()) return failWrite(path, "temporary file", errno, "");
+  temporary = name.data();
+
+  if (!writeFully(fd.get(), bytes)) return failWrite(path, "write", errno, temporary);
+  if (::fsync(fd.get()) != 0) return failWrite(path, "flush", errno, temporary);
+  if (!fd.close()) return failWrite(path, "close", errno, temporary);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return failWrite(path, "rename", errno, temporary);
+  // The new file is in place and readable; only its survival of a power cut is in doubt.
+  if (const int error = syncFolder(folderOf(path))) {
+    log().warn("could not flush the folder of " + path.string() + ": " + std::strerror(error));
+  }
+  return true;
+}
+
+fs::path defaultPersistentDataPath() {
+  // XDG asks that a relative value be ignored.
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome && dataHome[0] == '/') return fs::path(dataHome) / "bubblequiz";
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] == '\0') {
+    const passwd* user = ::getpwuid(::getuid());
+    home = user ? user->pw_dir : ".";
+  }
+  return fs::path(home) / ".local" / "share" / "bubblequiz";
+}
+
+}  // namespace engine

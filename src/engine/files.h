@@ -1,0 +1,37 @@
+// The persistent data folder and whole-file reads and writes in it. A write replaces its file atomically,
+// so a crash or a full disk never leaves a half-written catalogue, media file or settings file behind.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Files {
+ public:
+  // Creates the folder when it is missing (a failure is logged; later writes then fail one by one).
+  explicit Files(std::filesystem::path persistentDataPath);
+
+  const std::filesystem::path& persistentDataPath() const { return persistentDataPath_; }
+
+  // True for a regular file (or a link to one); a folder of that name does not count.
+  static bool exists(const std::filesystem::path& path);
+
+  // The whole file, or nothing when it cannot be read.
+  static std::optional<std::string> readAllBytes(const std::filesystem::path& path);
+
+  // Writes a temporary file beside the target, makes it durable and renames it over the target, so a
+  // reader sees either the old file or the new one. On failure the old file is untouched, the temporary
+  // is gone, one line is logged and the result is false.
+  static bool writeAllBytes(const std::filesystem::path& path, std::string_view bytes);
+
+ private:
+  std::filesystem::path persistentDataPath_;
+};
+
+// $XDG_DATA_HOME/bubblequiz, else ~/.local/share/bubblequiz.
+std::filesystem::path defaultPersistentDataPath();
+
+}  // namespace engine
