@@ -1,0 +1,98 @@
+#include "app/command_line.h"
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace app {
+namespace {
+
+double number(const std::string& option, const std::string& value) {
+  char* end = nullptr;
+  double n = std::strtod(value.c_str(), &end);
+  if (value.empty() || *end != '\0') throw UsageError(option + ": expected a number, got \"" + value + "\"");
+  return n;
+}
+
+int wholeNumber(const std::string& option, const std::string& value, int lo, int hi) {
+  double n = number(option, value);
+  if (n != static_cast<int>(n) || n < lo || n > hi)
+    throw UsageError(option + ": expected a whole number from " + std::to_string(lo) + " to " +
+                     std::to_string(hi) + ", got \"" + value + "\"");
+  return static_cast<int>(n);
+}
+
+template <class T>
+T choice(const std::string& option, const std::string& value, const std::map<std::string, T>& choices) {
+  auto it = choices.find(value);
+  if (it != choices.end()) return it->second;
+  std::string names;
+  for (auto& [name, unused] : choices) names += (names.empty() ? "" : "|") + name;
+  throw UsageError(option + ": expected " + names + ", got \"" + value + "\"");
+}
+
+}  // namespace
+
+const char* usage() {
+  return "usage: bubblequiz [options]\n"
+         "  --headless              no window and no audio; simulated clock, as fast as possible\n"
+         "  --data-dir DIR          the persistent data folder (stored settings, catalogue, media)\n"
+         "  --config FILE           deployment settings (JSON) over the shipped defaults\n"
+         "  --network on|off|auto   network reachability\n"
+         "  --platform desktop|android|ios|web   the platform the game reports\n"
+         "  --clock-second N        fixes the local clock's seconds (0-59)\n"
+         "  --seconds S             length of a headless run that no script ends (default 12)\n"
+         "  --trace                 one JSON event a line on standard output\n"
+         "  --script FILE           a scripted run (see README)\n"
+         "  --seed N                seeds the random generator\n";
+}
+
+GameOptions parseCommandLine(const std::vector<std::string>& args) {
+  GameOptions o;
+  using Handler = std::function<void(const std::string&)>;
+  const std::map<std::string, Handler> withValue = {
+      {"--data-dir", [&](const std::string& v) { o.dataDir = v; }},
+      {"--config", [&](const std::string& v) { o.config = v; }},
+      {"--network",
+       [&](const std::string& v) {
+         o.app.network = choice<engine::NetworkMode>(
+             "--network", v,
+             {{"on", engine::NetworkMode::On}, {"off", engine::NetworkMode::Off}, {"auto", engine::NetworkMode::Auto}});
+       }},
+      {"--platform",
+       [&](const std::string& v) {
+         o.app.platform = choice<engine::Platform>("--platform", v,
+                                                   {{"desktop", engine::Platform::Desktop},
+                                                    {"android", engine::Platform::Android},
+                                                    {"ios", engine::Platform::Ios},
+                                                    {"web", engine::Platform::Web}});
+       }},
+      {"--clock-second", [&](const std::string& v) { o.app.clockSecond = wholeNumber("--clock-second", v, 0, 59); }},
+      {"--seconds",
+       [&](const std::string& v) {
+         o.seconds = number("--seconds", v);
+         if (o.seconds < 0) throw UsageError("--seconds: must not be negative");
+       }},
+      {"--script", [&](const std::string& v) { o.script = v; }},
+      {"--seed", [&](const std::string& v) { o.seed = static_cast<std::uint32_t>(wholeNumber("--seed", v, 1, 2147483647)); }},
+  };
+  const std::map<std::string, std::function<void()>> flags = {
+      {"--headless", [&] { o.headless = true; }},
+      {"--trace", [&] { o.trace = true; }},
+      {"--help", [&] { o.help = true; }},
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (auto flag = flags.find(arg); flag != flags.end()) {
+      flag->second();
+    } else if (auto option = withValue.find(arg); option != withValue.end()) {
+      if (i + 1 >= args.size()) throw UsageError(arg + ": needs a value");
+      option->second(args[++i]);
+    } else {
+      throw UsageError("unknown option \"" + arg + "\"");
+    }
+  }
+  return o;
+}
+
+}  // namespace app

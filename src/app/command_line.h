@@ -1,0 +1,35 @@
+// The game's command line. Other tools automate the game through these names; keep them.
+#pragma once
+
+#include "engine/app.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct GameOptions {
+  bool headless = false;
+  std::optional<std::filesystem::path> dataDir;
+  std::optional<std::filesystem::path> config;
+  engine::AppOptions app;
+  double seconds = 12;  // how long a headless run lasts when no script ends it
+  bool trace = false;
+  std::optional<std::filesystem::path> script;
+  std::uint32_t seed = 0;  // 0: a new seed each run
+  bool help = false;
+};
+
+// Throws UsageError naming the offending option.
+GameOptions parseCommandLine(const std::vector<std::string>& args);
+const char* usage();
+
+}  // namespace app

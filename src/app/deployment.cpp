@@ -1,0 +1,74 @@
+#include "app/deployment.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+
+namespace app {
+namespace {
+
+using Json = nlohmann::json;
+using Setter = std::function<void(const Json&, content::Deployment&)>;
+
+Setter text(std::string content::Deployment::*field) {
+  return [field](const Json& v, content::Deployment& d) {
+    if (!v.is_string()) throw ConfigError("expected a text");
+    d.*field = v.get<std::string>();
+  };
+}
+
+const std::map<std::string, Setter>& setters() {
+  using D = content::Deployment;
+  static const std::map<std::string, Setter> table = {
+      {"contentServerUrl", text(&D::contentServerUrl)},
+      {"mediaServerUrl", text(&D::mediaServerUrl)},
+      {"marketServerUrl", text(&D::marketServerUrl)},
+      {"packageName", text(&D::packageName)},
+      {"storePackageName", text(&D::storePackageName)},
+      {"playStoreUrl", text(&D::playStoreUrl)},
+      {"appStoreUrl", text(&D::appStoreUrl)},
+      {"productUrl", text(&D::productUrl)},
+      {"portalUrl", text(&D::portalUrl)},
+      {"requestTimeoutSeconds",
+       [](const Json& v, D& d) {
+         if (!v.is_number() || v.get<double>() <= 0) throw ConfigError("expected a number of seconds above 0");
+         d.requestTimeoutSeconds = v.get<double>();
+       }},
+      {"maxAnswerBytes",
+       [](const Json& v, D& d) {
+         if (!v.is_number_unsigned() || v.get<std::uint64_t>() == 0)
+           throw ConfigError("expected a whole number of bytes above 0");
+         d.maxAnswerBytes = v.get<std::size_t>();
+       }},
+  };
+  return table;
+}
+
+}  // namespace
+
+void applyDeployment(const std::string& text, const std::string& file, content::Deployment& settings) {
+  Json json;
+  try {
+    json = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    throw ConfigError(file + ": not valid JSON: " + e.what());
+  }
+  if (!json.is_object()) throw ConfigError(file + ": expected a JSON object");
+  content::Deployment updated = settings;
+  for (auto& [key, value] : json.items()) {
+    auto setter = setters().find(key);
+    if (setter == setters().end()) throw ConfigError(file + ": unknown key \"" + key + "\"");
+    try {
+      setter->second(value, updated);
+    } catch (const ConfigError& e) {
+      throw ConfigError(file + ": key \"" + key + "\": " + e.what());
+    }
+  }
+  if (updated.mediaServerUrl.size() < 14 ||
+      updated.mediaServerUrl.compare(updated.mediaServerUrl.size() - 14, 14, "/mobileimages/") != 0)
+    throw ConfigError(file + ": key \"mediaServerUrl\": must end in \"/mobileimages/\"");
+  settings = updated;
+}
+
+}  // namespace app

@@ -1,0 +1,94 @@
+#include "app/game.h"
+
+#include "app/behaviour_types.h"
+#include "app/deployment.h"
+#include "content/deployment.h"
+#include "engine/layout.h"
+#include "engine/script.h"
+#include "engine/trace.h"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace app {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ConfigError(file.string() + ": cannot be read");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::uint32_t seedFor(const GameOptions& options) {
+  if (options.seed != 0) return options.seed;
+  return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+}  // namespace
+
+const std::vector<std::string>& sceneLayouts() {
+  static const std::vector<std::string> scenes = {"splash", "language", "level", "category", "game"};
+  return scenes;
+}
+
+engine::RuntimeOptions runtimeOptions(const GameOptions& options) {
+  fs::path assets = BUBBLEQUIZ_ASSET_DIR;
+  content::Deployment settings;
+  fs::path defaults = assets / "deployment.json";
+  applyDeployment(readText(defaults), defaults.string(), settings);
+  if (options.config) applyDeployment(readText(*options.config), options.config->string(), settings);
+  content::deployment() = settings;
+
+  engine::RuntimeOptions r;
+  r.headless = options.headless;
+  r.dataDir = options.dataDir ? *options.dataDir : engine::defaultPersistentDataPath();
+  r.resourceRoots = {assets / "resources", fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources"};
+  r.layoutDir = assets / "layouts";
+  r.sceneLayouts = sceneLayouts();
+  r.web.timeoutSeconds = settings.requestTimeoutSeconds;
+  r.web.maxAnswerBytes = settings.maxAnswerBytes;
+  r.app = options.app;
+  r.seed = seedFor(options);
+  return r;
+}
+
+void checkAllLayouts(engine::Runtime& runtime) {
+  for (const std::string& name : runtime.resources().allLayouts()) runtime.resources().layout(name).build(runtime.resources());
+}
+
+std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
+  registerBehaviourTypes();
+  auto runtime = std::make_unique<engine::Runtime>(runtimeOptions(options));
+  checkAllLayouts(*runtime);
+  runtime->loadScene(0);
+  return runtime;
+}
+
+int runGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<engine::ScriptCommand> script;
+  if (options.script) script = engine::parseScript(readText(*options.script), options.script->string());
+  if (options.trace) engine::trace().setOutput(&out);
+  auto runtime = startGame(options);
+
+  if (options.script) return engine::ScriptRunner(std::move(script), options.script->string()).run(*runtime, out, err);
+  if (options.headless) {
+    while (runtime->clock().time() + 1e-9 < options.seconds && runtime->runFrame()) {
+    }
+    return 0;
+  }
+  auto next = std::chrono::steady_clock::now();
+  while (runtime->runFrame()) {
+    next += std::chrono::microseconds(16667);
+    std::this_thread::sleep_until(next);
+  }
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,28 @@
+// bubblequiz: a listening quiz for small children. See README.md for the command line.
+#include "app/command_line.h"
+#include "app/deployment.h"
+#include "app/game.h"
+#include "engine/layout.h"
+#include "engine/script.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+  try {
+    app::GameOptions options = app::parseCommandLine({argv + 1, argv + argc});
+    if (options.help) {
+      std::cout << app::usage();
+      return 0;
+    }
+    return app::runGame(options, std::cout, std::cerr);
+  } catch (const app::UsageError& e) {
+    std::cerr << "bubblequiz: " << e.what() << "\n" << app::usage();
+  } catch (const app::ConfigError& e) {
+    std::cerr << "bubblequiz: deployment settings: " << e.what() << "\n";
+  } catch (const engine::LayoutError& e) {
+    std::cerr << "bubblequiz: broken layout: " << e.what() << "\n";
+  } catch (const engine::ScriptError& e) {
+    std::cerr << "bubblequiz: broken script: " << e.what() << "\n";
+  }
+  return 2;
+}

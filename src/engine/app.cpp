@@ -1,0 +1,32 @@
+#include "engine/app.h"
+
+#include "engine/trace.h"
+
+#include <ctime>
+
+namespace engine {
+
+int App::localClockSecond() const {
+  if (options_.clockSecond) return *options_.clockSecond;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_sec % 60;
+}
+
+void App::openUrl(const std::string& url) {
+  trace().event("open-url", {{"url", url}});
+  if (urlOpener_) urlOpener_(url);
+}
+
+const char* platformName(Platform platform) {
+  switch (platform) {
+    case Platform::Desktop: return "desktop";
+    case Platform::Android: return "android";
+    case Platform::Ios: return "ios";
+    case Platform::Web: return "web";
+  }
+  return "desktop";
+}
+
+}  // namespace engine

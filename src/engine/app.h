@@ -1,0 +1,45 @@
+// What the game asks of the device: which platform it runs on, whether there is a network, opening a
+// web page, quitting, and the local clock's seconds.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+enum class Platform { Desktop, Android, Ios, Web };
+enum class NetworkMode { Auto, On, Off };
+
+struct AppOptions {
+  Platform platform = Platform::Desktop;
+  NetworkMode network = NetworkMode::Auto;
+  std::optional<int> clockSecond;  // fixes the local clock's seconds, for tests
+};
+
+class App {
+ public:
+  explicit App(AppOptions options) : options_(options) {}
+
+  Platform platform() const { return options_.platform; }
+  // Whether the device has any network. "auto" trusts that a desktop has one: the requests themselves
+  // fail when it does not.
+  bool networkReachable() const { return options_.network != NetworkMode::Off; }
+  // The seconds (0 to 59) of the local clock's time of day.
+  int localClockSecond() const;
+
+  void openUrl(const std::string& url);
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  // Where a presenter sends URLs (a desktop opens the browser); by default only the trace hears of them.
+  void setUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
+
+ private:
+  AppOptions options_;
+  bool quitRequested_ = false;
+  std::function<void(const std::string&)> urlOpener_;
+};
+
+const char* platformName(Platform platform);
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#include "engine/component.h"
+
+#include "engine/object.h"
+#include "engine/runtime.h"
+
+namespace engine {
+
+const Members& Component::members() {
+  if (!members_) {
+    members_ = std::make_unique<Members>();
+    describe(*members_);
+  }
+  return *members_;
+}
+
+void Members::setField(const std::string& name, const nlohmann::json& value, LoadContext& context) const {
+  setters_.at(name)(value, context);
+}
+
+void Members::call(const std::string& name, const nlohmann::json& args) const { callers_.at(name).caller(args); }
+
+void Members::checkArguments(const std::string& name, const nlohmann::json& args) const {
+  const Operation& op = callers_.at(name);
+  if (!args.is_array() || args.size() != op.arity)
+    throw MemberError("takes " + std::to_string(op.arity) + " argument(s)");
+  try {
+    op.check(args);
+  } catch (const nlohmann::json::exception& e) {
+    throw MemberError(std::string("argument of the wrong type: ") + e.what());
+  }
+}
+
+Behaviour::~Behaviour() = default;
+
+bool Behaviour::live() const { return enabled_ && object().activeInTree(); }
+
+void Behaviour::start(Sequence sequence) {
+  Run& run = runs_.emplace_back(Run{SequenceRun{}, std::move(sequence)});
+  run.state.clock = &runtime().clock();
+  ++resuming_;
+  run.sequence.begin(run.state);
+  --resuming_;
+  removeEndedRuns();
+}
+
+void Behaviour::startByName(const std::string& name) {
+  if (!members().hasOperation(name)) throw std::out_of_range("no sequence named " + name);
+  members().call(name, nlohmann::json::array());
+}
+
+void Behaviour::stopAllSequences() {
+  for (Run& run : runs_) run.cancelled = true;
+  removeEndedRuns();
+}
+
+void Behaviour::resumeDueSequences() {
+  // Sequences started during this pass already ran their first step; they wait for the next frame.
+  std::size_t count = runs_.size();
+  auto it = runs_.begin();
+  ++resuming_;
+  for (std::size_t i = 0; i < count && it != runs_.end(); ++i, ++it) {
+    if (!it->cancelled && !it->state.finished && it->state.due()) it->state.resume();
+  }
+  --resuming_;
+  removeEndedRuns();
+}
+
+void Behaviour::removeEndedRuns() {
+  if (resuming_ > 0) return;
+  runs_.remove_if([](const Run& run) { return run.cancelled || run.state.finished; });
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+// How layout values become field values. A component's field of any of these types can be set by a
+// layout; presentation types add their own codecs beside their classes.
+#pragma once
+
+#include "engine/layout.h"
+#include "engine/math.h"
+#include "engine/members.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+template <>
+struct FieldCodec<int> {
+  static void read(const nlohmann::json& v, int& out, LoadContext&);
+};
+template <>
+struct FieldCodec<float> {
+  static void read(const nlohmann::json& v, float& out, LoadContext&);
+};
+template <>
+struct FieldCodec<double> {
+  static void read(const nlohmann::json& v, double& out, LoadContext&);
+};
+template <>
+struct FieldCodec<bool> {
+  static void read(const nlohmann::json& v, bool& out, LoadContext&);
+};
+template <>
+struct FieldCodec<std::string> {
+  static void read(const nlohmann::json& v, std::string& out, LoadContext&);
+};
+template <>
+struct FieldCodec<Vec2> {
+  static void read(const nlohmann::json& v, Vec2& out, LoadContext&);
+};
+template <>
+struct FieldCodec<Vec3> {
+  static void read(const nlohmann::json& v, Vec3& out, LoadContext&);
+};
+template <>
+struct FieldCodec<Color> {
+  static void read(const nlohmann::json& v, Color& out, LoadContext&);
+};
+template <>
+struct FieldCodec<ObjectRef> {
+  static void read(const nlohmann::json& v, ObjectRef& out, LoadContext&);
+};
+template <>
+struct FieldCodec<TemplateRef> {
+  static void read(const nlohmann::json& v, TemplateRef& out, LoadContext&);
+};
+template <>
+struct FieldCodec<Binding> {
+  static void read(const nlohmann::json& v, Binding& out, LoadContext&);
+};
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static void read(const nlohmann::json& v, std::vector<T>& out, LoadContext& context) {
+    if (!v.is_array()) throw MemberError("expected a list");
+    out.clear();
+    out.reserve(v.size());  // references into the list are deferred: it must not move after this
+    for (const auto& item : v) FieldCodec<T>::read(item, out.emplace_back(), context);
+  }
+};
+
+Vec2 readVec2(const nlohmann::json& v);
+Vec3 readVec3(const nlohmann::json& v);
+Color readColor(const nlohmann::json& v);
+
+}  // namespace engine

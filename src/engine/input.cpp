@@ -1,0 +1,95 @@
+#include "engine/input.h"
+
+#include "engine/component.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+bool catchesPointer(const Object& o) {
+  if (!o.hasRect()) return false;
+  return std::any_of(o.components().begin(), o.components().end(),
+                     [](const auto& c) { return c->catchesPointer(); });
+}
+
+// Later siblings are on top: search children from last to first, each before its parent.
+Object* topmostAt(Object& o, Vec2 p) {
+  if (!o.activeSelf()) return nullptr;
+  for (std::size_t i = o.childCount(); i-- > 0;)
+    if (Object* hit = topmostAt(*o.child(i), p)) return hit;
+  return catchesPointer(o) && o.containsCanvasPoint(p) ? &o : nullptr;
+}
+
+template <class Hook>
+void sendTo(Object* handler, Hook&& hook) {
+  if (!handler || handler->destroyPending()) return;
+  for (auto& c : handler->components())
+    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->wantsPointer() && b->live()) hook(*b);
+}
+
+}  // namespace
+
+Object* Input::targetAt(Object& scene, Vec2 canvasPosition) { return topmostAt(scene, canvasPosition); }
+
+Object* pointerHandlerFor(Object* target) {
+  for (Object* o = target; o; o = o->parent()) {
+    for (auto& c : o->components())
+      if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->wantsPointer()) return o;
+  }
+  return nullptr;
+}
+
+void Input::dispatch(Object& scene) {
+  backThisFrame_ = backQueued_;
+  backQueued_ = false;
+  std::vector<PointerInput> events;
+  events.swap(queued_);
+  for (const PointerInput& p : events) {
+    switch (p.action) {
+      case PointerAction::Down: down(scene, p); break;
+      case PointerAction::Move: move(scene, p); break;
+      case PointerAction::Up: up(scene, p); break;
+    }
+  }
+}
+
+void Input::down(Object& scene, const PointerInput& p) {
+  Object* handler = pointerHandlerFor(targetAt(scene, p.position));
+  presses_.erase(std::remove_if(presses_.begin(), presses_.end(),
+                                [&](const Press& press) { return press.pointerId == p.pointerId; }),
+                 presses_.end());
+  presses_.push_back({p.pointerId, ObjectRef(handler)});
+  sendTo(handler, [&](Behaviour& b) { b.pointerDown({p.position, p.pointerId}); });
+}
+
+void Input::move(Object& scene, const PointerInput& p) {
+  Object* over = pointerHandlerFor(targetAt(scene, p.position));
+  // Leaving the pressed object while held: it hears the exit once, and a later up is no click.
+  for (Press& press : presses_) {
+    Object* handler = press.handler.get();
+    if (press.pointerId != p.pointerId || !handler) continue;
+    if (handler != over) {
+      sendTo(handler, [&](Behaviour& b) { b.pointerExit({p.position, p.pointerId}); });
+      press.handler = ObjectRef();
+    }
+  }
+}
+
+void Input::up(Object& scene, const PointerInput& p) {
+  Object* over = pointerHandlerFor(targetAt(scene, p.position));
+  auto it = std::find_if(presses_.begin(), presses_.end(),
+                         [&](const Press& press) { return press.pointerId == p.pointerId; });
+  if (it == presses_.end()) return;
+  Object* handler = it->handler.get();
+  presses_.erase(it);
+  PointerEvent event{p.position, p.pointerId};
+  sendTo(handler, [&](Behaviour& b) { b.pointerUp(event); });
+  if (handler && handler == over) {
+    sendTo(handler, [&](Behaviour& b) { b.click(event); });
+  } else {
+    sendTo(handler, [&](Behaviour& b) { b.pointerExit(event); });
+  }
+}
+
+}  // namespace engine

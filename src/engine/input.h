@@ -1,0 +1,57 @@
+// Device input as the game sees it: pointer events in canvas units and the back key (Escape on a desktop,
+// the system back button on a phone). Presenters and scripted runs feed it; the runtime dispatches it at
+// the start of each frame.
+#pragma once
+
+#include "engine/math.h"
+#include "engine/object.h"
+
+#include <vector>
+
+namespace engine {
+
+class Behaviour;
+
+class Input {
+ public:
+  enum class PointerAction { Down, Move, Up };
+  struct PointerInput {
+    PointerAction action;
+    Vec2 position;
+    int pointerId = 0;
+  };
+
+  void queuePointer(PointerAction action, Vec2 canvasPosition, int pointerId = 0) {
+    queued_.push_back({action, canvasPosition, pointerId});
+  }
+  void pressBack() { backQueued_ = true; }
+
+  // True in every fixed tick of the frame in which the back key was pressed.
+  bool backWentDown() const { return backThisFrame_; }
+
+  // Called by the runtime.
+  void dispatch(Object& scene);
+  void endFrame() { backThisFrame_ = false; }
+
+  // The object that would take a pointer event at this canvas point: the top-most pointer target under it.
+  static Object* targetAt(Object& scene, Vec2 canvasPosition);
+
+ private:
+  struct Press {
+    int pointerId;
+    ObjectRef handler;
+  };
+  void down(Object& scene, const PointerInput& p);
+  void up(Object& scene, const PointerInput& p);
+  void move(Object& scene, const PointerInput& p);
+
+  std::vector<PointerInput> queued_;
+  std::vector<Press> presses_;
+  bool backQueued_ = false;
+  bool backThisFrame_ = false;
+};
+
+// The object at or above `target` whose behaviours take pointer events (null if none does).
+Object* pointerHandlerFor(Object* target);
+
+}  // namespace engine

@@ -1,0 +1,95 @@
+// The members a component shows to layouts: fields that a layout sets, operations that a button binding
+// calls by name with arguments, and sequences that can be started by name. A component lists them in
+// describe(); the table is built once per component.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+
+namespace engine {
+
+class LoadContext;
+class Sequence;
+
+// Thrown for a layout value of the wrong form; the loader adds file, object and member.
+struct MemberError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// How a field of type T is read from a layout value. Specialised in fields.h (and by presentation types).
+template <class T>
+struct FieldCodec;
+
+// How an operation's argument of type T is read from a binding's argument value.
+template <class T>
+T argumentFrom(const nlohmann::json& value);
+template <>
+int argumentFrom<int>(const nlohmann::json& value);
+template <>
+float argumentFrom<float>(const nlohmann::json& value);
+template <>
+bool argumentFrom<bool>(const nlohmann::json& value);
+template <>
+std::string argumentFrom<std::string>(const nlohmann::json& value);
+
+class Members {
+ public:
+  using Setter = std::function<void(const nlohmann::json&, LoadContext&)>;
+  using Caller = std::function<void(const nlohmann::json& args)>;
+
+  template <class T>
+  void field(const std::string& name, T& target) {
+    setters_[name] = [&target](const nlohmann::json& value, LoadContext& context) {
+      FieldCodec<T>::read(value, target, context);
+    };
+  }
+
+  template <class Self, class... Args>
+  void operation(const std::string& name, Self* self, void (Self::*fn)(Args...)) {
+    addOperation<std::decay_t<Args>...>(name, [self, fn](auto&&... a) { (self->*fn)(a...); });
+  }
+
+  // A sequence: startable by name, and callable from a binding like an operation.
+  template <class Self, class... Args>
+  void sequence(const std::string& name, Self* self, Sequence (Self::*fn)(Args...)) {
+    addOperation<std::decay_t<Args>...>(name, [self, fn](auto&&... a) { self->start((self->*fn)(a...)); });
+  }
+
+  bool hasField(const std::string& name) const { return setters_.count(name) > 0; }
+  void setField(const std::string& name, const nlohmann::json& value, LoadContext& context) const;
+  bool hasOperation(const std::string& name) const { return callers_.count(name) > 0; }
+  std::size_t operationArity(const std::string& name) const { return callers_.at(name).arity; }
+  void call(const std::string& name, const nlohmann::json& args) const;
+  // Throws MemberError when the arguments do not fit the operation (checked at load).
+  void checkArguments(const std::string& name, const nlohmann::json& args) const;
+
+ private:
+  struct Operation {
+    std::size_t arity;
+    Caller caller;
+    std::function<void(const nlohmann::json&)> check;
+  };
+
+  template <class... Args, class F>
+  void addOperation(const std::string& name, F invoke) {
+    auto convert = [](const nlohmann::json& args) {
+      return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::tuple<Args...>{argumentFrom<Args>(args.at(I))...};
+      }(std::index_sequence_for<Args...>{});
+    };
+    callers_[name] = Operation{sizeof...(Args),
+                               [=](const nlohmann::json& args) { std::apply(invoke, convert(args)); },
+                               [=](const nlohmann::json& args) { (void)convert(args); }};
+  }
+
+  std::map<std::string, Setter> setters_;
+  std::map<std::string, Operation> callers_;
+};
+
+}  // namespace engine

@@ -1,0 +1,158 @@
+#include "engine/runtime.h"
+
+#include "engine/layout.h"
+#include "engine/trace.h"
+
+#include <stdexcept>
+
+namespace engine {
+namespace {
+
+Runtime* current = nullptr;
+
+void forEachBehaviour(Object& root, const std::function<void(Behaviour&)>& visit) {
+  root.forEachInTree([&](Object& o) {
+    for (auto& c : o.components())
+      if (auto* b = dynamic_cast<Behaviour*>(c.get())) visit(*b);
+  });
+}
+
+}  // namespace
+
+Runtime& runtime() {
+  if (!current) throw std::logic_error("no runtime has been made");
+  return *current;
+}
+
+Runtime::Runtime(RuntimeOptions options)
+    : options_(std::move(options)),
+      clock_(options_.headless),
+      files_(options_.dataDir),
+      settings_(files_.persistentDataPath() / "settings.txt"),
+      web_(options_.web),
+      random_(options_.seed),
+      app_(options_.app),
+      resources_(options_.resourceRoots, options_.layoutDir),
+      presenter_(std::make_unique<Presenter>()),
+      previous_(current) {
+  current = this;
+  trace().setTimeSource([this] { return clock_.time(); });
+}
+
+Runtime::~Runtime() {
+  if (scene_)
+    for (auto& s : systems_) s->sceneUnloading(*scene_);
+  scene_.reset();
+  trace().setTimeSource(nullptr);
+  current = previous_;
+}
+
+void Runtime::addSystem(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
+
+void Runtime::setPresenter(std::unique_ptr<Presenter> presenter) {
+  presenter_ = presenter ? std::move(presenter) : std::make_unique<Presenter>();
+}
+
+void Runtime::loadScene(int index) {
+  if (index < 0 || index >= static_cast<int>(options_.sceneLayouts.size()))
+    throw std::out_of_range("no scene " + std::to_string(index));
+  pendingScene_ = index;
+  if (!scene_) loadPendingScene();
+}
+
+void Runtime::loadPendingScene() {
+  int index = *pendingScene_;
+  pendingScene_.reset();
+  const Layout& layout = resources_.sceneLayout(options_.sceneLayouts.at(index));
+  if (scene_) {
+    for (auto& s : systems_) s->sceneUnloading(*scene_);
+    scene_.reset();  // every object of the old scene goes, and its sequences with it
+  }
+  scene_ = layout.build(resources_);
+  sceneIndex_ = index;
+  trace().event("scene", {{"index", index}, {"name", options_.sceneLayouts.at(index)}});
+  forEachBehaviour(*scene_, [](Behaviour& b) {
+    if (b.live() && !b.loaded) {
+      b.loaded = true;
+      b.onLoad();
+    }
+  });
+}
+
+Object& Runtime::instantiate(const Layout& layout, Object& parent) {
+  Object& made = parent.addChild(layout.build(resources_));
+  if (made.root() == scene_.get())
+    forEachBehaviour(made, [](Behaviour& b) {
+      if (b.live() && !b.loaded) {
+        b.loaded = true;
+        b.onLoad();
+      }
+    });
+  return made;
+}
+
+std::vector<Behaviour*> Runtime::behavioursInTreeOrder() {
+  std::vector<Behaviour*> list;
+  forEachBehaviour(*scene_, [&](Behaviour& b) { list.push_back(&b); });
+  return list;
+}
+
+void Runtime::prepareBehaviours(const std::vector<Behaviour*>& behaviours) {
+  for (Behaviour* b : behaviours)
+    if (b->live() && !b->loaded) {
+      b->loaded = true;
+      b->onLoad();
+    }
+  for (Behaviour* b : behaviours)
+    if (b->live() && !b->started) {
+      b->started = true;
+      b->onStart();
+    }
+}
+
+void Runtime::runFixedTicks() {
+  for (long long due = clock_.fixedTicksDue(); due > 0; --due) {
+    auto behaviours = behavioursInTreeOrder();
+    prepareBehaviours(behaviours);
+    for (Behaviour* b : behaviours)
+      if (b->live()) b->fixedTick();
+    for (auto& s : systems_) s->fixedStep(*scene_, Clock::kFixedDelta);
+    clock_.fixedTickDone();
+  }
+}
+
+void Runtime::runFrameHooks() {
+  auto behaviours = behavioursInTreeOrder();
+  prepareBehaviours(behaviours);
+  for (Behaviour* b : behaviours)
+    if (b->live()) b->frame();
+}
+
+void Runtime::resumeSequences() {
+  for (Behaviour* b : behavioursInTreeOrder()) {
+    // Deactivating or destroying an object ends its sequences, as it would stop any routine on it.
+    if (b->object().destroyPending() || !b->object().activeInTree())
+      b->stopAllSequences();
+    else
+      b->resumeDueSequences();
+  }
+}
+
+bool Runtime::runFrame() {
+  if (!scene_) throw std::logic_error("runFrame before any scene was loaded");
+  if (!presenter_->pollEvents(input_)) return false;
+  clock_.beginFrame(presenter_->wallSeconds());
+  web_.poll();
+  input_.dispatch(*scene_);
+  runFixedTicks();
+  runFrameHooks();
+  resumeSequences();
+  for (auto& s : systems_) s->advance(*scene_, clock_.deltaTime());
+  flushDestroys(*scene_);
+  if (pendingScene_) loadPendingScene();
+  input_.endFrame();
+  presenter_->draw(*scene_);
+  return !app_.quitRequested();
+}
+
+}  // namespace engine

@@ -1,0 +1,141 @@
+// The runtime: the services every screen uses and the frame that drives them.
+//
+// One frame, in this order (the screens rely on it):
+//   1. input: pointer hooks (down, up, click, exit) and the back key;
+//   2. as many fixed ticks as are due; each runs every live behaviour's fixedTick in tree order, then each
+//      system's fixed step (the physics step, then contact hooks);
+//   3. every live behaviour's frame hook, in tree order;
+//   4. due sequences resume, in tree order;
+//   5. systems advance (animations);
+//   6. deferred destroys are carried out, then a pending scene change;
+//   7. the frame is drawn.
+// Before each pass of 2 and 3, behaviours not yet loaded get onLoad and those not yet started get onStart.
+// Objects created during a pass get their hooks from the next pass on. The back key counts as "went down"
+// in every fixed tick of the frame in which it was pressed, and in no later one.
+#pragma once
+
+#include "engine/app.h"
+#include "engine/clock.h"
+#include "engine/component.h"
+#include "engine/files.h"
+#include "engine/input.h"
+#include "engine/object.h"
+#include "engine/random.h"
+#include "engine/resources.h"
+#include "engine/settings.h"
+#include "engine/web.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Layout;
+
+// Something that takes part in every frame beside the behaviours: physics, animation, sound, drawing.
+class System {
+ public:
+  virtual ~System() = default;
+  virtual void fixedStep(Object& /*scene*/, double /*dt*/) {}
+  virtual void advance(Object& /*scene*/, double /*dt*/) {}
+  // Called when a scene's objects are about to be freed.
+  virtual void sceneUnloading(Object& /*scene*/) {}
+};
+
+// The window or the off-screen surface: reads device input and draws the scene.
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // Turns window events into input; returns false when the window was closed.
+  virtual bool pollEvents(Input&) { return true; }
+  virtual void draw(Object& /*scene*/) {}
+  // Writes a PNG of what is shown; false when this presenter cannot.
+  virtual bool screenshot(const std::filesystem::path&) { return false; }
+  // Wall-clock seconds since start, for the real-time clock.
+  virtual double wallSeconds() const { return 0; }
+};
+
+struct RuntimeOptions {
+  bool headless = true;
+  std::filesystem::path dataDir;
+  std::vector<std::filesystem::path> resourceRoots;  // searched in order
+  std::filesystem::path layoutDir;
+  std::vector<std::string> sceneLayouts;  // scene index -> layout name under layoutDir/scenes
+  WebSettings web;
+  AppOptions app;
+  std::uint32_t seed = 1;
+};
+
+class Runtime {
+ public:
+  // The new runtime becomes the process's runtime() until it is destroyed.
+  explicit Runtime(RuntimeOptions options);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+
+  Clock& clock() { return clock_; }
+  Resources& resources() { return resources_; }
+  Files& files() { return files_; }
+  Settings& settings() { return settings_; }
+  Web& web() { return web_; }
+  Random& random() { return random_; }
+  App& app() { return app_; }
+  Input& input() { return input_; }
+  const RuntimeOptions& options() const { return options_; }
+
+  void addSystem(std::unique_ptr<System> system);
+  template <class T>
+  T* system() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  void setPresenter(std::unique_ptr<Presenter> presenter);
+  Presenter* presenter() const { return presenter_.get(); }
+
+  // Scenes. loadScene takes effect at the end of the frame (or at once before the first frame).
+  void loadScene(int index);
+  int sceneIndex() const { return sceneIndex_; }
+  Object& scene() { return *scene_; }
+
+  // Makes a deep copy of a template under `parent`; its objects' onLoad hooks have run when it returns.
+  Object& instantiate(const Layout& layout, Object& parent);
+
+  // Runs one frame. Returns false once the game should end (quit, or the window was closed).
+  bool runFrame();
+  bool quitRequested() const { return app_.quitRequested(); }
+
+ private:
+  void loadPendingScene();
+  void dispatchInput();
+  void runFixedTicks();
+  void runFrameHooks();
+  void resumeSequences();
+  void prepareBehaviours(const std::vector<Behaviour*>& behaviours);
+  std::vector<Behaviour*> behavioursInTreeOrder();
+
+  RuntimeOptions options_;
+  Clock clock_;
+  Files files_;
+  Settings settings_;
+  Web web_;
+  Random random_;
+  App app_;
+  Input input_;
+  Resources resources_;
+  std::vector<std::unique_ptr<System>> systems_;
+  std::unique_ptr<Presenter> presenter_;
+  std::unique_ptr<Object> scene_;
+  int sceneIndex_ = -1;
+  std::optional<int> pendingScene_;
+  Runtime* previous_ = nullptr;
+};
+
+// The process's runtime; the game's behaviours reach every service through it.
+Runtime& runtime();
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+// Scripted runs: a text file of commands, one a line, that drives a headless (or windowed) run the way a
+// child would and checks what the screen shows. Blank lines and lines starting with # are skipped.
+//
+//   wait SECONDS | frames N | tap SEL | down SEL | up SEL | back | expect SEL PROPERTY VALUE
+//   dump [SEL] | screenshot FILE | setting KEY | quit
+//
+// A selector is "#tag", "@name" or a path of names from the scene root, each followed by optional
+// "/INDEX" or "/NAME" child steps ("#canvas/2/0"); "-" stands for no object (for "expect - scene 2").
+// Selectors see inactive objects too, so that a script can check that something is hidden.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Object;
+class Runtime;
+
+struct ScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct ScriptCommand {
+  int line = 0;
+  std::string verb;
+  std::vector<std::string> args;  // for expect: selector, property, value (the rest of the line)
+};
+
+// Throws ScriptError naming the file and line of the first malformed command.
+std::vector<ScriptCommand> parseScript(std::string_view text, const std::string& file);
+
+// Finds an object by selector in the scene; null when nothing matches.
+Object* selectObject(Object& scene, const std::string& selector);
+// A property of an object as text ("active", "name", "tag", "position", "child-count", "text", "fill",
+// "interactable", ... ), or of the run ("scene"); nullopt when the object has no such property.
+std::optional<std::string> readProperty(Runtime& runtime, Object* object, const std::string& property);
+// Numbers (also "x,y" lists) match within 0.01; anything else must match exactly.
+bool propertyMatches(const std::string& expected, const std::string& found);
+
+class ScriptRunner {
+ public:
+  ScriptRunner(std::vector<ScriptCommand> commands, std::string file)
+      : commands_(std::move(commands)), file_(std::move(file)) {}
+  // Runs the commands; script output (dump, setting) goes to `out`, failures to `err`.
+  // Returns 0 when every command passed and 1 at the first failed one.
+  int run(Runtime& runtime, std::ostream& out, std::ostream& err);
+
+ private:
+  // Runs frames; false once the game has ended.
+  bool frames(Runtime& runtime, long long count);
+  bool execute(Runtime& runtime, const ScriptCommand& command, std::ostream& out);
+  std::string where(const ScriptCommand& command) const;
+
+  std::vector<ScriptCommand> commands_;
+  std::string file_;
+  bool ended_ = false;
+};
+
+}  // namespace engine

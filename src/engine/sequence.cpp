@@ -1,0 +1,50 @@
+#include "engine/sequence.h"
+
+#include "engine/clock.h"
+
+namespace engine {
+
+bool SequenceRun::due() const {
+  switch (wait) {
+    case Wait::None: return true;
+    case Wait::Seconds: return clock->time() + 1e-9 >= resumeAt;
+    case Wait::Frame: return clock->frameCount() >= resumeFrame;
+    case Wait::Condition: return condition();
+  }
+  return true;
+}
+
+void SequenceRun::resume() {
+  wait = Wait::None;
+  condition = nullptr;
+  current.resume();
+}
+
+void Sequence::begin(SequenceRun& run) {
+  handle_.promise().run = &run;
+  run.current = handle_;
+  run.resume();
+}
+
+void WaitSeconds::await_suspend(Sequence::Handle h) const {
+  SequenceRun& run = *h.promise().run;
+  run.wait = SequenceRun::Wait::Seconds;
+  run.resumeAt = run.clock->time() + seconds;
+  run.current = h;
+}
+
+void WaitFrame::await_suspend(Sequence::Handle h) const {
+  SequenceRun& run = *h.promise().run;
+  run.wait = SequenceRun::Wait::Frame;
+  run.resumeFrame = run.clock->frameCount() + 1;
+  run.current = h;
+}
+
+void WaitUntil::await_suspend(Sequence::Handle h) {
+  SequenceRun& run = *h.promise().run;
+  run.wait = SequenceRun::Wait::Condition;
+  run.condition = std::move(condition);
+  run.current = h;
+}
+
+}  // namespace engine
