@@ -4,6 +4,7 @@
 #include "app/deployment.h"
 #include "content/deployment.h"
 #include "engine/layout.h"
+#include "engine/platform.h"
 #include "engine/script.h"
 #include "engine/trace.h"
 
@@ -66,6 +67,7 @@ void checkAllLayouts(engine::Runtime& runtime) {
 std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   registerBehaviourTypes();
   auto runtime = std::make_unique<engine::Runtime>(runtimeOptions(options));
+  engine::installPlatform(*runtime);
   checkAllLayouts(*runtime);
   runtime->loadScene(0);
   return runtime;
