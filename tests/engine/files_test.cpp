@@ -1,0 +1,168 @@
+// The persistent data folder and its atomic whole-file writes.
+#include "engine/files.h"
+
+#include "engine/log.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+namespace fs = std::filesystem;
+using engine::Files;
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "bubblequiz-files-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    engine::log().setQuiet(true);
+    engine::log().clear();
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // Everything in the folder; a leftover temporary file shows up here.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(FilesTest, CreatesTheDataFolderWhenMissing) {
+  const fs::path data = folder_ / "deeper" / "bubblequiz";
+  const Files files(data);
+  EXPECT_TRUE(fs::is_directory(data));
+  EXPECT_EQ(files.persistentDataPath(), data);
+}
+
+TEST_F(FilesTest, ExistsOnlyForFiles) {
+  const Files files(folder_);
+  ASSERT_TRUE(files.writeAllBytes(folder_ / "categories_3.txt", "{}"));
+  fs::create_directory(folder_ / "a-folder");
+  EXPECT_TRUE(files.exists(folder_ / "categories_3.txt"));
+  EXPECT_FALSE(files.exists(folder_ / "categories_4.txt"));
+  EXPECT_FALSE(files.exists(folder_ / "a-folder"));
+}
+
+TEST_F(FilesTest, WriteReplacesTheOldFileAndLeavesNoTemporary) {
+  const Files files(folder_);
+  const fs::path target = folder_ / "cat.png";
+  const std::string binary("\x89PNG\0\r\n\x1a\n\xff", 10);
+  ASSERT_TRUE(files.writeAllBytes(target, "a longer first version of the file"));
+  ASSERT_TRUE(files.writeAllBytes(target, binary));
+  EXPECT_EQ(files.readAllBytes(target), binary);
+  EXPECT_EQ(entries(), std::vector<std::string>{"cat.png"});
+}
+
+TEST_F(FilesTest, ReadingAMissingFileGivesNothing) {
+  const Files files(folder_);
+  EXPECT_EQ(files.readAllBytes(folder_ / "absent.txt"), std::nullopt);
+  EXPECT_EQ(files.readAllBytes(folder_), std::nullopt);
+}
+
+TEST_F(FilesTest, AFailedWriteKeepsTheOldStateAndLogsOneLine) {
+  const Files files(folder_);
+  fs::create_directory(folder_ / "taken");
+  ASSERT_TRUE(files.writeAllBytes(folder_ / "taken" / "inside.txt", "kept"));
+
+  struct Case {
+    const char* what;
+    fs::path target;
+  };
+  const Case cases[] = {
+      {"the target is a folder", folder_ / "taken"},
+      {"the folder does not exist", folder_ / "nowhere" / "file.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::log().clear();
+    EXPECT_FALSE(files.writeAllBytes(c.target, "new bytes"));
+    EXPECT_EQ(engine::log().lines().size(), 1u);
+  }
+  EXPECT_EQ(files.readAllBytes(folder_ / "taken" / "inside.txt"), "kept");
+  EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+}
+
+// Runs body in a child process and returns its exit status (or -signal).
+template <class Body>
+int inChild(Body body) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// A full disk or a quota cuts a write short half-way; the file size limit does the same even for root.
+TEST_F(FilesTest, AWriteCutShortByTheFileSizeLimitKeepsTheOldFile) {
+  const Files files(folder_);
+  const fs::path target = folder_ / "categories_7.txt";
+  ASSERT_TRUE(files.writeAllBytes(target, "old catalogue"));
+
+  const int status = inChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    engine::log().clear();
+    const bool written = files.writeAllBytes(target, std::string(1 << 20, 'x'));
+    return !written && engine::log().lines().size() == 1 ? 0 : 1;
+  });
+
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(files.readAllBytes(target), "old catalogue");
+  EXPECT_EQ(entries(), std::vector<std::string>{"categories_7.txt"});
+}
+
+// A reader after a crash finds a whole file: the first one or one of the versions written after it.
+TEST_F(FilesTest, AWriterKilledAtAnyMomentNeverLeavesAPartialFile) {
+  const Files files(folder_);
+  const fs::path target = folder_ / "settings.txt";
+  const std::size_t size = 4 << 20;
+  ASSERT_TRUE(files.writeAllBytes(target, "first"));
+
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 12; ++round) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      for (char letter = 'a';; letter = letter == 'z' ? 'a' : letter + 1) files.writeAllBytes(target, std::string(size, letter));
+    }
+    ::usleep(std::uniform_int_distribution<int>(0, 30000)(random));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+
+    const std::optional<std::string> found = files.readAllBytes(target);
+    ASSERT_TRUE(found);
+    const bool first = *found == "first";
+    const bool whole = found->size() == size && found->find_first_not_of(found->front()) == std::string::npos;
+    ASSERT_TRUE(first || whole) << "round " << round << ": " << found->size() << " bytes";
+  }
+}
+
+TEST(DefaultPersistentDataPath, FollowsXdgDataHomeElseHome) {
+  const std::string oldData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+
+  ::setenv("XDG_DATA_HOME", "/srv/data", 1);
+  EXPECT_EQ(engine::defaultPersistentDataPath(), fs::path("/srv/data/bubblequiz"));
+  ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  ::setenv("HOME", "/home/child", 1);
+  EXPECT_EQ(engine::defaultPersistentDataPath(), fs::path("/home/child/.local/share/bubblequiz"));
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(engine::defaultPersistentDataPath(), fs::path("/home/child/.local/share/bubblequiz"));
+
+  ::setenv("HOME", oldHome.c_str(), 1);
+  if (!oldData.empty()) ::setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+}
+
+}  // namespace
