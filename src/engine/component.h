@@ -2,6 +2,7 @@
 // the runtime calls in a fixed order (see runtime.h).
 #pragma once
 
+#include "engine/fields.h"
 #include "engine/math.h"
 #include "engine/members.h"
 #include "engine/sequence.h"

@@ -1,0 +1,180 @@
+// The frame's order, deferred destroy, scene changes, finds and the fixed tick rate.
+#include "engine/layout.h"
+#include "engine/runtime.h"
+#include "test_world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using enginetest::Layouts;
+using enginetest::TestWorld;
+
+std::vector<std::string> journal;
+
+// Records every hook it hears, with its object's name.
+class Recorder : public engine::Behaviour {
+ public:
+  void onLoad() override { note("load"); }
+  void onStart() override { note("start"); }
+  void fixedTick() override {
+    note("fixed");
+    if (consumeFlag && flag) {
+      flag = false;
+      ++flagsSeen;
+    }
+  }
+  void frame() override { note("frame"); }
+  void note(const std::string& hook) {
+    if (recording) journal.push_back(object().name() + ":" + hook);
+  }
+  static inline bool recording = true;
+  static inline bool flag = false;  // a process-wide one-shot request, as the screens use them
+  static inline int flagsSeen = 0;
+  bool consumeFlag = false;
+  void describe(engine::Members& m) override { m.field("consumeFlag", consumeFlag); }
+};
+
+const char* kTwoObjects = R"({
+  "name": "root",
+  "children": [
+    { "name": "a", "components": [ { "type": "Recorder" } ] },
+    { "name": "b", "components": [ { "type": "Recorder" } ],
+      "children": [ { "name": "hidden", "tag": "t", "active": false },
+                    { "name": "c", "tag": "t", "components": [ { "type": "Recorder" } ] } ] }
+  ]
+})";
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::componentTypes().add<Recorder>("Recorder");
+    journal.clear();
+    Recorder::recording = true;
+  }
+};
+
+TEST_F(FrameTest, HooksRunInFrameOrderAndTreeOrder) {
+  TestWorld world(Layouts{{"one", kTwoObjects}});
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:load", "b:load", "c:load"}));
+  journal.clear();
+  world.frames(1);  // the first frame has one fixed tick (at time 0)
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:start", "b:start", "c:start", "a:fixed", "b:fixed", "c:fixed",
+                                               "a:frame", "b:frame", "c:frame"}));
+}
+
+TEST_F(FrameTest, FiftyFixedTicksPerSimulatedSecond) {
+  TestWorld world(Layouts{{"one", R"({"name":"root","children":[{"name":"a","components":[{"type":"Recorder"}]}]})"}});
+  world.frames(1);
+  journal.clear();
+  world.frames(60);
+  auto fixed = std::count(journal.begin(), journal.end(), "a:fixed");
+  auto frames = std::count(journal.begin(), journal.end(), "a:frame");
+  EXPECT_EQ(fixed, 50);
+  EXPECT_EQ(frames, 60);
+  EXPECT_DOUBLE_EQ(world.runtime().clock().time(), 1.0);
+}
+
+TEST_F(FrameTest, InactiveObjectsRunNoHooksUntilActivated) {
+  TestWorld world(Layouts{{"one", R"({"name":"root","children":[
+      {"name":"off","active":false,"children":[{"name":"inner","components":[{"type":"Recorder"}]}]}]})"}});
+  world.frames(3);
+  EXPECT_TRUE(journal.empty());
+  world.scene().child(0)->setActive(true);
+  world.frames(1);
+  ASSERT_GE(journal.size(), 2u);
+  EXPECT_EQ(journal[0], "inner:load");
+  EXPECT_EQ(journal[1], "inner:start");
+}
+
+TEST_F(FrameTest, DestroyIsDeferredToTheEndOfTheFrame) {
+  TestWorld world(Layouts{{"one", kTwoObjects}});
+  engine::Object& b = *world.scene().child(1);
+  engine::ObjectRef ref(&b);
+  b.destroy();
+  EXPECT_EQ(world.scene().childCount(), 2u);  // still a child and still counted
+  EXPECT_EQ(b.parent(), &world.scene());
+  world.frames(1);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(world.scene().childCount(), 1u);
+}
+
+TEST_F(FrameTest, FindsReturnActiveObjectsOnlyFirstInTreeOrder) {
+  TestWorld world(Layouts{{"one", kTwoObjects}});
+  engine::Object* found = world.scene().findByTag("t");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->name(), "c");
+  EXPECT_EQ(world.scene().findByName("hidden"), nullptr);
+  world.scene().child(1)->setActive(false);
+  EXPECT_EQ(world.scene().findByTag("t"), nullptr);
+  EXPECT_EQ(world.scene().findByNamePart("idd"), nullptr);
+}
+
+TEST_F(FrameTest, OneShotFlagRaisedTwiceBetweenTwoFixedTicksIsSeenOnce) {
+  TestWorld world(Layouts{{"one", R"({"name":"root","children":[
+      {"name":"a","components":[{"type":"Recorder","consumeFlag":true}]}]})"}});
+  Recorder::recording = false;
+  Recorder::flagsSeen = 0;
+  world.frames(1);
+  Recorder::flag = true;
+  Recorder::flag = true;
+  world.frames(3);
+  EXPECT_EQ(Recorder::flagsSeen, 1);
+}
+
+TEST_F(FrameTest, SceneChangeTakesEffectAtFrameEndAndKeepsProcessWideFields) {
+  TestWorld world(Layouts{{"one", kTwoObjects}, {"two", R"({"name":"second"})"}});
+  Recorder::flagsSeen = 7;
+  engine::ObjectRef old(world.scene().child(0));
+  world.runtime().loadScene(1);
+  EXPECT_EQ(world.runtime().sceneIndex(), 0);
+  EXPECT_TRUE(old);
+  world.frames(1);
+  EXPECT_EQ(world.runtime().sceneIndex(), 1);
+  EXPECT_EQ(world.scene().name(), "second");
+  EXPECT_FALSE(old);
+  EXPECT_EQ(Recorder::flagsSeen, 7);
+}
+
+TEST_F(FrameTest, InstantiatedTemplateHasRunItsLoadHooksAndIsADeepCopy) {
+  TestWorld world(Layouts{{"one", R"({"name":"root"})"}},
+                  {{"Prefabs/Thing", R"({"name":"thing","children":[{"name":"part","components":[{"type":"Recorder"}]}]})"}});
+  const engine::Layout& layout = world.runtime().resources().layout("Prefabs/Thing");
+  engine::Object& first = world.runtime().instantiate(layout, world.scene());
+  EXPECT_EQ(journal, (std::vector<std::string>{"part:load"}));
+  engine::Object& second = world.runtime().instantiate(layout, world.scene());
+  first.child(0)->setName("changed");
+  EXPECT_EQ(second.child(0)->name(), "part");
+  EXPECT_EQ(world.scene().childCount(), 2u);
+}
+
+class BackCounter : public engine::Behaviour {
+ public:
+  void fixedTick() override {
+    ++ticks;
+    if (engine::runtime().input().backWentDown()) ++seen;
+  }
+  int ticks = 0, seen = 0;
+};
+
+TEST_F(FrameTest, BackKeyCountsForEveryFixedTickOfItsFrameOnly) {
+  engine::componentTypes().add<BackCounter>("BackCounter");
+  TestWorld world(Layouts{{"one", R"({"name":"root","components":[{"type":"BackCounter"}]})"}});
+  auto& counter = *world.scene().get<BackCounter>();
+  world.frames(1);
+  // Every tick of the pressed frame sees it (at 60 frames and 50 ticks a second that is zero or one).
+  for (int i = 0; i < 12; ++i) {
+    int ticksBefore = counter.ticks, seenBefore = counter.seen;
+    world.runtime().input().pressBack();
+    world.runtime().runFrame();
+    EXPECT_EQ(counter.seen - seenBefore, counter.ticks - ticksBefore);
+  }
+  int seenBefore = counter.seen;
+  world.frames(10);
+  EXPECT_EQ(counter.seen, seenBefore);
+}
+
+}  // namespace

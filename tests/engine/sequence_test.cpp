@@ -1,0 +1,144 @@
+// Timed sequences: first step at once, waits on the game's clock, nesting, and ending with their object.
+#include "engine/layout.h"
+#include "engine/runtime.h"
+#include "test_world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using enginetest::Layouts;
+using enginetest::TestWorld;
+
+struct Steps {
+  std::vector<std::string> log;
+  int alive = 0;  // locals of running sequences that have not been destroyed
+};
+Steps steps;
+
+struct Guard {
+  Guard() { ++steps.alive; }
+  ~Guard() { --steps.alive; }
+  Guard(const Guard&) = delete;
+};
+
+std::string at(double t) { return std::to_string(static_cast<int>(t * 60 + 0.5)); }  // frame number
+
+class Sequencer : public engine::Behaviour {
+ public:
+  engine::Sequence timed() {
+    Guard guard;
+    steps.log.push_back("first@" + at(now()));
+    co_await engine::wait(0.5);
+    steps.log.push_back("half@" + at(now()));
+    co_await engine::nextFrame();
+    steps.log.push_back("frame@" + at(now()));
+    co_await inner();
+    steps.log.push_back("after-inner@" + at(now()));
+    co_await engine::until([this] { return ready; });
+    steps.log.push_back("ready@" + at(now()));
+  }
+  engine::Sequence inner() {
+    steps.log.push_back("inner@" + at(now()));
+    co_await engine::wait(1.0 / 6);
+    steps.log.push_back("inner-done@" + at(now()));
+  }
+  engine::Sequence forever() {
+    Guard guard;
+    for (;;) {
+      ++ticks;
+      co_await engine::nextFrame();
+    }
+  }
+  engine::Sequence stopsEverything() {
+    co_await engine::nextFrame();
+    stopAllSequences();
+    steps.log.push_back("stopped-itself");
+    co_await engine::nextFrame();
+    steps.log.push_back("never");
+  }
+  void describe(engine::Members& m) override { m.sequence("forever", this, &Sequencer::forever); }
+  double now() const { return engine::runtime().clock().time(); }
+  bool ready = false;
+  int ticks = 0;
+};
+
+class SequenceTest : public ::testing::Test {
+ protected:
+  void SetUp() override { steps = {}; }
+  // The type must be known before the world's scene is built.
+  bool registered = (engine::componentTypes().add<Sequencer>("Sequencer"), true);
+  TestWorld world{Layouts{{"one", R"({"name":"root","children":[{"name":"s","components":[{"type":"Sequencer"}]}]})"},
+                   {"two", R"({"name":"other"})"}}};
+  Sequencer& sequencer() { return *world.scene().child(0)->get<Sequencer>(); }
+};
+
+TEST_F(SequenceTest, FirstStepRunsBeforeStartReturnsAndWaitsFollowTheClock) {
+  world.frames(1);  // frame 0, time 0
+  sequencer().start(sequencer().timed());
+  EXPECT_EQ(steps.log, (std::vector<std::string>{"first@0"}));
+  world.frames(45);  // up to frame 45: waiting for `ready`
+  EXPECT_EQ(steps.log, (std::vector<std::string>{"first@0", "half@30", "frame@31", "inner@31", "inner-done@41",
+                                                 "after-inner@41"}));
+  sequencer().ready = true;
+  world.frames(1);
+  EXPECT_EQ(steps.log.back(), "ready@46");
+  EXPECT_EQ(sequencer().runningSequences(), 0u);
+  EXPECT_EQ(steps.alive, 0);
+}
+
+TEST_F(SequenceTest, NeverResumesAfterItsObjectIsDestroyedAndItsLocalsAreFreed) {
+  world.frames(1);
+  sequencer().startByName("forever");
+  world.frames(3);
+  int ticks = sequencer().ticks;
+  EXPECT_EQ(ticks, 4);
+  EXPECT_EQ(steps.alive, 1);
+  Sequencer* s = &sequencer();
+  s->object().destroy();
+  int before = s->ticks;
+  world.runtime().runFrame();  // destroyed at the end of this frame; it does not resume in it
+  EXPECT_EQ(before, ticks);
+  EXPECT_EQ(steps.alive, 0);
+  EXPECT_EQ(world.scene().childCount(), 0u);
+}
+
+TEST_F(SequenceTest, DeactivatingTheObjectEndsItsSequences) {
+  world.frames(1);
+  sequencer().startByName("forever");
+  world.scene().child(0)->setActive(false);
+  world.frames(2);
+  EXPECT_EQ(sequencer().runningSequences(), 0u);
+  EXPECT_EQ(steps.alive, 0);
+}
+
+TEST_F(SequenceTest, SceneChangeEndsEverySequenceOfTheOldScene) {
+  world.frames(1);
+  sequencer().start(sequencer().timed());
+  sequencer().startByName("forever");
+  EXPECT_EQ(steps.alive, 2);
+  world.runtime().loadScene(1);
+  world.frames(1);
+  EXPECT_EQ(steps.alive, 0);
+  world.frames(60);
+  EXPECT_EQ(steps.log, (std::vector<std::string>{"first@0"}));
+}
+
+TEST_F(SequenceTest, ASequenceMayStopAllSequencesFromItsOwnStep) {
+  world.frames(1);
+  sequencer().start(sequencer().stopsEverything());
+  sequencer().startByName("forever");
+  world.frames(3);
+  EXPECT_EQ(steps.log, (std::vector<std::string>{"stopped-itself"}));
+  EXPECT_EQ(sequencer().runningSequences(), 0u);
+  EXPECT_EQ(steps.alive, 0);
+}
+
+TEST_F(SequenceTest, UnknownSequenceNameIsAnError) {
+  EXPECT_THROW(sequencer().startByName("nothing"), std::out_of_range);
+}
+
+}  // namespace
