@@ -21,6 +21,8 @@ class Button : public Behaviour {
 
   void describe(Members& m) override;
   bool wantsPointer() const override { return true; }
+  // A button's rectangle is a touch target even without a picture.
+  bool catchesPointer() const override { return true; }
   void pointerDown(const PointerEvent&) override { pressed_ = interactable; }
   void pointerUp(const PointerEvent&) override { pressed_ = false; }
   void pointerExit(const PointerEvent&) override { pressed_ = false; }

@@ -25,7 +25,7 @@ void Members::checkArguments(const std::string& name, const nlohmann::json& args
     throw MemberError("takes " + std::to_string(op.arity) + " argument(s)");
   try {
     op.check(args);
-  } catch (const nlohmann::json::exception& e) {
+  } catch (const MemberError& e) {
     throw MemberError(std::string("argument of the wrong type: ") + e.what());
   }
 }

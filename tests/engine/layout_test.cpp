@@ -1,0 +1,169 @@
+// Layouts: fields and bindings set by the file, and loud, precise errors for anything broken.
+#include "engine/button.h"
+#include "engine/layout.h"
+#include "engine/runtime.h"
+#include "test_world.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using enginetest::Layouts;
+using enginetest::TestWorld;
+
+class Target : public engine::Behaviour {
+ public:
+  int count = 0;
+  float speed = 0;
+  std::string label;
+  std::vector<int> ids;
+  engine::ObjectRef other;
+  engine::TemplateRef prefab;
+  std::vector<std::string> calls;
+  void bump(int by, std::string why) { calls.push_back(std::to_string(by) + ":" + why); }
+  void reset() { calls.push_back("reset"); }
+  void describe(engine::Members& m) override {
+    m.field("count", count);
+    m.field("speed", speed);
+    m.field("label", label);
+    m.field("ids", ids);
+    m.field("other", other);
+    m.field("prefab", prefab);
+    m.operation("bump", this, &Target::bump);
+    m.operation("reset", this, &Target::reset);
+  }
+};
+
+const char* kGood = R"({
+  "name": "root", "rect": { "size": [1200, 1920] },
+  "children": [
+    { "name": "Controller", "components": [ { "type": "Target", "count": 3, "speed": 2.5, "label": "hi",
+        "ids": [4, 5], "other": "Panel/1", "prefab": "Prefabs/Thing" } ] },
+    { "name": "Panel", "rect": { "size": [400, 400] },
+      "children": [
+        { "name": "Go", "rect": { "size": [200, 100] },
+          "components": [ { "type": "Button", "onClick": [
+            { "target": "Controller", "call": "Target.bump", "args": [2, "tap"] },
+            { "target": "Controller", "call": "Target.reset" } ] } ] },
+        { "name": "Second" } ] }
+  ]
+})";
+
+const char* kThing = R"({"name":"thing"})";
+
+class LayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override { engine::componentTypes().add<Target>("Target"); }
+
+  // The message of the LayoutError that loading `text` as a scene raises ("" when it loads).
+  std::string errorOf(const std::string& text) {
+    try {
+      TestWorld world(Layouts{{"bad", text}}, Layouts{{"Prefabs/Thing", kThing}});
+    } catch (const engine::LayoutError& e) {
+      return e.what();
+    }
+    return "";
+  }
+};
+
+TEST_F(LayoutTest, FieldsAndReferencesComeFromTheLayout) {
+  TestWorld world(Layouts{{"good", kGood}}, Layouts{{"Prefabs/Thing", kThing}});
+  auto* target = world.scene().child(0)->get<Target>();
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->count, 3);
+  EXPECT_FLOAT_EQ(target->speed, 2.5f);
+  EXPECT_EQ(target->label, "hi");
+  EXPECT_EQ(target->ids, (std::vector<int>{4, 5}));
+  ASSERT_TRUE(target->other);
+  EXPECT_EQ(target->other->name(), "Second");
+  ASSERT_TRUE(target->prefab);
+  EXPECT_EQ(target->prefab.path, "Prefabs/Thing");
+}
+
+TEST_F(LayoutTest, AClickCallsTheBoundOperationsWithTheirArguments) {
+  TestWorld world(Layouts{{"good", kGood}}, Layouts{{"Prefabs/Thing", kThing}});
+  auto* target = world.scene().child(0)->get<Target>();
+  world.frames(1);
+  engine::Object* go = world.scene().child(1)->child(0);
+  engine::Vec2 at = go->canvasPosition();
+  world.runtime().input().queuePointer(engine::Input::PointerAction::Down, at);
+  world.frames(1);
+  world.runtime().input().queuePointer(engine::Input::PointerAction::Up, at);
+  world.frames(1);
+  EXPECT_EQ(target->calls, (std::vector<std::string>{"2:tap", "reset"}));
+
+  go->get<engine::Button>()->interactable = false;
+  world.runtime().input().queuePointer(engine::Input::PointerAction::Down, at);
+  world.runtime().input().queuePointer(engine::Input::PointerAction::Up, at);
+  world.frames(1);
+  EXPECT_EQ(target->calls.size(), 2u);
+}
+
+TEST_F(LayoutTest, UpOnAnotherObjectIsNoClick) {
+  TestWorld world(Layouts{{"good", kGood}}, Layouts{{"Prefabs/Thing", kThing}});
+  auto* target = world.scene().child(0)->get<Target>();
+  world.frames(1);
+  engine::Vec2 on = world.scene().child(1)->child(0)->canvasPosition();
+  world.runtime().input().queuePointer(engine::Input::PointerAction::Down, on);
+  world.runtime().input().queuePointer(engine::Input::PointerAction::Up, on + engine::Vec2{0, 300});
+  world.frames(1);
+  EXPECT_TRUE(target->calls.empty());
+}
+
+TEST_F(LayoutTest, BrokenLayoutsNameFileObjectAndMember) {
+  struct Case {
+    const char* layout;
+    std::vector<std::string> mentions;
+  };
+  const std::vector<Case> cases = {
+      {R"({"name":"root", "children": [ {"name": "A",)", {"bad.json", "not valid JSON"}},
+      {R"({"name":"root","children":[{"name":"A","colour":"red"}]})", {"bad.json", "object A", "colour"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Nope"}]}]})",
+       {"bad.json", "object A", "Nope"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target","cuont":1}]}]})",
+       {"object A", "Target", "cuont"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target","count":"three"}]}]})",
+       {"object A", "Target.count", "whole number"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target","other":"Missing"}]}]})",
+       {"object A", "Target.other", "Missing"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target","prefab":"Prefabs/None"}]}]})",
+       {"object A", "Target.prefab", "Prefabs/None"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target"},
+          {"type":"Button","onClick":[{"target":"A","call":"Target.jump"}]}]}]})",
+       {"object A", "Button.onClick", "jump"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target"},
+          {"type":"Button","onClick":[{"target":"A","call":"Target.bump","args":[1]}]}]}]})",
+       {"object A", "Button.onClick", "bump", "2 argument"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target"},
+          {"type":"Button","onClick":[{"target":"A","call":"Target.bump","args":["x","y"]}]}]}]})",
+       {"object A", "bump", "wrong type"}},
+      {R"({"name":"root","children":[{"name":"A","template":"Prefabs/Missing"}]})", {"object A", "Prefabs/Missing"}},
+  };
+  for (const Case& c : cases) {
+    std::string message = errorOf(c.layout);
+    ASSERT_FALSE(message.empty()) << c.layout;
+    for (const std::string& part : c.mentions) EXPECT_NE(message.find(part), std::string::npos) << message;
+  }
+}
+
+TEST_F(LayoutTest, ATemplateThatContainsItselfIsAnErrorNotARunaway) {
+  try {
+    TestWorld world(Layouts{{"s", R"({"name":"root","children":[{"template":"Prefabs/Loop"}]})"}},
+                    Layouts{{"Prefabs/Loop", R"({"name":"loop","children":[{"template":"Prefabs/Loop"}]})"}});
+    FAIL() << "loaded";
+  } catch (const engine::LayoutError& e) {
+    EXPECT_NE(std::string(e.what()).find("Loop"), std::string::npos);
+  }
+}
+
+TEST_F(LayoutTest, NestedTemplateTakesTheOverrides) {
+  TestWorld world(Layouts{{"s", R"({"name":"root","children":[
+      {"template":"Prefabs/Thing","name":"mine","active":false,"position":[10,20]}]})"}},
+                  Layouts{{"Prefabs/Thing", kThing}});
+  engine::Object* mine = world.scene().child(0);
+  EXPECT_EQ(mine->name(), "mine");
+  EXPECT_FALSE(mine->activeSelf());
+  EXPECT_FLOAT_EQ(mine->localPosition().y, 20);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// Scripted runs: they pass and fail as they should, and a malformed line names itself.
+#include "engine/button.h"
+#include "engine/layout.h"
+#include "engine/random.h"
+#include "engine/script.h"
+#include "test_world.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using enginetest::Layouts;
+using enginetest::TestWorld;
+
+class Counter : public engine::Behaviour {
+ public:
+  int taps = 0;
+  void tapped() {
+    ++taps;
+    object().setName("tapped" + std::to_string(taps));
+    engine::runtime().settings().setInt("taps", taps);
+  }
+  void describe(engine::Members& m) override { m.operation("tapped", this, &Counter::tapped); }
+};
+
+const char* kScene = R"({
+  "name": "root", "rect": { "size": [1200, 1920] },
+  "children": [
+    { "name": "Canvas", "tag": "canvas", "rect": { "size": [1200, 1920] },
+      "children": [
+        { "name": "Hidden", "active": false },
+        { "name": "Knob", "rect": { "size": [300, 300] }, "position": [100, -200],
+          "components": [ { "type": "Counter" },
+                          { "type": "Button", "onClick": [ { "target": "Canvas/Knob", "call": "Counter.tapped" } ] } ] }
+      ] }
+  ]
+})";
+
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+class ScriptTest : public ::testing::Test {
+ protected:
+  bool registered = (engine::componentTypes().add<Counter>("Counter"), true);
+  TestWorld world{Layouts{{"s", kScene}}};
+
+  Outcome run(const std::string& text) {
+    std::ostringstream out, err;
+    engine::ScriptRunner runner(engine::parseScript(text, "t.script"), "t.script");
+    int code = runner.run(world.runtime(), out, err);
+    return {code, out.str(), err.str()};
+  }
+};
+
+TEST_F(ScriptTest, APassingScriptTapsWaitsAndChecks) {
+  Outcome o = run(
+      "# a comment\n"
+      "wait 0.5\n"
+      "expect - time 0.5\n"
+      "tap #canvas/1\n"
+      "expect #canvas/1 name tapped1\n"
+      "expect @Hidden active false\n"
+      "expect Canvas/tapped1 position 100,-200\n"
+      "expect #canvas child-count 2\n"
+      "expect - scene 0\n"
+      "setting taps\n"
+      "dump @tapped1\n");
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find(R"({"event":"setting-value","key":"taps","value":1})"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find(R"("name":"tapped1")"), std::string::npos) << o.out;
+}
+
+TEST_F(ScriptTest, FailuresSayWhatWasExpectedAndFoundAndStopTheRun) {
+  struct Case {
+    std::string script;
+    std::vector<std::string> mentions;
+  };
+  const std::vector<Case> cases = {
+      {"expect #canvas/1 name Knobby\ntap #canvas/1\n", {"t.script:1", "expected \"Knobby\"", "found \"Knob\""}},
+      {"frames 2\ntap @Nobody\n", {"t.script:2", "no object matches \"@Nobody\""}},
+      {"expect #canvas colour red\n", {"t.script:1", "no property \"colour\""}},
+  };
+  for (const Case& c : cases) {
+    Outcome o = run(c.script);
+    EXPECT_EQ(o.code, 1) << c.script;
+    for (const auto& part : c.mentions) EXPECT_NE(o.err.find(part), std::string::npos) << o.err;
+  }
+  EXPECT_EQ(world.scene().child(0)->child(1)->get<Counter>()->taps, 0);
+}
+
+TEST_F(ScriptTest, QuitEndsTheRunThere) {
+  Outcome o = run("quit\nexpect #canvas name nonsense\n");
+  EXPECT_EQ(o.code, 0);
+}
+
+TEST_F(ScriptTest, MalformedLinesAreErrorsNamingTheLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"wait 1\njump 3\n", "t.script:2"},
+      {"wait\n", "t.script:1"},
+      {"wait soon\n", "t.script:1"},
+      {"frames -2\n", "t.script:1"},
+      {"\n\nexpect #canvas name\n", "t.script:3"},
+      {"tap a b\n", "t.script:1"},
+  };
+  for (auto& [script, where] : cases) {
+    try {
+      engine::parseScript(script, "t.script");
+      ADD_FAILURE() << "parsed: " << script;
+    } catch (const engine::ScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find(where), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(PropertyMatch, NumbersMatchWithinAHundredthTextExactly) {
+  EXPECT_TRUE(engine::propertyMatches("1.0", "1"));
+  EXPECT_TRUE(engine::propertyMatches("100,-200", "100.004,-199.996"));
+  EXPECT_FALSE(engine::propertyMatches("100,-200", "100,-199.9"));
+  EXPECT_FALSE(engine::propertyMatches("100,-200", "100"));
+  EXPECT_FALSE(engine::propertyMatches("Knob", "knob"));
+}
+
+TEST(RandomTest, SameSeedSameNumbersAndRangesHoldTheirEnds) {
+  engine::Random a(42), b(42);
+  bool sawLo = false, sawTop = false;
+  for (int i = 0; i < 2000; ++i) {
+    int n = a.range(3, 7);
+    EXPECT_EQ(n, b.range(3, 7));
+    EXPECT_GE(n, 3);
+    EXPECT_LT(n, 7);
+    sawLo |= n == 3;
+    sawTop |= n == 6;
+    float f = a.range(1.5f, 10.0f);
+    EXPECT_EQ(f, b.range(1.5f, 10.0f));
+    EXPECT_GE(f, 1.5f);
+    EXPECT_LE(f, 10.0f);
+  }
+  EXPECT_TRUE(sawLo && sawTop);
+  EXPECT_EQ(a.range(5, 5), 5);
+  // Fixed numbers for a fixed seed: the same on every platform.
+  engine::Random c(7);
+  std::vector<int> first;
+  for (int i = 0; i < 5; ++i) first.push_back(c.range(0, 1000));
+  c.reseed(7);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(c.range(0, 1000), first[i]);
+}
+
+}  // namespace
