@@ -2,8 +2,8 @@
 """The game's music and sound effects, synthesised from a handful of simple voices.
 
 Each sound is a recipe below. The script writes every recipe as mono 22050 Hz WAV and has sox turn it into
-OGG. Noise comes from a generator with a fixed seed and sox runs in repeatable mode, so a build always makes
-the same files.
+OGG. Noise comes from generators that start the same way on every run and sox runs in repeatable mode, so
+a build always makes the same files.
 
     make_sounds.py --list           prints the names of the sounds, one a line
     make_sounds.py SOX OUTPUT_DIR   writes OUTPUT_DIR/<name>.ogg for every sound
@@ -35,10 +35,6 @@ def hz(note):
     elif rest[0] == "b":
         step, rest = step - 1, rest[1:]
     return 440.0 * 2.0 ** ((step + 12 * (int(rest) - 4)) / 12.0)
-
-
-def seconds(samples_count):
-    return samples_count / RATE
 
 
 def envelope(i, count, attack, decay):
