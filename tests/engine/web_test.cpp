@@ -44,6 +44,12 @@ class WebTest : public ::testing::Test {
         return true;
       });
     });
+    // Promises a thousand bytes and hangs up after ten.
+    server_.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(1000, "text/plain", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        return offset == 0 && sink.write("0123456789", 10);
+      });
+    });
     // Answers only when the test lets it go (or after two seconds), so a slow server never holds up
     // the end of a test.
     server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
@@ -120,6 +126,16 @@ TEST_F(WebTest, AnErrorStatusKeepsNoBody) {
   EXPECT_EQ(request->status(), 404);
   EXPECT_NE(request->error().find("404"), std::string::npos) << request->error();
   EXPECT_EQ(request->text(), "");
+  EXPECT_EQ(request->bytesReceived(), 0u);
+}
+
+TEST_F(WebTest, ABrokenTransferFailsWithNothingKept) {
+  Web web;
+  const auto request = web.get(url("/broken"));
+  pollUntilDone(web, *request);
+  ASSERT_TRUE(request->isDone());
+  EXPECT_TRUE(request->failed());
+  EXPECT_EQ(request->bytes(), "");
   EXPECT_EQ(request->bytesReceived(), 0u);
 }
 
