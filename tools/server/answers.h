@@ -1,0 +1,26 @@
+// The texts the local server answers with, in the forms the game reads.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace server {
+
+// The content version: the game looks for "currentVersion": and reads the number up to the closing brace.
+std::string versionAnswer(int version, bool blanks);
+
+// The language list: the game cuts the text at the first occurrence of the word content, so the member
+// before it must not contain the word, and the member after it shows that trailing members are ignored.
+// Throws std::invalid_argument when the document has no "languages" array.
+std::string languageListAnswer(const nlohmann::ordered_json& catalogue);
+
+// The market server's newest published version, with the request's package echoed back.
+std::string marketAnswer(const std::string& version, const std::string& packageName, const std::string& minSdk);
+
+// A media file is named by one plain name inside the media folder, never by a path.
+bool isPlainFileName(const std::string& name);
+
+std::string contentTypeOf(const std::string& fileName);
+
+}  // namespace server

@@ -1,0 +1,254 @@
+// The local server that plays the content server, the media server and the market server on one port, for
+// playing the game without the real servers and for the network tests. Every kind of request can be
+// delayed or made to fail from the command line.
+
+#include "answers.h"
+#include "options.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using server::Options;
+using server::RequestKind;
+
+// Delayed answers wait on this, so that a stop does not sit out a long delay.
+class StopSignal {
+ public:
+  void raise() {
+    {
+      std::lock_guard lock(mutex_);
+      raised_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  void waitFor(double seconds) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return raised_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool raised_ = false;
+};
+
+void logLine(const std::string& line) {
+  static std::mutex logMutex;
+  std::lock_guard lock(logMutex);
+  std::cerr << line << std::endl;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    throw std::runtime_error("cannot read " + path.string());
+  }
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::string loadLanguageList(const std::filesystem::path& catalogue) {
+  try {
+    return server::languageListAnswer(nlohmann::ordered_json::parse(readFile(catalogue)));
+  } catch (const std::exception& error) {
+    throw std::runtime_error(catalogue.string() + ": " + error.what());
+  }
+}
+
+std::uint16_t portOf(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) {
+    return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  }
+  if (address.ss_family == AF_INET6) {
+    return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  }
+  return 0;
+}
+
+// httplib hands a handler no socket, so a dropped connection is found among our open descriptors by its
+// two port numbers, and shut down before any byte of the answer is written.
+void dropConnection(const httplib::Request& request) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    int descriptor = -1;
+    if (!(std::istringstream(entry.path().filename().string()) >> descriptor)) {
+      continue;
+    }
+    sockaddr_storage local{};
+    sockaddr_storage peer{};
+    socklen_t localSize = sizeof local;
+    socklen_t peerSize = sizeof peer;
+    if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+        getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
+      continue;
+    }
+    if (portOf(local) == request.local_port && portOf(peer) == request.remote_port) {
+      shutdown(descriptor, SHUT_RDWR);
+      return;
+    }
+  }
+}
+
+class LocalServer {
+ public:
+  explicit LocalServer(const Options& options)
+      : options_(options), languageList_(loadLanguageList(options.catalogue)) {
+    http_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+      logLine(request.method + " " + request.target + " " + request.version);
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+    answer("/VESKO001_Zubrik_JSON/GetVersion", RequestKind::version, [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content(server::versionAnswer(options_.contentVersion, options_.versionBlanks), "application/json");
+    });
+    answer("/VESKO001_Zubrik_JSON/ListLanguages", RequestKind::languages, [this](const httplib::Request&, httplib::Response& response) {
+      response.set_content(languageList_, "application/json; charset=utf-8");
+    });
+    answer("/mobileimages/(.*)", RequestKind::media, [this](const httplib::Request& request, httplib::Response& response) {
+      serveMedia(request.matches[1], response);
+    });
+    answer("/VESKO001_MarketServer_JSON/GetVersion", RequestKind::market, [this](const httplib::Request& request, httplib::Response& response) {
+      serveMarketVersion(request, response);
+    });
+  }
+
+  // Binds, tells the chosen address on the first line of output, and serves until stop().
+  bool run() {
+    const int port = options_.port == 0 ? http_.bind_to_any_port(options_.host) : (http_.bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    if (port <= 0) {
+      std::cerr << "bubblequiz-server: cannot listen on " << options_.host << ":" << options_.port << '\n';
+      return false;
+    }
+    std::cout << "listening " << options_.host << ":" << port << std::endl;
+    const bool served = http_.listen_after_bind();
+    finished_ = true;
+    return served;
+  }
+
+  // httplib ignores a stop that comes before its listening loop has begun, so keep asking until run() is over.
+  void stop() {
+    stopSignal_.raise();
+    while (!finished_) {
+      http_.stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+ private:
+  void answer(const std::string& pattern, RequestKind kind, httplib::Server::Handler handler) {
+    http_.Get(pattern, [this, kind, handler](const httplib::Request& request, httplib::Response& response) {
+      const server::Fault& fault = options_.faultFor(kind);
+      if (fault.delaySeconds > 0) {
+        stopSignal_.waitFor(fault.delaySeconds);
+      }
+      if (fault.drop) {
+        logLine("dropping the " + std::string(server::kindName(kind)) + " request");
+        dropConnection(request);
+      } else if (fault.failStatus) {
+        response.status = *fault.failStatus;
+        response.set_content("forced failure\n", "text/plain");
+      } else {
+        handler(request, response);
+      }
+    });
+  }
+
+  void serveMedia(const std::string& fileName, httplib::Response& response) const {
+    const std::filesystem::path path = options_.mediaDir / fileName;
+    std::error_code error;
+    if (!server::isPlainFileName(fileName) || !std::filesystem::is_regular_file(path, error)) {
+      response.status = 404;
+      response.set_content("no such media file\n", "text/plain");
+      return;
+    }
+    response.set_content(readFile(path), server::contentTypeOf(fileName));
+  }
+
+  void serveMarketVersion(const httplib::Request& request, httplib::Response& response) const {
+    // The game always names its package, and either its minimum system level or the store's device id.
+    if (!request.has_param("package") || !(request.has_param("minsdk") || request.has_param("udid"))) {
+      response.status = 400;
+      response.set_content("package and minsdk or udid wanted\n", "text/plain");
+      return;
+    }
+    response.set_content(server::marketAnswer(options_.marketVersion, request.get_param_value("package"), request.get_param_value("minsdk")),
+                         "application/json");
+  }
+
+  const Options& options_;
+  const std::string languageList_;
+  StopSignal stopSignal_;
+  std::atomic<bool> finished_ = false;
+  httplib::Server http_;
+};
+
+// SIGINT and SIGTERM are taken by one thread that stops the server; every other thread has them blocked.
+sigset_t stopSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  return signals;
+}
+
+Options defaultOptions() {
+  Options options;
+  options.catalogue = BUBBLEQUIZ_GENERATED_DIR "/served-catalogue.json";
+  options.mediaDir = BUBBLEQUIZ_GENERATED_DIR "/media";
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = server::parseOptions(std::vector<std::string>(argv + 1, argv + argc), defaultOptions());
+  } catch (const std::invalid_argument& error) {
+    std::cerr << "bubblequiz-server: " << error.what() << '\n' << server::usage;
+    return 2;
+  }
+  if (options.help) {
+    std::cout << server::usage;
+    return 0;
+  }
+
+  // A client that hangs up mid-answer must not end the server.
+  std::signal(SIGPIPE, SIG_IGN);
+  const sigset_t signals = stopSignals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  try {
+    LocalServer localServer(options);
+    std::thread stopper([&localServer, signals] {
+      int signal = 0;
+      sigwait(&signals, &signal);
+      localServer.stop();
+    });
+    const bool served = localServer.run();
+    // Wakes the stopper when the server ended by itself; after a real signal this one is simply dropped.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    return served ? 0 : 1;
+  } catch (const std::exception& error) {
+    std::cerr << "bubblequiz-server: " << error.what() << '\n';
+    return 1;
+  }
+}

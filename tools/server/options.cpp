@@ -1,0 +1,115 @@
+#include "options.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace server {
+
+namespace {
+
+constexpr std::array<std::string_view, requestKindCount> kindNames{"version", "languages", "media", "market"};
+
+int integerValue(const std::string& option, const std::string& text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) {
+    throw std::invalid_argument(option + " wants an integer, not \"" + text + "\"");
+  }
+  return value;
+}
+
+double secondsValue(const std::string& option, const std::string& text) {
+  std::size_t used = 0;
+  double value = -1;
+  try {
+    value = std::stod(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || !(value >= 0 && value <= 3600)) {
+    throw std::invalid_argument(option + " wants seconds from 0 to 3600, not \"" + text + "\"");
+  }
+  return value;
+}
+
+void setFailure(Fault& fault, const std::string& option, const std::string& text) {
+  if (text == "drop") {
+    fault.drop = true;
+    return;
+  }
+  const int status = integerValue(option, text);
+  if (status < 100 || status > 599) {
+    throw std::invalid_argument(option + " wants an HTTP status from 100 to 599 or \"drop\"");
+  }
+  fault.failStatus = status;
+}
+
+// "--delay-media" and "--fail-media" name their kind after the prefix.
+Fault* faultOption(Options& options, const std::string& option, std::string_view prefix) {
+  if (!option.starts_with(prefix)) {
+    return nullptr;
+  }
+  const std::string_view kind = std::string_view(option).substr(prefix.size());
+  for (std::size_t k = 0; k < requestKindCount; ++k) {
+    if (kind == kindNames[k]) {
+      return &options.faults[k];
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string_view kindName(RequestKind kind) { return kindNames[static_cast<std::size_t>(kind)]; }
+
+const char* const usage =
+    "usage: bubblequiz-server [options]\n"
+    "  --host ADDRESS            address to listen on (default 127.0.0.1)\n"
+    "  --port N                  port (default 8765; 0 picks a free one)\n"
+    "  --content-version N       content version to report (default 2)\n"
+    "  --version-blanks          put blanks around the version number\n"
+    "  --catalogue FILE          catalogue document whose languages are served\n"
+    "  --media-dir DIR           folder of the media files\n"
+    "  --market-version X        newest published internal version (default 1)\n"
+    "  --delay-KIND SECONDS      wait before answering requests of KIND\n"
+    "  --fail-KIND STATUS|drop   answer KIND with STATUS, or close without an answer\n"
+    "  KIND is version, languages, media or market. The chosen address is the first line of output.\n";
+
+Options parseOptions(const std::vector<std::string>& arguments, Options options) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    if (option == "--version-blanks" || option == "--help") {
+      (option == "--help" ? options.help : options.versionBlanks) = true;
+      continue;
+    }
+    if (i + 1 == arguments.size()) {
+      throw std::invalid_argument(option + " is unknown or lacks its value");
+    }
+    const std::string& value = arguments[++i];
+    if (option == "--host") {
+      options.host = value;
+    } else if (option == "--port") {
+      options.port = integerValue(option, value);
+      if (options.port < 0 || options.port > 65535) {
+        throw std::invalid_argument("--port wants 0 to 65535");
+      }
+    } else if (option == "--content-version") {
+      options.contentVersion = integerValue(option, value);
+    } else if (option == "--catalogue") {
+      options.catalogue = value;
+    } else if (option == "--media-dir") {
+      options.mediaDir = value;
+    } else if (option == "--market-version") {
+      options.marketVersion = value;
+    } else if (Fault* fault = faultOption(options, option, "--delay-")) {
+      fault->delaySeconds = secondsValue(option, value);
+    } else if (Fault* fault = faultOption(options, option, "--fail-")) {
+      setFailure(*fault, option, value);
+    } else {
+      throw std::invalid_argument(option + " is unknown");
+    }
+  }
+  return options;
+}
+
+}  // namespace server
