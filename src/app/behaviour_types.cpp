@@ -1,12 +1,13 @@
 #include "app/behaviour_types.h"
 
+#include "content/splash_script.h"
 #include "engine/layout.h"
 
 namespace app {
 
 void registerBehaviourTypes() {
-  [[maybe_unused]] engine::ComponentTypes& types = engine::componentTypes();
-  // The screens' controllers join this table as they are built.
+  engine::ComponentTypes& types = engine::componentTypes();
+  types.add<content::SplashScript>("SplashScript");
 }
 
 }  // namespace app

@@ -4,7 +4,8 @@ namespace engine {
 
 void Trace::event(const std::string& name, nlohmann::json fields) {
   if (!out_) return;
-  nlohmann::json line = {{"event", name}};
+  // "event" first and "t" last, as people read the lines.
+  nlohmann::ordered_json line = {{"event", name}};
   for (auto& [key, value] : fields.items()) line[key] = value;
   line["t"] = now_ ? now_() : 0.0;
   *out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';

@@ -7,6 +7,8 @@
 // "file:////path" (the Android form) read the same local file, and complete at the next poll.
 #pragma once
 
+#include "engine/sequence.h"
+
 #include <array>
 #include <cstddef>
 #include <filesystem>
@@ -93,5 +95,10 @@ class Web {
   void* multi_;
   std::vector<WebRequest*> running_;
 };
+
+// For timed sequences: `co_await untilDone(*request);`
+inline WaitUntil untilDone(const WebRequest& request) {
+  return until([&request] { return request.isDone(); });
+}
 
 }  // namespace engine

@@ -1,0 +1,29 @@
+#include "content/catalogue.h"
+
+#include "engine/log.h"
+
+namespace content {
+
+std::optional<Languages> readCatalogueDocument(std::string_view text, const std::string& source) {
+  std::string error;
+  auto catalogue = engine::parseRecord<CategoryModel>(text, &error);
+  if (!catalogue) {
+    engine::log().warn("catalogue from " + source + " is unreadable: " + error);
+    return std::nullopt;
+  }
+  return std::move(catalogue->languages);
+}
+
+std::optional<Languages> readServerAnswer(std::string_view text, const std::string& source) {
+  constexpr std::string_view word = "content";
+  std::size_t at = text.find(word);
+  if (at == std::string_view::npos) {
+    engine::log().warn("catalogue answer from " + source + " has no \"content\"");
+    return std::nullopt;
+  }
+  std::string document = "{\"languages";
+  document.append(text.substr(at + word.size()));
+  return readCatalogueDocument(document, source);
+}
+
+}  // namespace content

@@ -1,0 +1,99 @@
+// The content catalogue: languages with their interface texts, each with levels, main categories (one
+// quiz each) and subcategories (the concepts asked). Filled from JSON by member name.
+#pragma once
+
+#include "engine/json_record.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace content {
+
+struct CategoryModel {
+  struct SubCategory {
+    int id = 0;
+    std::string name;
+    std::string imageFileName;
+    std::string soundFileName;
+    std::string notCrossWith;
+    std::string crossWith;
+    static constexpr auto jsonFields = std::make_tuple(
+        engine::member("id", &SubCategory::id), engine::member("name", &SubCategory::name),
+        engine::member("imageFileName", &SubCategory::imageFileName),
+        engine::member("soundFileName", &SubCategory::soundFileName),
+        engine::member("notCrossWith", &SubCategory::notCrossWith), engine::member("crossWith", &SubCategory::crossWith));
+  };
+
+  struct MainCategory {
+    int id = 0;
+    std::string name;
+    std::string packetType;
+    std::string soundFileName;
+    int bubbleCount = 0;
+    std::string categoryAnimationType;
+    std::vector<SubCategory> subCategories;
+    static constexpr auto jsonFields = std::make_tuple(
+        engine::member("id", &MainCategory::id), engine::member("name", &MainCategory::name),
+        engine::member("packetType", &MainCategory::packetType),
+        engine::member("soundFileName", &MainCategory::soundFileName),
+        engine::member("bubbleCount", &MainCategory::bubbleCount),
+        engine::member("categoryAnimationType", &MainCategory::categoryAnimationType),
+        engine::member("subCategories", &MainCategory::subCategories));
+  };
+
+  struct Level {
+    int id = 0;
+    std::string name;
+    std::vector<MainCategory> mainCategories;
+    static constexpr auto jsonFields =
+        std::make_tuple(engine::member("id", &Level::id), engine::member("name", &Level::name),
+                        engine::member("mainCategories", &Level::mainCategories));
+  };
+
+  struct LanguageModel {
+    std::string yesText;
+    std::string noText;
+    std::string language;
+    std::string languageImageName;
+    std::string closeDialogTitle;
+    std::string priceDialogTitle;
+    std::string finishDialogTitle;
+    std::string buyDialogTitle;
+    std::string levelTitle;
+    std::string categoryTitle;
+    std::string marketCartTitle;
+    std::string marketShowcaseTitle;
+    std::vector<Level> levels;
+    static constexpr auto jsonFields = std::make_tuple(
+        engine::member("yesText", &LanguageModel::yesText), engine::member("noText", &LanguageModel::noText),
+        engine::member("language", &LanguageModel::language),
+        engine::member("languageImageName", &LanguageModel::languageImageName),
+        engine::member("closeDialogTitle", &LanguageModel::closeDialogTitle),
+        engine::member("priceDialogTitle", &LanguageModel::priceDialogTitle),
+        engine::member("finishDialogTitle", &LanguageModel::finishDialogTitle),
+        engine::member("buyDialogTitle", &LanguageModel::buyDialogTitle),
+        engine::member("levelTitle", &LanguageModel::levelTitle),
+        engine::member("categoryTitle", &LanguageModel::categoryTitle),
+        engine::member("marketCartTitle", &LanguageModel::marketCartTitle),
+        engine::member("marketShowcaseTitle", &LanguageModel::marketShowcaseTitle),
+        engine::member("levels", &LanguageModel::levels));
+  };
+
+  std::vector<LanguageModel> languages;
+  static constexpr auto jsonFields = std::make_tuple(engine::member("languages", &CategoryModel::languages));
+};
+
+using Languages = std::vector<CategoryModel::LanguageModel>;
+
+// Reads a catalogue document. Nothing when the text is not a valid document; `source` names it in the
+// one diagnostics line that is written then.
+std::optional<Languages> readCatalogueDocument(std::string_view text, const std::string& source);
+
+// Reads the content server's language-list answer: the text after the first occurrence of the word
+// "content", behind `{"languages`, read as a document. So members before "content" are skipped unread
+// and the members after its array stay members of the new root, where they are ignored.
+std::optional<Languages> readServerAnswer(std::string_view text, const std::string& source);
+
+}  // namespace content
