@@ -1,0 +1,293 @@
+// The local server over real HTTP: the answer forms the game reads, the media folder's guard, and the
+// delays and failures that the network tests of the game rely on.
+
+#include "server_process.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using tools_test::ServerProcess;
+using Json = nlohmann::ordered_json;
+
+const std::string versionPath = "/VESKO001_Zubrik_JSON/GetVersion";
+const std::string languagesPath = "/VESKO001_Zubrik_JSON/ListLanguages";
+const std::string marketPath = "/VESKO001_MarketServer_JSON/GetVersion?package=org.bubblequiz.game&minsdk=21";
+
+// The game's reading of a version answer: the text after "currentVersion": up to the first closing brace.
+std::optional<int> versionAsTheGameReadsIt(const std::string& answer) {
+  const auto key = answer.find("currentVersion");
+  if (key == std::string::npos || key + 16 > answer.size()) {
+    return std::nullopt;
+  }
+  const std::string rest = answer.substr(key + 16);
+  const auto brace = rest.find('}');
+  if (brace == std::string::npos) {
+    return std::nullopt;
+  }
+  try {
+    std::size_t used = 0;
+    std::string number = rest.substr(0, brace);
+    const int value = std::stoi(number, &used);
+    return number.find_first_not_of(' ', used) == std::string::npos ? std::optional<int>(value) : std::nullopt;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// The game's reading of a language list answer: cut at the first "content", put {"languages in front.
+Json catalogueAsTheGameReadsIt(const std::string& answer) {
+  const auto cut = answer.find("content");
+  if (cut == std::string::npos) {
+    throw std::runtime_error("no content in the answer");
+  }
+  return Json::parse("{\"languages" + answer.substr(cut + 7));
+}
+
+Json readJson(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  return Json::parse(file);
+}
+
+class TempFolder {
+ public:
+  TempFolder() : path_(std::filesystem::temp_directory_path() / ("bubblequiz-tools-test-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+
+  const std::filesystem::path& path() const { return path_; }
+
+  std::filesystem::path write(const std::filesystem::path& name, const std::string& bytes) const {
+    const auto file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(ServerVersion, AnswerHoldsTheVersionInTheFormTheGameReads) {
+  struct Case {
+    std::vector<std::string> options;
+    int expected;
+    std::string expectedEnd;
+  };
+  const std::vector<Case> cases{
+      {{}, 2, "\"currentVersion\":2}"},
+      {{"--content-version", "17"}, 17, "\"currentVersion\":17}"},
+      {{"--content-version", "-3"}, -3, "\"currentVersion\":-3}"},
+      {{"--content-version", "5", "--version-blanks"}, 5, "\"currentVersion\": 5 }"},
+  };
+  for (const auto& [options, expected, expectedEnd] : cases) {
+    ServerProcess server(options);
+    ASSERT_TRUE(server.listening()) << server.firstLine();
+    const auto answer = server.client().Get(versionPath);
+    ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_TRUE(answer->body.ends_with(expectedEnd)) << answer->body;
+    EXPECT_EQ(versionAsTheGameReadsIt(answer->body), expected) << answer->body;
+  }
+}
+
+TEST(ServerLanguages, CutAnswerReadsAsTheServedCatalogue) {
+  ServerProcess server({});
+  ASSERT_TRUE(server.listening()) << server.firstLine();
+  const auto answer = server.client().Get(languagesPath);
+  ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+  ASSERT_EQ(answer->status, 200);
+
+  const Json served = readJson(std::string(BUBBLEQUIZ_GENERATED_DIR) + "/served-catalogue.json");
+  // Compared whole rather than printed: the catalogue runs to thousands of lines.
+  EXPECT_TRUE(catalogueAsTheGameReadsIt(answer->body).at("languages") == served.at("languages"));
+
+  // One member before "content" and one after it, so that the game's cut is really exercised.
+  const Json whole = Json::parse(answer->body);
+  ASSERT_EQ(whole.size(), 3u);
+  auto member = whole.items().begin();
+  EXPECT_EQ(member.key().find("content"), std::string::npos);
+  EXPECT_EQ(member.value().dump().find("content"), std::string::npos);
+  ++member;
+  EXPECT_EQ(member.key(), "content");
+  ++member;
+  EXPECT_NE(member.key(), "content");
+}
+
+TEST(ServerLanguages, ServesTheCatalogueNamedOnTheCommandLine) {
+  TempFolder folder;
+  const Json catalogue = Json::parse(R"({"languages":[{"language":"Türkçe","levels":[]},{"language":"English","levels":[]}]})");
+  const auto file = folder.write("catalogue.json", catalogue.dump());
+  ServerProcess server({"--catalogue", file.string()});
+  ASSERT_TRUE(server.listening()) << server.firstLine();
+  const auto answer = server.client().Get(languagesPath);
+  ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+  EXPECT_EQ(catalogueAsTheGameReadsIt(answer->body).at("languages"), catalogue.at("languages"));
+}
+
+TEST(ServerLanguages, RefusesToStartWithACatalogueWithoutLanguages) {
+  TempFolder folder;
+  for (const std::string text : {R"({"langs":[]})", R"({"languages":{}})", "not json"}) {
+    const auto file = folder.write("broken.json", text);
+    ServerProcess server({"--catalogue", file.string()});
+    EXPECT_FALSE(server.listening()) << text;
+    EXPECT_EQ(server.waitForExit(), 1) << text;
+    EXPECT_NE(server.log().find("broken.json"), std::string::npos) << server.log();
+  }
+}
+
+class ServerMedia : public ::testing::Test {
+ protected:
+  ServerMedia() {
+    folder_.write("media/cat.png", pictureBytes);
+    folder_.write("media/en_cat.ogg", "OggS spoken cat");
+    folder_.write("media/sub/inner.png", "inside a subfolder");
+    folder_.write("secret.txt", "outside the media folder");
+  }
+
+  ServerProcess start() { return ServerProcess({"--media-dir", (folder_.path() / "media").string()}); }
+
+  const std::string pictureBytes = std::string("\x89PNG\r\n\x1a\n\0\0binary", 16);
+  TempFolder folder_;
+};
+
+TEST_F(ServerMedia, ServesFilesOfTheMediaFolderByName) {
+  ServerProcess server = start();
+  ASSERT_TRUE(server.listening()) << server.firstLine();
+  auto client = server.client();
+  const auto picture = client.Get("/mobileimages/cat.png");
+  ASSERT_TRUE(picture) << httplib::to_string(picture.error());
+  EXPECT_EQ(picture->status, 200);
+  EXPECT_EQ(picture->body, pictureBytes);
+  EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
+  const auto sound = client.Get("/mobileimages/en_cat.ogg");
+  ASSERT_TRUE(sound);
+  EXPECT_EQ(sound->body, "OggS spoken cat");
+  EXPECT_EQ(sound->get_header_value("Content-Type"), "audio/ogg");
+}
+
+TEST_F(ServerMedia, RefusesEverythingButAPlainNameOfAFileThere) {
+  ServerProcess server = start();
+  ASSERT_TRUE(server.listening()) << server.firstLine();
+  auto client = server.client();
+  for (const std::string name : {"missing.png", "..%2Fsecret.txt", "%2E%2E%2Fsecret.txt", "..%5Csecret.txt", "..", ".", "%2E%2E",
+                                 "sub%2Finner.png", "sub", "", "cat.png%00.txt"}) {
+    const auto answer = client.Get("/mobileimages/" + name);
+    ASSERT_TRUE(answer) << name << ": " << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->status, 404) << name;
+    EXPECT_EQ(answer->body.find("outside"), std::string::npos) << name;
+  }
+}
+
+TEST(ServerMarket, AnswersTheNewestVersionForBothQueryForms) {
+  ServerProcess server({"--market-version", "8"});
+  ASSERT_TRUE(server.listening()) << server.firstLine();
+  auto client = server.client();
+  for (const std::string query : {"?package=org.bubblequiz.game&minsdk=21", "?package=org.bubblequiz.game&udid=0"}) {
+    const auto answer = client.Get("/VESKO001_MarketServer_JSON/GetVersion" + query);
+    ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+    ASSERT_EQ(answer->status, 200) << query;
+    const Json version = Json::parse(answer->body);
+    EXPECT_EQ(version.at("content").at("versionInternal"), "8") << query;
+    EXPECT_EQ(version.at("content").at("appPackageName"), "org.bubblequiz.game") << query;
+  }
+  const auto withoutPackage = client.Get("/VESKO001_MarketServer_JSON/GetVersion?minsdk=21");
+  ASSERT_TRUE(withoutPackage);
+  EXPECT_EQ(withoutPackage->status, 400);
+}
+
+// A request of every kind, so that a fault put on one kind can be seen to leave the others alone.
+struct KindRequest {
+  std::string kind;
+  std::string path;
+};
+const std::vector<KindRequest> kindRequests{
+    {"version", versionPath},
+    {"languages", languagesPath},
+    {"media", "/mobileimages/cat.png"},
+    {"market", marketPath},
+};
+
+class ServerFaults : public ServerMedia {};
+
+TEST_F(ServerFaults, ForcedStatusOrDropHitsOnlyItsKind) {
+  for (const std::string failure : {"503", "drop"}) {
+    for (const auto& failing : kindRequests) {
+      ServerProcess server({"--media-dir", (folder_.path() / "media").string(), "--fail-" + failing.kind, failure});
+      ASSERT_TRUE(server.listening()) << server.firstLine();
+      auto client = server.client();
+      for (const auto& request : kindRequests) {
+        const auto answer = client.Get(request.path);
+        const std::string label = "--fail-" + failing.kind + " " + failure + ", request " + request.kind;
+        if (request.kind != failing.kind) {
+          ASSERT_TRUE(answer) << label << ": " << httplib::to_string(answer.error());
+          EXPECT_EQ(answer->status, 200) << label;
+        } else if (failure == "drop") {
+          EXPECT_FALSE(answer) << label << " got status " << answer->status;
+        } else {
+          ASSERT_TRUE(answer) << label;
+          EXPECT_EQ(answer->status, 503) << label;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ServerFaults, DelayedKindKeepsAClientWaitingWhileOthersAnswer) {
+  ServerProcess server({"--media-dir", (folder_.path() / "media").string(), "--delay-languages", "60"});
+  ASSERT_TRUE(server.listening()) << server.firstLine();
+  auto impatient = server.client();
+  impatient.set_read_timeout(0, 300000);
+  const auto languages = impatient.Get(languagesPath);
+  EXPECT_FALSE(languages);
+  EXPECT_EQ(languages.error(), httplib::Error::Read);
+
+  const auto version = server.client().Get(versionPath);
+  ASSERT_TRUE(version) << httplib::to_string(version.error());
+  EXPECT_EQ(version->status, 200);
+  // A pending delay must not hold up the stop.
+  EXPECT_EQ(server.stop(SIGTERM), 0);
+}
+
+TEST_F(ServerFaults, DelayedAnswerArrivesWhole) {
+  ServerProcess server({"--media-dir", (folder_.path() / "media").string(), "--delay-media", "0.2"});
+  ASSERT_TRUE(server.listening()) << server.firstLine();
+  const auto picture = server.client().Get("/mobileimages/cat.png");
+  ASSERT_TRUE(picture) << httplib::to_string(picture.error());
+  EXPECT_EQ(picture->body, pictureBytes);
+}
+
+TEST(ServerProcessLife, StopsCleanlyOnTerminateAndInterrupt) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    ServerProcess server({});
+    ASSERT_TRUE(server.listening()) << server.firstLine();
+    EXPECT_EQ(server.stop(signal), 0) << signal;
+  }
+}
+
+TEST(ServerProcessLife, LogsEveryRequestLine) {
+  ServerProcess server({});
+  ASSERT_TRUE(server.listening()) << server.firstLine();
+  ASSERT_TRUE(server.client().Get(versionPath + "?probe=1"));
+  ASSERT_EQ(server.stop(SIGTERM), 0);
+  EXPECT_NE(server.log().find("GET " + versionPath + "?probe=1 HTTP/1.1"), std::string::npos) << server.log();
+}
+
+TEST(ServerProcessLife, RejectsBadCommandLines) {
+  for (const auto& options : {std::vector<std::string>{"--bogus"}, {"--fail-media", "999"},
+                                                 {"--fail-nothing", "500"}, {"--delay-version", "soon"},
+                                                 {"--content-version", "2x"}, {"--market-version"}}) {
+    ServerProcess server(options);
+    EXPECT_FALSE(server.listening()) << options.front();
+    EXPECT_EQ(server.waitForExit(), 2) << options.front();
+  }
+}
+
+}  // namespace
