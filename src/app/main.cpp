@@ -3,6 +3,7 @@
 #include "app/deployment.h"
 #include "app/game.h"
 #include "engine/layout.h"
+#include "engine/platform.h"
 #include "engine/script.h"
 
 #include <iostream>
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     std::cerr << "bubblequiz: deployment settings: " << e.what() << "\n";
   } catch (const engine::LayoutError& e) {
     std::cerr << "bubblequiz: broken layout: " << e.what() << "\n";
+  } catch (const engine::PlatformError& e) {
+    std::cerr << "bubblequiz: cannot start: " << e.what() << "\n";
   } catch (const engine::ScriptError& e) {
     std::cerr << "bubblequiz: broken script: " << e.what() << "\n";
   }

@@ -18,6 +18,12 @@ void Button::click(const PointerEvent&) {
   for (auto& listener : listeners) listener();
 }
 
+Color Button::tint() const {
+  if (!interactable) return {0.78f, 0.78f, 0.78f, 0.5f};
+  if (pressed_) return {0.78f, 0.78f, 0.78f, 1};
+  return {};
+}
+
 std::optional<std::string> Button::property(std::string_view name) const {
   if (name == "interactable") return interactable ? "true" : "false";
   return std::nullopt;

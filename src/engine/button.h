@@ -4,6 +4,7 @@
 
 #include "engine/component.h"
 #include "engine/layout.h"
+#include "engine/math.h"
 
 #include <functional>
 #include <vector>
@@ -18,6 +19,8 @@ class Button : public Behaviour {
   void addListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
   void removeAllListeners() { listeners_.clear(); }
   bool pressed() const { return pressed_; }
+  // How its own picture is drawn: darker while pressed, greyed and faded while not interactable.
+  Color tint() const;
 
   void describe(Members& m) override;
   bool wantsPointer() const override { return true; }

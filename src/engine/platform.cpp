@@ -1,11 +1,32 @@
 #include "engine/platform.h"
 
+#include "engine/animator.h"
+#include "engine/headless.h"
+#include "engine/interface.h"
+#include "engine/physics.h"
 #include "engine/runtime.h"
+#include "engine/sound.h"
+#include "engine/window.h"
 
 namespace engine {
+namespace {
 
-void installPlatform([[maybe_unused]] Runtime& runtime) {
-  // Drawing, sound, animation and physics install themselves here.
+// Debian's fonts-comfortaa: rounded letters that small children recognise, with the Turkish ones.
+const char* const kGameFont = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+
+}  // namespace
+
+void installPlatform(Runtime& runtime) {
+  runtime.addSystem(std::make_unique<InterfaceSystem>());
+  runtime.addSystem(std::make_unique<PhysicsSystem>());
+  runtime.addSystem(std::make_unique<AnimationSystem>());
+  runtime.addSystem(std::make_unique<SoundSystem>(runtime, !runtime.options().headless));
+  if (runtime.options().headless) {
+    runtime.setPresenter(std::make_unique<HeadlessPresenter>(kGameFont));
+  } else {
+    runtime.setPresenter(std::make_unique<WindowPresenter>(kGameFont));
+    runtime.app().setUrlOpener(openUrlOnDevice);
+  }
 }
 
 }  // namespace engine

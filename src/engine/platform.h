@@ -2,11 +2,18 @@
 // Headless runs get the same systems with headless backends.
 #pragma once
 
+#include <stdexcept>
+
 namespace engine {
 
 class Runtime;
 
-// Adds the presenter and the frame systems that this run's options ask for.
+// The device cannot do what the game needs (no window, no font); the message names what is missing.
+struct PlatformError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Adds the presenter and the frame systems that this run's options ask for. Throws PlatformError.
 void installPlatform(Runtime& runtime);
 
 }  // namespace engine

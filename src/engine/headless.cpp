@@ -1,0 +1,49 @@
+#include "engine/headless.h"
+
+#include "engine/platform.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
+
+namespace engine {
+
+HeadlessPresenter::HeadlessPresenter(const std::filesystem::path& fontFile) {
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+  target_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+  if (!target_) {
+    SDL_FreeSurface(surface_);
+    throw PlatformError(std::string("no off-screen surface to draw on: ") + SDL_GetError());
+  }
+  try {
+    renderer_ = std::make_unique<Renderer>(target_, fontFile);
+  } catch (...) {
+    SDL_DestroyRenderer(target_);
+    SDL_FreeSurface(surface_);
+    throw;
+  }
+}
+
+HeadlessPresenter::~HeadlessPresenter() {
+  renderer_.reset();
+  SDL_DestroyRenderer(target_);
+  SDL_FreeSurface(surface_);
+}
+
+void HeadlessPresenter::draw(Object& scene) {
+  renderer_->draw(scene);
+  SDL_RenderPresent(target_);
+}
+
+bool HeadlessPresenter::screenshot(const std::filesystem::path& file) {
+  return IMG_SavePNG(surface_, file.string().c_str()) == 0;
+}
+
+HeadlessPresenter::Pixel HeadlessPresenter::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return {0, 0, 0, 0};
+  const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+// The headless presenter: draws every frame into an off-screen 600 x 960 surface with SDL's software
+// renderer, so a scripted run's screenshot shows exactly what the window would. It needs no display.
+#pragma once
+
+#include "engine/renderer.h"
+#include "engine/runtime.h"
+
+#include <filesystem>
+#include <memory>
+
+struct SDL_Surface;
+
+namespace engine {
+
+class HeadlessPresenter : public Presenter {
+ public:
+  static constexpr int kWidth = 600, kHeight = 960;
+
+  // Throws PlatformError when the font does not open.
+  explicit HeadlessPresenter(const std::filesystem::path& fontFile);
+  ~HeadlessPresenter() override;
+
+  void draw(Object& scene) override;
+  bool screenshot(const std::filesystem::path& file) override;
+
+  // The last frame's pixels, for tests: red, green, blue, alpha at a pixel of the surface.
+  struct Pixel {
+    int r, g, b, a;
+  };
+  Pixel pixel(int x, int y) const;
+  const Viewport& viewport() const { return renderer_->viewport(); }
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* target_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+}  // namespace engine

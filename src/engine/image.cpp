@@ -1,0 +1,49 @@
+#include "engine/image.h"
+
+#include "engine/fields.h"
+
+#include <sstream>
+
+namespace engine {
+
+void FieldCodec<FillMethod>::read(const nlohmann::json& v, FillMethod& out, LoadContext&) {
+  std::string name = argumentFrom<std::string>(v);
+  if (name == "none")
+    out = FillMethod::None;
+  else if (name == "horizontal")
+    out = FillMethod::Horizontal;
+  else if (name == "radial360")
+    out = FillMethod::Radial360;
+  else
+    throw MemberError("expected \"none\", \"horizontal\" or \"radial360\"");
+}
+
+void Image::setPicture(PictureRef newPicture) {
+  if (newPicture) picture = std::move(newPicture);
+}
+
+void Image::describe(Members& m) {
+  m.field("picture", picture);
+  m.field("color", color);
+  m.field("fillMethod", fillMethod);
+  m.field("fillOrigin", fillOrigin);
+  m.field("fillClockwise", fillClockwise);
+  m.field("fillAmount", fillAmount);
+  m.field("preserveAspect", preserveAspect);
+  m.field("raycastTarget", raycastTarget);
+}
+
+std::optional<std::string> Image::property(std::string_view name) const {
+  std::ostringstream out;
+  if (name == "fill")
+    out << fillAmount;
+  else if (name == "picture")
+    out << (picture ? picture->name() : "");
+  else if (name == "color")
+    out << color.r << ',' << color.g << ',' << color.b << ',' << color.a;
+  else
+    return std::nullopt;
+  return out.str();
+}
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// The "Label" component: a text in the game's rounded font, placed in its object's rectangle by alignment,
+// wrapped at the rectangle's width, optionally shrunk until it fits.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+#include <string>
+
+namespace engine {
+
+enum class HorizontalAlign { Left, Center, Right };
+enum class VerticalAlign { Top, Middle, Bottom };
+
+template <>
+struct FieldCodec<HorizontalAlign> {
+  static void read(const nlohmann::json& v, HorizontalAlign& out, LoadContext&);
+};
+template <>
+struct FieldCodec<VerticalAlign> {
+  static void read(const nlohmann::json& v, VerticalAlign& out, LoadContext&);
+};
+
+class Label : public Component {
+ public:
+  std::string text;  // UTF-8
+  float fontSize = 60;  // canvas units; the largest size when bestFit is on
+  Color color{0, 0, 0, 1};
+  HorizontalAlign align = HorizontalAlign::Center;
+  VerticalAlign verticalAlign = VerticalAlign::Middle;
+  bool wrap = true;  // break lines at the rectangle's width; off: only at line breaks in the text
+  bool bestFit = false;  // shrink from fontSize down to minFontSize until the text fits the rectangle
+  float minFontSize = 10;
+  bool raycastTarget = true;
+
+  void describe(Members& m) override;
+  bool catchesPointer() const override { return raycastTarget; }
+  // "text".
+  std::optional<std::string> property(std::string_view name) const override;
+};
+
+}  // namespace engine

@@ -1,0 +1,171 @@
+#include "engine/window.h"
+
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/scroll_view.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+// Small enough for a laptop screen, with the canvas's own proportions.
+constexpr int kWindowWidth = 540, kWindowHeight = 864;
+// How far (canvas units) a pointer must move on a scroll view before it scrolls rather than taps.
+constexpr float kDragStart = 24;
+
+float distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+}  // namespace
+
+WindowPresenter::WindowPresenter(const std::filesystem::path& fontFile) {
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw PlatformError(std::string("no window can be opened: ") + SDL_GetError());
+  window_ = SDL_CreateWindow("bubblequiz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  target_ = window_ ? SDL_CreateRenderer(window_, -1, 0) : nullptr;
+  try {
+    if (!target_) throw PlatformError(std::string("no window can be opened: ") + SDL_GetError());
+    renderer_ = std::make_unique<Renderer>(target_, fontFile);
+  } catch (...) {
+    if (target_) SDL_DestroyRenderer(target_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw;
+  }
+  startCounter_ = SDL_GetPerformanceCounter();
+}
+
+WindowPresenter::~WindowPresenter() {
+  renderer_.reset();
+  SDL_DestroyRenderer(target_);
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+double WindowPresenter::wallSeconds() const {
+  return static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+bool WindowPresenter::pollEvents(Input& input) {
+  int windowWidth = 1, windowHeight = 1, pixelWidth = 1, pixelHeight = 1;
+  SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
+  SDL_GetRendererOutputSize(target_, &pixelWidth, &pixelHeight);
+  // Mouse positions are in window points; on a high-DPI screen a point is several pixels.
+  Vec2 pointScale{static_cast<float>(pixelWidth) / std::max(windowWidth, 1),
+                  static_cast<float>(pixelHeight) / std::max(windowHeight, 1)};
+  auto mouseAt = [&](int x, int y) { return Vec2{x * pointScale.x, y * pointScale.y}; };
+  auto fingerAt = [&](float x, float y) { return Vec2{x * pixelWidth, y * pixelHeight}; };
+
+  for (SDL_Event e; SDL_PollEvent(&e);) {
+    switch (e.type) {
+      case SDL_QUIT: return false;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) input.pressBack();
+        break;
+      // Touches arrive twice, as fingers and as a pretend mouse: the fingers are the ones we keep.
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          pointer(input, e.type == SDL_MOUSEBUTTONDOWN ? Input::PointerAction::Down : Input::PointerAction::Up,
+                  mouseAt(e.button.x, e.button.y), 0);
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+          pointer(input, Input::PointerAction::Move, mouseAt(e.motion.x, e.motion.y), 0);
+        break;
+      case SDL_FINGERDOWN:
+        pointer(input, Input::PointerAction::Down, fingerAt(e.tfinger.x, e.tfinger.y), fingerPointer(e.tfinger.fingerId, false));
+        break;
+      case SDL_FINGERMOTION:
+        pointer(input, Input::PointerAction::Move, fingerAt(e.tfinger.x, e.tfinger.y), fingerPointer(e.tfinger.fingerId, false));
+        break;
+      case SDL_FINGERUP:
+        pointer(input, Input::PointerAction::Up, fingerAt(e.tfinger.x, e.tfinger.y), fingerPointer(e.tfinger.fingerId, true));
+        break;
+      default: break;
+    }
+  }
+  return true;
+}
+
+// Fingers get pointer numbers from 1 up while they touch; the mouse is pointer 0.
+int WindowPresenter::fingerPointer(std::int64_t finger, bool lifted) {
+  auto it = fingers_.find(finger);
+  int id = 0;
+  if (it != fingers_.end()) {
+    id = it->second;
+  } else {
+    for (id = 1; std::any_of(fingers_.begin(), fingers_.end(), [&](auto& f) { return f.second == id; });) ++id;
+    fingers_[finger] = id;
+  }
+  if (lifted) fingers_.erase(finger);
+  return id;
+}
+
+void WindowPresenter::pointer(Input& input, Input::PointerAction action, Vec2 windowPixels, int pointerId) {
+  Vec2 canvas = renderer_->viewport().pixelsToCanvas(windowPixels);
+  followDrag(input, action, canvas, pointerId);
+}
+
+void WindowPresenter::followDrag(Input& input, Input::PointerAction action, Vec2 canvas, int pointerId) {
+  auto drag = std::find_if(drags_.begin(), drags_.end(), [&](const Drag& d) { return d.pointerId == pointerId; });
+  if (action == Input::PointerAction::Down) {
+    if (drag != drags_.end()) drags_.erase(drag);
+    ScrollView* view = ScrollView::at(runtime().scene(), canvas);
+    drags_.push_back({pointerId, canvas, canvas, ObjectRef(view ? &view->object() : nullptr)});
+    input.queuePointer(action, canvas, pointerId);
+    return;
+  }
+  if (drag == drags_.end()) {
+    input.queuePointer(action, canvas, pointerId);
+    return;
+  }
+  Object* viewObject = drag->view.get();
+  if (action == Input::PointerAction::Move && viewObject && !drag->scrolling && distance(canvas, drag->start) > kDragStart)
+    drag->scrolling = true;
+  if (drag->scrolling && viewObject) viewObject->get<ScrollView>()->drag(canvas - drag->last);
+  drag->last = canvas;
+  bool scrolled = drag->scrolling;
+  if (action == Input::PointerAction::Up) drags_.erase(drag);
+  // A drag that scrolled lets go far off the canvas, so that the button it started on hears no click.
+  input.queuePointer(action, scrolled && action == Input::PointerAction::Up ? Vec2{1e6f, 1e6f} : canvas, pointerId);
+}
+
+void WindowPresenter::draw(Object& scene) {
+  shown_ = ObjectRef(&scene);
+  renderer_->draw(scene);
+  SDL_RenderPresent(target_);
+}
+
+bool WindowPresenter::screenshot(const std::filesystem::path& file) {
+  Object* scene = shown_.get();
+  if (!scene) return false;
+  renderer_->draw(*scene);
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(target_, &width, &height);
+  SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  bool written = pixels &&
+                 SDL_RenderReadPixels(target_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels->pixels, pixels->pitch) == 0 &&
+                 IMG_SavePNG(pixels, file.string().c_str()) == 0;
+  SDL_FreeSurface(pixels);
+  SDL_RenderPresent(target_);
+  return written;
+}
+
+void openUrlOnDevice(const std::string& url) {
+  for (const char* scheme : {"http://", "https://", "market://", "itms-apps://"})
+    if (url.rfind(scheme, 0) == 0) {
+      if (SDL_OpenURL(url.c_str()) != 0) log().warn("could not open " + url + ": " + SDL_GetError());
+      return;
+    }
+  log().warn("not opening \"" + url + "\": only web and store pages are opened");
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+// The desktop window: a portrait, resizable, high-DPI window that letterboxes the canvas at any size. Mouse
+// and touch become pointer events in canvas units, Escape and the system back button the back key; a drag
+// that starts on a scroll view scrolls it instead of clicking.
+#pragma once
+
+#include "engine/object.h"
+#include "engine/renderer.h"
+#include "engine/runtime.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace engine {
+
+class WindowPresenter : public Presenter {
+ public:
+  // Throws PlatformError when there is no display or the font does not open.
+  explicit WindowPresenter(const std::filesystem::path& fontFile);
+  ~WindowPresenter() override;
+
+  bool pollEvents(Input& input) override;
+  void draw(Object& scene) override;
+  // Draws the scene once more and reads the window's pixels before they are shown.
+  bool screenshot(const std::filesystem::path& file) override;
+  double wallSeconds() const override;
+
+ private:
+  struct Drag {
+    int pointerId;
+    Vec2 start, last;
+    ObjectRef view;  // the scroll view under the pointer where it went down
+    bool scrolling = false;
+  };
+  void pointer(Input& input, Input::PointerAction action, Vec2 windowPixels, int pointerId);
+  void followDrag(Input& input, Input::PointerAction action, Vec2 canvas, int pointerId);
+  int fingerPointer(std::int64_t finger, bool lifted);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* target_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+  ObjectRef shown_;
+  std::vector<Drag> drags_;
+  std::map<std::int64_t, int> fingers_;
+  std::uint64_t startCounter_ = 0;
+};
+
+// Opens a web page (http, https) or a store page (market, itms-apps) with the desktop's browser or store.
+void openUrlOnDevice(const std::string& url);
+
+}  // namespace engine

@@ -1,0 +1,471 @@
+// What the headless presenter draws: colours at chosen pixels of small scenes, fills, draw order, turned
+// objects hit where they are drawn, text, pictures that do not decode, the button's look, scroll views and
+// lists. The 600 x 960 surface shows the 1200 x 1920 canvas at half size.
+#include "engine/button.h"
+#include "engine/headless.h"
+#include "engine/image.h"
+#include "engine/input.h"
+#include "engine/interface.h"
+#include "engine/label.h"
+#include "engine/list_layout.h"
+#include "engine/log.h"
+#include "engine/picture.h"
+#include "engine/platform.h"
+#include "engine/scroll_view.h"
+#include "test_world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using engine::HeadlessPresenter;
+using engine::Object;
+using enginetest::Layouts;
+using enginetest::TestWorld;
+
+const std::string kRedSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#ff0000"/></svg>)";
+
+std::string readFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A 4 x 2 PNG: the top row green on the left and blue on the right, the bottom row white.
+std::string greenBlueOverWhitePng() {
+  return readFile(std::string(BUBBLEQUIZ_TEST_DATA_DIR) + "/pictures/green_blue_over_white.png");
+}
+
+std::string canvasWith(const std::string& children) {
+  return R"({"name": "drawn", "children": [{"name": "Canvas", "tag": "canvas", "rect": {"size": [1200, 1920]},
+             "children": [)" + children + "]}]}";
+}
+
+// An object with a rectangle and components, as layout text.
+std::string object(const std::string& name, const std::string& rect, const std::string& components,
+                   const std::string& extra = "") {
+  return R"({"name": ")" + name + R"(", "rect": )" + rect + R"(, "components": [)" + components + "]" + extra + "}";
+}
+
+std::string colourImage(const std::string& colour, const std::string& more = "") {
+  return R"({"type": "Image", "color": ")" + colour + "\"" + more + "}";
+}
+
+class Drawing : public testing::Test {
+ protected:
+  // Shows a canvas with these children (scene 1, so that the pictures exist before it loads) and draws it.
+  Object& show(const std::string& children) {
+    world_ = std::make_unique<TestWorld>(Layouts{{"empty", "{}"}, {"drawn", canvasWith(children)}});
+    world_->write("resources/Sprites/red.svg", kRedSvg);
+    world_->write("resources/Sprites/greenBlue.png", greenBlueOverWhitePng());
+    engine::installPlatform(world_->runtime());
+    world_->runtime().loadScene(1);
+    world_->frames(2);  // the scene changes at the end of the first frame, and is laid out in the next
+    return *world_->scene().findByTag("canvas");
+  }
+  void frames(int n) { world_->frames(n); }
+  TestWorld& world() { return *world_; }
+  HeadlessPresenter& screen() { return dynamic_cast<HeadlessPresenter&>(*world_->runtime().presenter()); }
+  // The pixel that shows this canvas point.
+  HeadlessPresenter::Pixel at(float x, float y) {
+    return screen().pixel(static_cast<int>(std::floor((x + 600) / 2)), static_cast<int>(std::floor((960 - y) / 2)));
+  }
+  Object& named(const std::string& name) { return *world_->scene().findByName(name); }
+
+  // For a person to look at: BUBBLEQUIZ_SHOTS=DIR keeps each test's last frame as DIR/TEST.png.
+  void TearDown() override {
+    const char* dir = std::getenv("BUBBLEQUIZ_SHOTS");
+    if (!dir || !world_) return;
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    screen().screenshot(std::string(dir) + "/" + name + ".png");
+  }
+
+ private:
+  std::unique_ptr<TestWorld> world_;
+};
+
+::testing::AssertionResult looksLike(HeadlessPresenter::Pixel p, int r, int g, int b) {
+  if (std::abs(p.r - r) <= 10 && std::abs(p.g - g) <= 10 && std::abs(p.b - b) <= 10)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel is " << p.r << "," << p.g << "," << p.b << ", not " << r << "," << g
+                                       << "," << b;
+}
+
+TEST_F(Drawing, AnImageFillsItsRectangleWithItsColourAndTheRestStaysBlack) {
+  show(object("Square", R"({"size": [200, 200]})", colourImage("#ff8000")));
+  EXPECT_TRUE(looksLike(at(0, 0), 255, 128, 0));
+  EXPECT_TRUE(looksLike(at(90, -90), 255, 128, 0));
+  EXPECT_TRUE(looksLike(at(120, 0), 0, 0, 0));
+  EXPECT_TRUE(looksLike(at(0, -120), 0, 0, 0));
+}
+
+TEST_F(Drawing, TheColourTintsThePictureAndItsAlphaBlendsOverWhatIsBelow) {
+  show(object("White", R"({"size": [600, 600]})", colourImage("#ffffff")) + "," +
+       object("Tinted", R"({"size": [200, 200]})",
+              R"({"type": "Image", "picture": "Sprites/red", "color": [1, 1, 1, 0.5]})"));
+  EXPECT_TRUE(looksLike(at(0, 0), 255, 128, 128));
+  EXPECT_TRUE(looksLike(at(200, 0), 255, 255, 255));
+}
+
+TEST_F(Drawing, APictureIsDrawnTheRightWayUpAndKeepsItsProportionsWhenAsked) {
+  show(object("Kept", R"({"size": [400, 400]})",
+              R"({"type": "Image", "picture": "Sprites/greenBlue", "preserveAspect": true})"));
+  EXPECT_TRUE(looksLike(at(-100, 50), 0, 255, 0));
+  EXPECT_TRUE(looksLike(at(100, 50), 0, 0, 255));
+  EXPECT_TRUE(looksLike(at(-100, -50), 255, 255, 255));
+  // 4 by 2 in a square: bars above and below.
+  EXPECT_TRUE(looksLike(at(0, 150), 0, 0, 0));
+  EXPECT_TRUE(looksLike(at(0, -150), 0, 0, 0));
+}
+
+TEST_F(Drawing, TheLaterSiblingIsDrawnOnTopAndTakesThePointer) {
+  Object& canvas = show(object("Below", R"({"size": [300, 300]})", colourImage("#ff0000")) + "," +
+                        object("Above", R"({"size": [300, 300]})", colourImage("#0000ff"), R"(, "position": [100, 0])"));
+  EXPECT_TRUE(looksLike(at(20, 0), 0, 0, 255));
+  EXPECT_TRUE(looksLike(at(-100, 0), 255, 0, 0));
+  EXPECT_EQ(engine::Input::targetAt(canvas, {20, 0}), &named("Above"));
+
+  named("Above").setSiblingIndex(0);
+  frames(1);
+  EXPECT_TRUE(looksLike(at(20, 0), 255, 0, 0));
+  EXPECT_EQ(engine::Input::targetAt(canvas, {20, 0}), &named("Below"));
+}
+
+TEST_F(Drawing, OnlyObjectsActiveInTheTreeAreDrawn) {
+  show(object("Parent", R"({"size": [300, 300]})", colourImage("#00ff00"),
+              R"(, "children": [)" + object("Child", R"({"size": [100, 100]})", colourImage("#ff0000")) + "]"));
+  EXPECT_TRUE(looksLike(at(0, 0), 255, 0, 0));
+  named("Child").setActive(false);
+  frames(1);
+  EXPECT_TRUE(looksLike(at(0, 0), 0, 255, 0));
+  named("Parent").setActive(false);
+  frames(1);
+  EXPECT_TRUE(looksLike(at(0, 0), 0, 0, 0));
+}
+
+TEST_F(Drawing, ATurnedImageIsHitWhereItIsDrawn) {
+  Object& canvas = show(object("Parent", R"({"size": [10, 10]})", "", R"(, "rotation": 45, "children": [)" +
+                        object("Bar", R"({"size": [400, 40]})", colourImage("#ffffff"), R"(, "rotation": 45)") + "]"));
+  // Two turns of 45 degrees stand the bar upright.
+  EXPECT_TRUE(looksLike(at(0, 150), 255, 255, 255));
+  EXPECT_TRUE(looksLike(at(150, 0), 0, 0, 0));
+  EXPECT_EQ(engine::Input::targetAt(canvas, {0, 150}), &named("Bar"));
+  EXPECT_EQ(engine::Input::targetAt(canvas, {150, 0}), nullptr);
+}
+
+TEST_F(Drawing, ScaleFromTheTreeGrowsWhatIsDrawn) {
+  show(object("Parent", R"({"size": [10, 10]})", "", R"(, "scale": 2, "children": [)" +
+              object("Square", R"({"size": [100, 100]})", colourImage("#ffffff"), R"(, "position": [50, 0])") + "]"));
+  // Centre at 100, half width 100.
+  EXPECT_TRUE(looksLike(at(180, 0), 255, 255, 255));
+  EXPECT_TRUE(looksLike(at(-10, 0), 0, 0, 0));
+}
+
+struct HorizontalCase {
+  int origin;
+  float filledX, emptyX;
+};
+
+class HorizontalFill : public Drawing, public testing::WithParamInterface<HorizontalCase> {};
+
+TEST_P(HorizontalFill, CutsTheBarAtTheFillAmountFromItsOrigin) {
+  const HorizontalCase& c = GetParam();
+  show(object("Bar", R"({"size": [400, 100]})",
+              colourImage("#ffffff", R"(, "fillMethod": "horizontal", "fillAmount": 0.25, "fillOrigin": )" +
+                                         std::to_string(c.origin))));
+  EXPECT_TRUE(looksLike(at(c.filledX, 0), 255, 255, 255));
+  EXPECT_TRUE(looksLike(at(c.emptyX, 0), 0, 0, 0));
+  EXPECT_TRUE(looksLike(at(0, 0), 0, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Origins, HorizontalFill,
+                         testing::Values(HorizontalCase{0, -120, -80}, HorizontalCase{1, 120, 80}));
+
+struct RadialCase {
+  int origin;
+  bool clockwise;
+  float amount;
+  std::vector<std::pair<float, float>> filled, empty;  // directions from the centre
+};
+
+class RadialFill : public Drawing, public testing::WithParamInterface<RadialCase> {};
+
+TEST_P(RadialFill, FillsTheRingFromItsOriginRoundTheWayAsked) {
+  const RadialCase& c = GetParam();
+  show(object("Ring", R"({"size": [400, 400]})",
+              colourImage("#ffffff", R"(, "fillMethod": "radial360", "fillAmount": )" + std::to_string(c.amount) +
+                                         R"(, "fillOrigin": )" + std::to_string(c.origin) +
+                                         R"(, "fillClockwise": )" + (c.clockwise ? "true" : "false"))));
+  for (auto [x, y] : c.filled) EXPECT_TRUE(looksLike(at(x * 150, y * 150), 255, 255, 255)) << x << "," << y;
+  for (auto [x, y] : c.empty) EXPECT_TRUE(looksLike(at(x * 150, y * 150), 0, 0, 0)) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slices, RadialFill,
+    testing::Values(
+        // From the top, a quarter clockwise: the top right.
+        RadialCase{2, true, 0.25f, {{0.5f, 0.8f}, {0.8f, 0.5f}}, {{-0.5f, 0.8f}, {0.8f, -0.5f}}},
+        // From the top, a quarter the other way: the top left.
+        RadialCase{2, false, 0.25f, {{-0.5f, 0.8f}, {-0.8f, 0.5f}}, {{0.5f, 0.8f}, {-0.8f, -0.5f}}},
+        // From the bottom, three quarters clockwise: all but the bottom right.
+        RadialCase{0, true, 0.75f, {{-0.5f, -0.8f}, {-0.8f, 0.5f}, {0.5f, 0.8f}}, {{0.5f, -0.8f}, {0.8f, -0.5f}}},
+        // From the right, a tenth clockwise: just below the right.
+        RadialCase{1, true, 0.1f, {{0.9f, -0.2f}}, {{0.9f, 0.2f}, {0.2f, -0.9f}}},
+        // Empty and full.
+        RadialCase{2, true, 0.0f, {}, {{0.5f, 0.5f}, {-0.5f, -0.5f}}},
+        RadialCase{2, true, 1.0f, {{0.5f, 0.5f}, {-0.5f, -0.5f}, {0.9f, 0.9f}}, {}}));
+
+// Rows that have any light pixel in a band of the screen, topmost and lowest.
+std::pair<int, int> inkedRows(HeadlessPresenter& screen, int left, int right, int top, int bottom) {
+  int first = -1, last = -1;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (screen.pixel(x, y).r > 128) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return {first, last};
+}
+
+int inkedPixels(HeadlessPresenter& screen, int left, int right, int top, int bottom) {
+  int count = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) count += screen.pixel(x, y).r > 128;
+  return count;
+}
+
+std::string label(const std::string& name, const std::string& text, const std::string& more = "") {
+  return object(name, R"({"size": [1000, 300]})",
+                R"({"type": "Label", "fontSize": 120, "color": "#ffffff", "text": ")" + text + "\"" + more + "}");
+}
+
+TEST_F(Drawing, ALabelDrawsItsTextInsideItsRectangle) {
+  show(label("Title", "Merhaba"));
+  // The rectangle is 500 x 150 pixels around the centre.
+  int inside = inkedPixels(screen(), 50, 550, 405, 555);
+  EXPECT_GT(inside, 500);
+  EXPECT_EQ(inkedPixels(screen(), 0, 600, 0, 400) + inkedPixels(screen(), 0, 600, 560, 960), 0);
+}
+
+TEST_F(Drawing, TurkishLettersHaveTheirMarks) {
+  // The cedilla reaches below the plain letter, the dot of the capital I above it.
+  show(label("Plain", "s I", R"(, "verticalAlign": "top")") + "," +
+       object("Marked", R"({"size": [1000, 300]})",
+              R"({"type": "Label", "fontSize": 120, "color": "#ffffff", "text": "ş İ", "verticalAlign": "top"})",
+              R"(, "position": [0, -600])"));
+  auto plain = inkedRows(screen(), 50, 550, 405, 555);
+  auto marked = inkedRows(screen(), 50, 550, 705, 855);
+  ASSERT_GE(plain.first, 0);
+  ASSERT_GE(marked.first, 0);
+  EXPECT_LT(marked.first - 300, plain.first);
+  EXPECT_GT(marked.second - 300, plain.second);
+  for (const char* word : {"çğıöü", "äßéèñ"}) {
+    named("Marked").get<engine::Label>()->text = word;
+    frames(1);
+    EXPECT_GT(inkedPixels(screen(), 50, 550, 705, 855), 300) << word;
+  }
+}
+
+TEST_F(Drawing, ALabelFollowsItsAlignment) {
+  show(label("Left", "ab", R"(, "align": "left")"));
+  auto inkIn = [&](int left, int right) { return inkedPixels(screen(), left, right, 405, 555); };
+  EXPECT_GT(inkIn(50, 200), 0);
+  EXPECT_EQ(inkIn(400, 550), 0);
+  named("Left").get<engine::Label>()->align = engine::HorizontalAlign::Right;
+  frames(1);
+  EXPECT_EQ(inkIn(50, 200), 0);
+  EXPECT_GT(inkIn(400, 550), 0);
+}
+
+TEST_F(Drawing, BestFitShrinksALongLineIntoItsRectangleAndWrappingBreaksIt) {
+  const std::string longText = "Bir iki üç dört beş altı yedi sekiz dokuz on";
+  show(label("Shrunk", longText, R"(, "bestFit": true, "wrap": false)") + "," +
+       object("Wrapped", R"({"size": [1000, 300]})",
+              R"({"type": "Label", "fontSize": 60, "color": "#ffffff", "text": ")" + longText + R"("})",
+              R"(, "position": [0, -600])"));
+  auto outside = [&](int top, int bottom) {
+    return inkedPixels(screen(), 0, 50, top, bottom) + inkedPixels(screen(), 550, 600, top, bottom);
+  };
+  EXPECT_EQ(outside(405, 555), 0);
+  EXPECT_GT(inkedPixels(screen(), 50, 550, 405, 555), 300);
+  EXPECT_EQ(outside(705, 855), 0);
+  auto rows = inkedRows(screen(), 50, 550, 705, 855);
+  EXPECT_GT(rows.second - rows.first, 45) << "one line of 30 pixel letters";
+
+  named("Shrunk").get<engine::Label>()->bestFit = false;
+  frames(1);
+  EXPECT_GT(outside(405, 555), 0) << "the line at full size is wider than its rectangle";
+}
+
+TEST_F(Drawing, ABrokenPictureLeavesTheImageAsItWasAndLogsOneLine) {
+  show(object("Shown", R"({"size": [200, 200]})", R"({"type": "Image", "picture": "Sprites/red"})"));
+  auto& image = *named("Shown").get<engine::Image>();
+  const std::string png = greenBlueOverWhitePng();
+  struct Broken {
+    std::string file, bytes;
+  };
+  for (const Broken& broken : {Broken{"cut.png", png.substr(0, png.size() / 2)},
+                               Broken{"noise.png", "\x89PNG\r\n\x1a\nnot a picture at all"},
+                               Broken{"cut.svg", kRedSvg.substr(0, 40)},
+                               Broken{"empty.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>"}}) {
+    engine::log().clear();
+    image.setPicture(engine::pictureFromBytes(broken.bytes, broken.file));
+    frames(1);
+    EXPECT_EQ(image.picture->name(), "red") << broken.file;
+    EXPECT_TRUE(looksLike(at(0, 0), 255, 0, 0)) << broken.file;
+    ASSERT_EQ(engine::log().lines().size(), 1u) << broken.file;
+    EXPECT_NE(engine::log().lines()[0].find(broken.file), std::string::npos) << engine::log().lines()[0];
+  }
+}
+
+TEST_F(Drawing, ADamagedPictureResourceIsLoggedOnceAndYieldsNothing) {
+  show("");
+  world().write("resources/Sprites/broken.svg", kRedSvg.substr(0, 40));
+  engine::log().clear();
+  EXPECT_EQ(engine::loadPicture(world().runtime().resources(), "Sprites/broken"), nullptr);
+  EXPECT_EQ(engine::loadPicture(world().runtime().resources(), "Sprites/broken"), nullptr);
+  ASSERT_EQ(engine::log().lines().size(), 1u);
+  EXPECT_NE(engine::log().lines()[0].find("Sprites/broken"), std::string::npos);
+  EXPECT_EQ(engine::loadPicture(world().runtime().resources(), "Sprites/missing"), nullptr);
+  EXPECT_EQ(engine::log().lines().size(), 1u);
+}
+
+TEST_F(Drawing, PicturesAreNamedAfterTheirBaseNames) {
+  show("");
+  auto& resources = world().runtime().resources();
+  auto loaded = engine::loadPicture(resources, "Sprites/greenBlue");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->name(), "greenBlue");
+  EXPECT_EQ(loaded->width(), 4);
+  EXPECT_EQ(loaded->height(), 2);
+  EXPECT_EQ(engine::loadPicture(resources, "Sprites/greenBlue"), loaded);
+  auto downloaded = engine::pictureFromBytes(greenBlueOverWhitePng(), "en_cat.animals.png");
+  ASSERT_TRUE(downloaded);
+  EXPECT_EQ(downloaded->name(), "en_cat");
+}
+
+TEST_F(Drawing, ALayoutNamingAMissingPictureDoesNotLoad) {
+  TestWorld world(Layouts{{"empty", "{}"}});
+  world.write("layouts/Prefabs/Wrong.json",
+              object("Wrong", R"({"size": [10, 10]})", R"({"type": "Image", "picture": "Sprites/nothing"})"));
+  try {
+    world.runtime().resources().layout("Prefabs/Wrong").build(world.runtime().resources());
+    FAIL() << "the layout loaded";
+  } catch (const engine::LayoutError& e) {
+    EXPECT_NE(std::string(e.what()).find("Sprites/nothing"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("Image.picture"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(Drawing, AButtonLooksDarkerWhilePressedAndGreyWhenItCannotBeUsed) {
+  show(object("Button", R"({"size": [300, 300]})", colourImage("#ffffff") + R"(, {"type": "Button"})"));
+  EXPECT_TRUE(looksLike(at(0, 0), 255, 255, 255));
+  world().runtime().input().queuePointer(engine::Input::PointerAction::Down, {0, 0});
+  frames(1);
+  EXPECT_TRUE(looksLike(at(0, 0), 199, 199, 199));
+  world().runtime().input().queuePointer(engine::Input::PointerAction::Up, {0, 0});
+  named("Button").get<engine::Button>()->interactable = false;
+  frames(1);
+  EXPECT_TRUE(looksLike(at(0, 0), 99, 99, 99));
+}
+
+TEST_F(Drawing, AScrollViewShowsItsContentOnlyInsideItselfAndScrollsWithinIt) {
+  std::string content = object("Content", R"({"size": [400, 1200], "pivot": [0.5, 1]})", "",
+                               R"(, "children": [)" +
+                                   object("Top", R"({"size": [400, 400], "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1]})",
+                                          colourImage("#ff0000")) + "," +
+                                   object("Bottom", R"({"size": [400, 400], "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0]})",
+                                          colourImage("#0000ff")) + "]");
+  show(object("View", R"({"size": [400, 400]})", R"({"type": "ScrollView", "vertical": true})",
+              R"(, "children": [)" + content + "]"));
+  // The content's top sits at the view's top; what hangs below the view is not drawn.
+  EXPECT_TRUE(looksLike(at(0, 0), 255, 0, 0));
+  EXPECT_TRUE(looksLike(at(0, -300), 0, 0, 0));
+
+  auto& view = *named("View").get<engine::ScrollView>();
+  view.drag({50, 800});  // sideways is switched off
+  frames(1);
+  EXPECT_TRUE(looksLike(at(0, 0), 0, 0, 255));
+  EXPECT_FLOAT_EQ(named("Content").canvasPosition().x, 0);
+  view.drag({0, 5000});  // never past the content's bottom edge
+  frames(1);
+  EXPECT_FLOAT_EQ(named("Content").canvasPosition().y, 1000);
+  view.drag({0, -10000});
+  frames(1);
+  EXPECT_FLOAT_EQ(named("Content").canvasPosition().y, 200);
+  EXPECT_EQ(engine::ScrollView::at(world().scene(), {0, 0}), &view);
+  EXPECT_EQ(engine::ScrollView::at(world().scene(), {0, 300}), nullptr);
+}
+
+TEST_F(Drawing, AListLaysOutItsActiveChildrenAndFitsItsLength) {
+  auto entry = [](const std::string& name) { return object(name, R"({"size": [100, 50]})", colourImage("#ffffff")); };
+  show(object("List", R"({"size": [300, 10]})",
+              R"({"type": "ListLayout", "spacing": 10, "padding": 20, "fitContent": true})",
+              R"(, "children": [)" + entry("A") + "," + entry("B") + "," + entry("C") + "]"));
+  Object& list = named("List");
+  EXPECT_FLOAT_EQ(list.size().y, 20 + 50 + 10 + 50 + 10 + 50 + 20);
+  // The column runs from the top: A's centre is padding and half its height below the list's top.
+  float top = list.canvasPosition().y + list.size().y / 2;
+  EXPECT_FLOAT_EQ(named("A").canvasPosition().y, top - 45);
+  EXPECT_FLOAT_EQ(named("B").canvasPosition().y, top - 105);
+  EXPECT_FLOAT_EQ(named("C").canvasPosition().y, top - 165);
+  EXPECT_FLOAT_EQ(named("C").canvasPosition().x, 0);
+
+  named("B").setActive(false);
+  engine::arrangeInterface(world().scene());
+  EXPECT_FLOAT_EQ(list.size().y, 20 + 50 + 10 + 50 + 20);
+  EXPECT_FLOAT_EQ(named("C").canvasPosition().y, list.canvasPosition().y + list.size().y / 2 - 105);
+}
+
+TEST_F(Drawing, AScreenshotIsWhatWasDrawn) {
+  show(object("Square", R"({"size": [200, 200]})", colourImage("#ff8000")));
+  auto file = world().dir() / "shot.png";
+  ASSERT_TRUE(screen().screenshot(file));
+  auto shot = engine::pictureFromBytes(readFile(file.string()), "shot.png");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->width(), 600);
+  EXPECT_EQ(shot->height(), 960);
+  auto pixelOf = [&](int x, int y) { return shot->rgba()[(static_cast<std::size_t>(y) * 600 + x) * 4]; };
+  EXPECT_EQ(pixelOf(300, 480), 255);
+  EXPECT_EQ(pixelOf(10, 10), 0);
+}
+
+struct ViewportCase {
+  int width, height;
+  float scale, left, top;
+};
+
+class Letterbox : public testing::TestWithParam<ViewportCase> {};
+
+TEST_P(Letterbox, TheCanvasFitsTheOutputCentredWithBars) {
+  const ViewportCase& c = GetParam();
+  auto v = engine::Viewport::fit(c.width, c.height);
+  EXPECT_FLOAT_EQ(v.scale, c.scale);
+  EXPECT_FLOAT_EQ(v.left, c.left);
+  EXPECT_FLOAT_EQ(v.top, c.top);
+  engine::Vec2 middle = v.pixelsToCanvas({c.width / 2.0f, c.height / 2.0f});
+  EXPECT_NEAR(middle.x, 0, 1e-3);
+  EXPECT_NEAR(middle.y, 0, 1e-3);
+  engine::Vec2 topLeft = v.pixelsToCanvas({c.left, c.top});
+  EXPECT_NEAR(topLeft.x, -600, 1e-2);
+  EXPECT_NEAR(topLeft.y, 960, 1e-2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, Letterbox,
+                         testing::Values(ViewportCase{600, 960, 0.5f, 0, 0},
+                                         ViewportCase{1920, 1080, 0.5625f, 622.5f, 0},    // a landscape monitor
+                                         ViewportCase{1080, 2400, 0.9f, 0, 336}));  // a tall phone
+
+}  // namespace
