@@ -173,7 +173,7 @@ def speak(tools, lang, words, path):
 def speak_language(content, lang, tools, generated):
     jobs = content.speech_jobs(lang, generated)
     make_folders(path for _, path in jobs)
-    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(os.sched_getaffinity(0))) as pool:
         for done in [pool.submit(speak, tools, lang, words, path) for words, path in jobs]:
             done.result()
 
