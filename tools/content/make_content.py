@@ -29,6 +29,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 LANGUAGES = ["tr", "en", "de", "fr", "es"]
 EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
 LEVEL_COUNT = 4
+# A language's texts in the order the game declares them; the flag picture is named after the language code.
+LANGUAGE_MEMBERS = ["yesText", "noText", "language", "languageImageName", "closeDialogTitle", "priceDialogTitle",
+                    "finishDialogTitle", "buyDialogTitle", "levelTitle", "categoryTitle", "marketCartTitle",
+                    "marketShowcaseTitle"]
 # espeak-ng's default is a little fast for a three-year-old; a slightly raised pitch sounds friendlier.
 SPEECH_RATE = "140"
 SPEECH_PITCH = "60"
@@ -48,6 +52,12 @@ class Content:
         self.concepts = read_table("concepts.tsv")
         self.categories = read_table("categories.tsv")
         self.texts = {row["text"]: row for row in read_table("texts.tsv")}
+        known = {category["category"] for category in self.categories}
+        for concept in self.concepts:
+            if concept["category"] not in known:
+                sys.exit(f"concepts.tsv: {concept['base']} belongs to {concept['category']}, which categories.tsv lacks")
+            if concept["where"] not in ["shipped", "media", "served"]:
+                sys.exit(f"concepts.tsv: {concept['base']} lives in \"{concept['where']}\", not shipped, media or served")
         for category in self.categories:
             members = [c for c in self.concepts if c["category"] == category["category"]]
             if not members:
@@ -103,12 +113,7 @@ class Content:
         }
 
     def language(self, lang, served):
-        text_keys = ["yesText", "noText", "language"]
-        record = {key: self.texts[key][lang] for key in text_keys}
-        record["languageImageName"] = f"flag_{lang}.png"
-        for key in ["closeDialogTitle", "priceDialogTitle", "finishDialogTitle", "buyDialogTitle", "levelTitle",
-                    "categoryTitle", "marketCartTitle", "marketShowcaseTitle"]:
-            record[key] = self.texts[key][lang]
+        record = {key: f"flag_{lang}.png" if key == "languageImageName" else self.texts[key][lang] for key in LANGUAGE_MEMBERS}
         record["levels"] = [self.level(lang, number, served) for number in range(1, LEVEL_COUNT + 1)]
         return record
 
