@@ -1,0 +1,120 @@
+// Sound: clips found by resource path ("Sounds/true", an .ogg or .wav file) or made from downloaded bytes,
+// and the "SoundPlayer" component that plays them. The sound system decodes each clip once, at its first
+// play, and mixes up to kChannels sounds at a time, so that a burst of pops is not cut short. Every play is
+// written to the trace ("sound", clip name, effective volume). A headless run mixes the same way on SDL's
+// silent driver: nothing is heard.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/members.h"
+#include "engine/runtime.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class SoundClip {
+ public:
+  // `name`: the resource path, or the downloaded file's base name. `bytes`: the encoded file.
+  SoundClip(std::string name, std::string bytes);
+  ~SoundClip();
+  SoundClip(const SoundClip&) = delete;
+  SoundClip& operator=(const SoundClip&) = delete;
+
+  const std::string& name() const { return name_; }
+
+ private:
+  friend class SoundSystem;
+  struct Samples;
+  std::string name_;
+  std::string bytes_;  // released once decoded
+  bool decodeTried_ = false;
+  std::unique_ptr<Samples> samples_;  // null until decoded, and for good when the bytes did not decode
+};
+
+using SoundClipRef = std::shared_ptr<SoundClip>;
+
+template <>
+struct FieldCodec<SoundClipRef> {
+  static void read(const nlohmann::json& v, SoundClipRef& out, LoadContext& context);
+};
+
+// The runtime's clip by resource path, loaded once; null (and a line in the log) when there is none.
+SoundClipRef soundClip(const std::string& path);
+// A clip from downloaded bytes, named after the file's base name.
+SoundClipRef soundClipFromBytes(const std::string& fileName, std::string bytes);
+
+// One sound that a player started: which channel it is on and until when, on the game's clock, it sounds.
+struct Voice {
+  int channel = -1;
+  SoundClipRef clip;
+  double endsAt = 0;
+  bool loop = false;
+};
+
+class SoundPlayer : public Behaviour {
+ public:
+  SoundClipRef clip;
+  bool loop = false;
+  bool playOnLoad = false;
+
+  ~SoundPlayer() override;
+
+  float volume() const { return volume_; }
+  // 0..1; a sound that is playing follows it.
+  void setVolume(float volume);
+
+  // Plays the clip from its start, ending what this player's play() started before.
+  void play();
+  // Plays a clip over whatever sounds, at this player's volume times `volumeScale`.
+  void playOneShot(const SoundClipRef& clip, float volumeScale = 1);
+  // Ends every sound this player started.
+  void stop();
+  bool isPlaying() const;
+
+  void onLoad() override;
+  void describe(Members& m) override;
+
+ private:
+  float volume_ = 1;
+  Voice main_;
+  std::vector<Voice> oneShots_;
+};
+
+class SoundSystem : public System {
+ public:
+  static constexpr int kChannels = 32;
+
+  // audible: play on the sound device. Without one (or when not audible) nothing is heard, and clips
+  // still decode, so that a broken one is found out the same way in every run.
+  SoundSystem(Runtime& runtime, bool audible);
+  ~SoundSystem() override;
+  SoundSystem(const SoundSystem&) = delete;
+  SoundSystem& operator=(const SoundSystem&) = delete;
+
+  // The sound system of the newest runtime that has one; null when there is none.
+  static SoundSystem* current();
+
+  bool audible() const { return audible_; }
+  SoundClipRef clip(const std::string& path);
+  Voice start(const SoundClipRef& clip, float volume, bool loop);
+  void setVolume(const Voice& voice, float volume);
+  void halt(const Voice& voice);
+  bool sounding(const Voice& voice) const;
+  // Channels that are mixing a sound now.
+  int channelsSounding() const;
+
+ private:
+  bool decode(SoundClip& clip);
+
+  Runtime& runtime_;
+  SoundSystem* previous_;
+  bool audible_ = false;
+  bool mixerOpen_ = false;
+  std::map<std::string, SoundClipRef> clips_;
+};
+
+}  // namespace engine
