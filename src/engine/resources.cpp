@@ -12,6 +12,8 @@ namespace fs = std::filesystem;
 Resources::Resources(std::vector<fs::path> roots, fs::path layoutDir)
     : roots_(std::move(roots)), layoutDir_(std::move(layoutDir)) {}
 
+Resources::~Resources() = default;
+
 std::optional<fs::path> Resources::find(const std::string& path,
                                         std::initializer_list<const char*> extensions) const {
   for (const fs::path& root : roots_)

@@ -18,6 +18,7 @@ class Layout;
 class Resources {
  public:
   Resources(std::vector<std::filesystem::path> roots, std::filesystem::path layoutDir);
+  ~Resources();
 
   // The file of a resource with one of the extensions, searched root by root.
   std::optional<std::filesystem::path> find(const std::string& path,
