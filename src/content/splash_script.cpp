@@ -19,6 +19,16 @@ void takeCatalogue(Languages languages) {
   state::LevelControllerScript::languages = std::make_shared<const Languages>(std::move(languages));
 }
 
+// A catalogue without languages would leave the child nothing to play: it is neither taken nor stored,
+// so the shipped copy serves instead.
+std::optional<Languages> usable(std::optional<Languages> languages, const std::string& source) {
+  if (languages && languages->empty()) {
+    engine::log().warn("catalogue from " + source + " has no languages; not used");
+    return std::nullopt;
+  }
+  return languages;
+}
+
 std::string_view trimmed(std::string_view text) {
   auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -108,18 +118,19 @@ engine::Sequence SplashScript::LoadDataFromJson() {
   }
   version = rt.settings().getInt("JsonVersion", -1);
   std::filesystem::path stored = storedCataloguePath(version);
-  bool readable = false;
   if (engine::Files::exists(stored) && rt.app().platform() != engine::Platform::Web) {
     auto request = rt.web().get(localUrl(stored));
     co_await engine::untilDone(*request);
-    if (auto languages = readServerAnswer(request->text(), stored.string())) {
+    if (auto languages = usable(readServerAnswer(request->text(), stored.string()), stored.string())) {
       takeCatalogue(std::move(*languages));
-      readable = true;
+    } else {
+      // A stored file that does not read must not lock this version out: ask the server, and let a
+      // readable answer take the broken file's place.
+      co_await requestLanguageList(stored, true);
     }
+  } else {
+    co_await requestLanguageList(stored, false);
   }
-  // A stored file that does not read must not lock this version out: ask the server, and let a
-  // readable answer take the broken file's place.
-  if (!readable) co_await requestLanguageList(stored, engine::Files::exists(stored));
   co_await engine::nextFrame();
 }
 
@@ -128,7 +139,7 @@ engine::Sequence SplashScript::requestLanguageList(std::filesystem::path storedF
   auto request = engine::runtime().web().get(url);
   co_await engine::untilDone(*request);
   if (request->failed()) co_return;
-  auto languages = readServerAnswer(request->text(), url);
+  auto languages = usable(readServerAnswer(request->text(), url), url);
   if (!languages) co_return;
   takeCatalogue(std::move(*languages));
   // Only readable answers are stored, and a good stored copy is never replaced.

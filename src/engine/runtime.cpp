@@ -4,6 +4,7 @@
 #include "engine/trace.h"
 
 #include <stdexcept>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -138,9 +139,22 @@ void Runtime::resumeSequences() {
   }
 }
 
+void Runtime::keepPaceWithTheNetwork() {
+  auto now = std::chrono::steady_clock::now();
+  if (web_.inFlight() == 0) {
+    paceSimulated_ = clock_.time();
+    paceWall_ = now;
+    return;
+  }
+  auto due = paceWall_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(clock_.time() - paceSimulated_));
+  if (due > now) std::this_thread::sleep_until(due);
+}
+
 bool Runtime::runFrame() {
   if (!scene_) throw std::logic_error("runFrame before any scene was loaded");
   if (!presenter_->pollEvents(input_)) return false;
+  if (clock_.simulated()) keepPaceWithTheNetwork();
   clock_.beginFrame(presenter_->wallSeconds());
   web_.poll();
   input_.dispatch(*scene_);

@@ -12,6 +12,10 @@
 // Before each pass of 2 and 3, behaviours not yet loaded get onLoad and those not yet started get onStart.
 // Objects created during a pass get their hooks from the next pass on. The back key counts as "went down"
 // in every fixed tick of the frame in which it was pressed, and in no later one.
+//
+// A headless run's simulated clock runs as fast as the machine allows, except while a web request is in
+// flight: then it runs no faster than the wall clock, so that a server that answers after one real second
+// answers after one simulated second too, as it would on a device.
 #pragma once
 
 #include "engine/app.h"
@@ -25,6 +29,7 @@
 #include "engine/settings.h"
 #include "engine/web.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -116,6 +121,7 @@ class Runtime {
   void runFrameHooks();
   void resumeSequences();
   void prepareBehaviours(const std::vector<Behaviour*>& behaviours);
+  void keepPaceWithTheNetwork();
   std::vector<Behaviour*> behavioursInTreeOrder();
 
   RuntimeOptions options_;
@@ -133,6 +139,9 @@ class Runtime {
   int sceneIndex_ = -1;
   std::optional<int> pendingScene_;
   Runtime* previous_ = nullptr;
+  // Where the simulated clock and the wall clock were last in step (see keepPaceWithTheNetwork).
+  double paceSimulated_ = 0;
+  std::chrono::steady_clock::time_point paceWall_;
 };
 
 // The process's runtime; the game's behaviours reach every service through it.

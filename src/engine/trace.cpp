@@ -2,7 +2,7 @@
 
 namespace engine {
 
-void Trace::event(const std::string& name, nlohmann::json fields) {
+void Trace::event(const std::string& name, nlohmann::ordered_json fields) {
   if (!out_) return;
   // "event" first and "t" last, as people read the lines.
   nlohmann::ordered_json line = {{"event", name}};

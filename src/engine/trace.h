@@ -20,7 +20,7 @@ class Trace {
   bool enabled() const { return out_ != nullptr; }
 
   // Writes {"event":NAME, ...fields, "t":now}.
-  void event(const std::string& name, nlohmann::json fields = nlohmann::json::object());
+  void event(const std::string& name, nlohmann::ordered_json fields = nlohmann::ordered_json::object());
 
  private:
   std::ostream* out_ = nullptr;

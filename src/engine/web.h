@@ -79,6 +79,8 @@ class Web {
 
   // Advances every transfer without waiting, and finishes those that are done.
   void poll();
+  // Requests started and not yet done.
+  std::size_t inFlight() const { return running_.size(); }
 
  private:
   friend class WebRequest;

@@ -1,0 +1,99 @@
+// A headless game run against the local server on loopback, for the start-up and media tests.
+#pragma once
+
+#include "../tools/server_process.h"
+#include "app/game.h"
+#include "content/process_state.h"
+#include "engine/trace.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace contenttest {
+
+namespace fs = std::filesystem;
+
+inline fs::path freshDir(const std::string& name) {
+  static int counter = 0;
+  fs::path dir = fs::temp_directory_path() /
+                 ("bq-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  return dir;
+}
+
+inline std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline void writeFile(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+// One start of the game: a data folder kept across starts, a server (or none), and the trace.
+class GameRun {
+ public:
+  explicit GameRun(fs::path dir) : dir_(std::move(dir)) {}
+
+  // Starts the game pointing at `port` (0: a port where nothing listens).
+  void start(int port, engine::NetworkMode network, engine::Platform platform = engine::Platform::Desktop) {
+    state::LevelControllerScript::languages = nullptr;
+    state::LevelControllerScript::currentLanguage = 0;
+    state::MainScript::avatarNumber = 1;
+    std::string base = "http://127.0.0.1:" + std::to_string(port == 0 ? 9 : port);
+    writeFile(dir_ / "config.json", R"({"contentServerUrl":")" + base + R"(","mediaServerUrl":")" + base +
+                                        R"(/mobileimages/","requestTimeoutSeconds":5,"maxAnswerBytes":1048576})");
+    app::GameOptions options;
+    options.headless = true;
+    options.dataDir = dir_ / "data";
+    options.config = dir_ / "config.json";
+    options.app.network = network;
+    options.app.platform = platform;
+    trace_.str("");
+    engine::trace().setOutput(&trace_);
+    runtime_ = app::startGame(options);
+  }
+  ~GameRun() {
+    runtime_.reset();
+    engine::trace().setOutput(nullptr);
+  }
+
+  engine::Runtime& runtime() { return *runtime_; }
+  void runFor(double seconds) {
+    double until = runtime_->clock().time() + seconds;
+    while (runtime_->clock().time() + 1e-9 < until) runtime_->runFrame();
+  }
+  // Runs until the splash screen has gone; the simulated time at which it went.
+  double runSplash() {
+    while (runtime_->sceneIndex() == 0 && runtime_->clock().time() < 15) runtime_->runFrame();
+    return runtime_->clock().time();
+  }
+  std::string trace() const { return trace_.str(); }
+  int requestsTo(const std::string& path) const {
+    int count = 0;
+    std::istringstream lines(trace_.str());
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("\"event\":\"request\"") != std::string::npos && line.find(path) != std::string::npos) ++count;
+    return count;
+  }
+  fs::path data() const { return dir_ / "data"; }
+  fs::path stored(int version) const { return data() / ("categories_" + std::to_string(version) + ".txt"); }
+
+ private:
+  fs::path dir_;
+  std::ostringstream trace_;
+  std::unique_ptr<engine::Runtime> runtime_;
+};
+
+inline std::size_t languageCount() {
+  return state::LevelControllerScript::languages ? state::LevelControllerScript::languages->size() : 0;
+}
+
+}  // namespace contenttest

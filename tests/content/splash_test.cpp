@@ -1,0 +1,232 @@
+// Start-up against the local server over real HTTP: where the catalogue comes from on each kind of start,
+// which version's file is written, and that the splash screen lasts nine seconds whatever happens.
+#include "content/splash_script.h"
+#include "engine/files.h"
+#include "game_run.h"
+
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace contenttest;
+using tools_test::ServerProcess;
+
+// A one-language catalogue whose language name says where it came from.
+std::string catalogueNamed(const std::string& name) {
+  return R"({"languages":[{"language":")" + name + R"(","yesText":"y","noText":"n","levels":[]}]})";
+}
+std::string answerNamed(const std::string& name) {
+  return R"({"resultCode":"0","content":[{"language":")" + name + R"(","levels":[]}],"resultText":"OK"})";
+}
+
+std::string languageName() {
+  const auto& languages = state::LevelControllerScript::languages;
+  return languages && !languages->empty() ? languages->front().language : "(none)";
+}
+
+constexpr double kSplashEnd = 9.0 + 1.0 / 60;  // the frame after the nine seconds end
+
+class SplashTest : public ::testing::Test {
+ protected:
+  fs::path dir = freshDir("splash");
+  GameRun game{dir};
+
+  ServerProcess server(std::vector<std::string> extra = {}) {
+    writeFile(dir / "served.json", catalogueNamed("Served"));
+    extra.insert(extra.end(), {"--content-version", "12", "--catalogue", (dir / "served.json").string()});
+    return ServerProcess(extra);
+  }
+  void setVersion(int version) {
+    engine::Settings(game.data() / "settings.txt").setInt("JsonVersion", version);
+  }
+};
+
+TEST_F(SplashTest, FirstStartWithoutNetworkUsesTheShippedCatalogueThenTheLanguageScreen) {
+  game.start(0, engine::NetworkMode::Off);
+  EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
+  EXPECT_EQ(game.runtime().sceneIndex(), 1);
+  EXPECT_EQ(languageCount(), 5u);
+  EXPECT_EQ(game.requestsTo("VESKO001"), 0);
+  EXPECT_FALSE(fs::exists(game.stored(-1)));
+  EXPECT_NE(game.trace().find(R"("clip":"Sounds/bolumloop")"), std::string::npos);
+}
+
+TEST_F(SplashTest, StoredVersionWithoutNetworkReadsTheStoredFile) {
+  setVersion(7);
+  writeFile(game.stored(7), answerNamed("Stored"));
+  game.start(0, engine::NetworkMode::Off);
+  game.runSplash();
+  EXPECT_EQ(languageName(), "Stored");
+}
+
+TEST_F(SplashTest, StoredVersionWithoutNetworkOrFileFallsBackToTheShippedCopy) {
+  setVersion(7);
+  game.start(0, engine::NetworkMode::Off);
+  EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
+  EXPECT_EQ(languageCount(), 5u);  // the language list request failed: the shipped copy serves
+  EXPECT_FALSE(fs::exists(game.stored(7)));
+}
+
+TEST_F(SplashTest, VersionWithinTwoSecondsStoresTheListUnderThatVersionAndTheNextStartReadsIt) {
+  auto s = server({"--delay-version", "1"});
+  ASSERT_TRUE(s.listening());
+  game.start(s.port(), engine::NetworkMode::On);
+  EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
+  EXPECT_EQ(languageName(), "Served");
+  EXPECT_EQ(game.requestsTo("ListLanguages"), 1);
+  ASSERT_TRUE(fs::exists(game.stored(12)));
+  EXPECT_FALSE(fs::exists(game.stored(-1)));
+  EXPECT_NE(readFile(game.stored(12)).find("\"Served\""), std::string::npos);
+
+  // Next start: the stored file serves, with or without a network; with one, the version is still asked.
+  for (auto network : {engine::NetworkMode::On, engine::NetworkMode::Off}) {
+    GameRun again(dir);
+    again.start(s.port(), network);
+    again.runSplash();
+    EXPECT_EQ(languageName(), "Served");
+    EXPECT_EQ(again.requestsTo("ListLanguages"), 0);
+    EXPECT_EQ(again.requestsTo("GetVersion"), network == engine::NetworkMode::On ? 1 : 0);
+  }
+}
+
+TEST_F(SplashTest, VersionAfterTwoSecondsStoresTheListUnderTheOldVersion) {
+  auto s = server({"--delay-version", "3"});
+  game.start(s.port(), engine::NetworkMode::On);
+  game.runSplash();
+  EXPECT_TRUE(fs::exists(game.stored(-1)));
+  EXPECT_FALSE(fs::exists(game.stored(12)));
+  EXPECT_EQ(game.runtime().settings().getInt("JsonVersion", -1), 12);  // stored all the same, for next time
+
+  GameRun offline(dir);
+  offline.start(0, engine::NetworkMode::Off);
+  offline.runSplash();
+  EXPECT_EQ(offline.requestsTo("ListLanguages"), 1);  // categories_12.txt does not exist yet
+  EXPECT_EQ(languageCount(), 5u);
+}
+
+TEST_F(SplashTest, NetworkStartWithAStoredFileForTheVersionMakesNoListRequest) {
+  auto s = server();
+  writeFile(game.stored(12), answerNamed("Stored"));
+  game.start(s.port(), engine::NetworkMode::On);
+  game.runSplash();
+  EXPECT_EQ(languageName(), "Stored");
+  EXPECT_EQ(game.requestsTo("ListLanguages"), 0);
+}
+
+TEST_F(SplashTest, WebBuildAlwaysAsksForTheListAndKeepsAnExistingFile) {
+  auto s = server();
+  writeFile(game.stored(12), answerNamed("Stored"));
+  game.start(s.port(), engine::NetworkMode::On, engine::Platform::Web);
+  game.runSplash();
+  EXPECT_EQ(languageName(), "Served");
+  EXPECT_NE(readFile(game.stored(12)).find("Stored"), std::string::npos);
+}
+
+TEST_F(SplashTest, VersionWithBlanksAroundTheNumberIsAccepted) {
+  auto s = server({"--version-blanks"});
+  game.start(s.port(), engine::NetworkMode::On);
+  game.runSplash();
+  EXPECT_EQ(game.runtime().settings().getInt("JsonVersion", -1), 12);
+  EXPECT_TRUE(fs::exists(game.stored(12)));
+}
+
+TEST_F(SplashTest, SplashLastsNineSecondsEvenWhenTheServerNeverAnswersInTime) {
+  auto s = server({"--delay-version", "4", "--delay-languages", "12"});
+  game.start(s.port(), engine::NetworkMode::On);
+  EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
+  EXPECT_EQ(languageCount(), 5u);  // nothing arrived in time: the shipped copy serves
+  EXPECT_FALSE(fs::exists(game.stored(-1)));
+}
+
+TEST_F(SplashTest, LaterStartGoesToTheLevelScreenWithTheStoredLanguage) {
+  {
+    engine::Settings settings(game.data() / "settings.txt");
+    settings.setInt("firstOpen", 1);
+    settings.setInt("selectedLang", 3);
+    settings.setInt("AvatarNumber", 0);
+  }
+  game.start(0, engine::NetworkMode::Off);
+  game.runSplash();
+  EXPECT_EQ(game.runtime().sceneIndex(), 2);
+  EXPECT_EQ(state::LevelControllerScript::currentLanguage, 3);
+  EXPECT_EQ(state::MainScript::avatarNumber, 0);
+}
+
+TEST_F(SplashTest, AnUnreadableStoredFileIsReplacedByAReadableAnswer) {
+  auto s = server();
+  setVersion(12);
+  writeFile(game.stored(12), R"({"resultCode":"0","content":[{"language":"Cut)");
+  game.start(s.port(), engine::NetworkMode::On);
+  game.runSplash();
+  EXPECT_EQ(languageName(), "Served");
+  EXPECT_NE(readFile(game.stored(12)).find("\"Served\""), std::string::npos);
+}
+
+TEST_F(SplashTest, ServerErrorsStoreNothing) {
+  for (std::string failure : {"500", "drop"}) {
+    fs::remove(game.stored(12));
+    auto s = server({"--fail-languages", failure});
+    GameRun run(dir);
+    run.start(s.port(), engine::NetworkMode::On);
+    run.runSplash();
+    EXPECT_FALSE(fs::exists(game.stored(12))) << failure;
+    EXPECT_EQ(languageCount(), 5u) << failure;
+  }
+}
+
+// Answers that no server of ours sends, from a tiny server of the test's own.
+TEST_F(SplashTest, BrokenAnswersNeitherCrashNorStoreAnything) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::vector<std::pair<std::string, std::string>> answers = {
+      {"malformed", R"({"content":[{"language":)"},
+      {"truncated", answerNamed("Cut").substr(0, 40)},
+      {"invalid UTF-8", "{\"content\":[{\"language\":\"\xC3\x28\",\"levels\":[]}]}"},
+      {"deep", "{\"content\":" + deep + "}"},
+      {"content early", R"({"resultText":"content follows","content":[{"language":"Early","levels":[]}]})"},
+      {"over the size cap", "{\"content\":[" + std::string(2u << 20, ' ') + "]}"},
+      {"no languages", R"({"resultCode":"0","content":[],"resultText":"OK"})"},
+      {"no content", R"({"languages":[]})"},
+  };
+  for (auto& [what, body] : answers) {
+    httplib::Server answers;
+    answers.Get("/VESKO001_Zubrik_JSON/GetVersion",
+                [](const httplib::Request&, httplib::Response& r) { r.set_content(R"({"currentVersion":5})", "application/json"); });
+    answers.Get("/VESKO001_Zubrik_JSON/ListLanguages",
+                [&body](const httplib::Request&, httplib::Response& r) { r.set_content(body, "application/json"); });
+    int port = answers.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { answers.listen_after_bind(); });
+    {
+      GameRun run(freshDir("broken"));
+      run.start(port, engine::NetworkMode::On);
+      run.runSplash();
+      EXPECT_FALSE(fs::exists(run.stored(5))) << what;
+      EXPECT_EQ(languageCount(), 5u) << what;  // nothing of it was taken: the shipped copy serves
+    }
+    answers.stop();
+    serving.join();
+  }
+}
+
+TEST(VersionAnswer, NumberIsReadAfterTheKeyUpToTheBrace) {
+  const std::vector<std::pair<std::string, std::optional<int>>> cases = {
+      {R"({"currentVersion":12})", 12},
+      {R"({"currentVersion": 12 })", 12},
+      {R"({"a":1,"currentVersion":-3})", -3},
+      {R"({"currentVersion":+4})", 4},
+      {R"({"currentVersion":"12"})", std::nullopt},
+      {R"({"currentVersion":12)", std::nullopt},
+      {R"({"currentVersion":1 2})", std::nullopt},
+      {R"({"currentVersion":99999999999})", std::nullopt},
+      {R"({"version":12345678901234})", std::nullopt},  // without the key nothing is read from elsewhere
+      {R"(currentVersion)", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (auto& [answer, expected] : cases)
+    EXPECT_EQ(content::SplashScript::versionFromAnswer(answer), expected) << answer;
+}
+
+}  // namespace
