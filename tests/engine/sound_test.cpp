@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -190,6 +191,25 @@ TEST_F(SoundTest, ALoopEndsWithItsPlayersObjectAndAOneShotPlaysOut) {
   world_->scene().findByName("Music")->destroy();
   world_->frames(1);
   EXPECT_EQ(sound.channelsSounding(), 1) << "the one-shot of the destroyed player is still sounding";
+}
+
+TEST(SoundDevice, AWindowedRunWithoutASoundDeviceGoesOnSilently) {
+  setenv("SDL_AUDIODRIVER", "no-such-device", 1);
+  engine::log().clear();
+  engine::log().setQuiet(true);
+  {
+    TestWorld world(enginetest::Layouts{{"empty", "{}"}});
+    world.write("resources/Sounds/true.wav", wavFile(0.1));
+    engine::SoundSystem sound(world.runtime(), true);
+    EXPECT_FALSE(sound.audible());
+    ASSERT_EQ(engine::log().lines().size(), 1u);
+    EXPECT_NE(engine::log().lines()[0].find("no sound device"), std::string::npos) << engine::log().lines()[0];
+    engine::Voice started = sound.start(engine::soundClip("Sounds/true"), 1, false);
+    EXPECT_TRUE(sound.sounding(started)) << "clips still decode and play, unheard";
+    sound.halt(started);
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  engine::log().setQuiet(false);
 }
 
 TEST_F(SoundTest, StopEndsTheLoop) {
