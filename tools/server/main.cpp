@@ -111,6 +111,8 @@ class LocalServer {
  public:
   explicit LocalServer(const Options& options)
       : options_(options), languageList_(loadLanguageList(options.catalogue)) {
+    // A stop waits for idle keep-alive connections; keep that wait short so tests can stop it at once.
+    http_.set_keep_alive_timeout(1);
     http_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
       logLine(request.method + " " + request.target + " " + request.version);
       return httplib::Server::HandlerResponse::Unhandled;
