@@ -16,9 +16,9 @@ TEST(CatalogueReading, ADocumentFillsTheRecordsAndIgnoresUnknownMembers) {
   auto languages = content::readCatalogueDocument(std::string(R"({"version":3,"languages":[)") + kLanguage + "]}", "t");
   ASSERT_TRUE(languages);
   ASSERT_EQ(languages->size(), 1u);
-  const auto& concept = languages->at(0).levels.at(0).mainCategories.at(0).subCategories.at(0);
-  EXPECT_EQ(concept.id, 7);
-  EXPECT_EQ(concept.imageFileName, "cat.png");
+  const auto& cat = languages->at(0).levels.at(0).mainCategories.at(0).subCategories.at(0);
+  EXPECT_EQ(cat.id, 7);
+  EXPECT_EQ(cat.imageFileName, "cat.png");
   EXPECT_EQ(languages->at(0).levels[0].mainCategories[0].categoryAnimationType, "up");
   EXPECT_EQ(languages->at(0).noText, "");  // a missing member reads as its default
 }
@@ -54,7 +54,7 @@ TEST(CatalogueReading, MissingNullOrEmptyLanguagesReadAsNoLanguages) {
   }
 }
 
-TEST(CatalogueReading, BaseNameIsThePartBeforTheFirstFullStop) {
+TEST(CatalogueReading, BaseNameIsThePartBeforeTheFirstFullStop) {
   EXPECT_EQ(engine::baseName("cat.png"), "cat");
   EXPECT_EQ(engine::baseName("cat"), "cat");
   EXPECT_EQ(engine::baseName("en_cat.sound.ogg"), "en_cat");
