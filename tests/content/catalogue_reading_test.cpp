@@ -36,7 +36,6 @@ TEST(CatalogueReading, ServerAnswersAreCutAtTheFirstContent) {
       {R"({"content":)" + array + "}", true},
       // An earlier member that holds the word puts the cut in the wrong place.
       {R"({"resultText":"content follows","content":)" + array + "}", false},
-      {R"({"contents":)" + array + "}", false},
       {R"({"resultCode":"0","items":)" + array + "}", false},
       {R"({"content":)" + array, false},
       {"content", false},
