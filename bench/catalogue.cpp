@@ -1,0 +1,64 @@
+// Reading catalogues: the shipped one and a generated one of about 5 MB, against a bare JSON parse of the
+// same text, so that the record reader's own cost shows.
+#include "content/catalogue.h"
+#include "engine/log.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string shippedText() {
+  std::ifstream in(std::string(BUBBLEQUIZ_ASSET_DIR) + "/resources/categories.json", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The shipped languages repeated until the document is about 5 MB.
+std::string largeText() {
+  nlohmann::json shipped = nlohmann::json::parse(shippedText());
+  nlohmann::json large = {{"languages", nlohmann::json::array()}};
+  std::size_t size = 0;
+  while (size < (5u << 20)) {
+    for (auto& language : shipped["languages"]) large["languages"].push_back(language);
+    size = large.dump().size();
+  }
+  return large.dump();
+}
+
+void readWithRecords(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) benchmark::DoNotOptimize(content::readCatalogueDocument(text, "bench"));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void bareParse(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+const std::string& shipped() {
+  static const std::string text = shippedText();
+  return text;
+}
+const std::string& large() {
+  static const std::string text = largeText();
+  return text;
+}
+
+void ShippedCatalogue(benchmark::State& s) { readWithRecords(s, shipped()); }
+void ShippedBareParse(benchmark::State& s) { bareParse(s, shipped()); }
+void LargeCatalogue(benchmark::State& s) { readWithRecords(s, large()); }
+void LargeBareParse(benchmark::State& s) { bareParse(s, large()); }
+
+BENCHMARK(ShippedCatalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShippedBareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeCatalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeBareParse)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
