@@ -44,6 +44,7 @@ struct ShapeSpec {
   bool trigger;
   Vec2 halfSize;  // metres
   Vec2 centre;    // metres, in the body's frame
+  float angle;    // radians, in the body's frame
   PhysicsMaterial material;
   bool operator==(const ShapeSpec&) const = default;
 };
@@ -55,6 +56,57 @@ struct BodySpec {
   std::vector<ShapeSpec> shapes;
   bool operator==(const BodySpec&) const = default;
 };
+
+const Object* rigidAncestor(const Object& object) {
+  for (const Object* p = object.parent(); p; p = p->parent())
+    if (p->get<RigidBody>()) return p;
+  return nullptr;
+}
+
+// A collider belongs to the rigid body on its object or, failing that, on the nearest object above it, as
+// one part of that body (the picture inside a bubble moves with the bubble). A collider with no rigid body
+// anywhere above it is a static body of its own.
+bool ownsBody(const Object& object) {
+  return object.get<RigidBody>() || (object.get<BoxCollider>() && !rigidAncestor(object));
+}
+
+Vec2 scaleOf(const Object& object) {
+  Vec2 s = object.localScale().xy();
+  for (const Object* p = object.parent(); p; p = p->parent()) s = {s.x * p->localScale().x, s.y * p->localScale().y};
+  return s;
+}
+
+Transform2D localTransformOf(const Object& object) {
+  return Transform2D::translate(object.localPosition().xy()) *
+         Transform2D::rotateScale(object.localRotation().z, object.localScale().xy());
+}
+
+// Adds the colliders of `object` and, for a rigid body, of the objects below it that have no rigid body of
+// their own. `frame` maps the object's local units into the body's frame, in canvas units. It is made from local
+// placements only, so a body that moves does not look like a body whose shape changed.
+void addShapes(const Object& object, const Transform2D& frame, const PhysicsMaterial& material, bool withChildren,
+               std::vector<ShapeSpec>& shapes) {
+  if (!object.activeSelf()) return;
+  float angle = frame.rotationDegrees() * kDegreesToRadians;
+  Vec2 scale = frame.scale();
+  for (const auto& c : object.components()) {
+    auto* box = dynamic_cast<const BoxCollider*>(c.get());
+    if (!box || !box->enabled) continue;
+    Vec2 size = box->effectiveSize();
+    Vec2 centre = frame.apply(box->effectiveOffset());
+    shapes.push_back({box->isTrigger,
+                      {std::max(size.x * scale.x, 1.0f) / (2 * kCanvasUnitsPerMetre),
+                       std::max(size.y * scale.y, 1.0f) / (2 * kCanvasUnitsPerMetre)},
+                      {centre.x / kCanvasUnitsPerMetre, centre.y / kCanvasUnitsPerMetre},
+                      angle,
+                      material});
+  }
+  if (!withChildren) return;
+  for (std::size_t i = 0; i < object.childCount(); ++i) {
+    const Object& child = *object.child(i);
+    if (!child.get<RigidBody>()) addShapes(child, frame * localTransformOf(child), material, true, shapes);
+  }
+}
 
 BodySpec specOf(const Object& object, const RigidBody* rigid) {
   BodySpec spec{b2_staticBody, false, 1, {}};
@@ -68,22 +120,11 @@ BodySpec specOf(const Object& object, const RigidBody* rigid) {
     spec.fixedRotation = rigid->freezeRotation || rigid->freezeAll;
     spec.mass = rigid->mass;
   }
-  Vec2 scale = object.localToCanvas().scale();
-  PhysicsMaterial material = rigid ? rigid->material : PhysicsMaterial{};
-  for (const auto& c : object.components()) {
-    auto* box = dynamic_cast<const BoxCollider*>(c.get());
-    if (!box || !box->enabled) continue;
-    Vec2 size = box->effectiveSize(), offset = box->effectiveOffset();
-    spec.shapes.push_back({box->isTrigger,
-                           {std::max(size.x * scale.x, 1.0f) / (2 * kCanvasUnitsPerMetre),
-                            std::max(size.y * scale.y, 1.0f) / (2 * kCanvasUnitsPerMetre)},
-                           {offset.x * scale.x / kCanvasUnitsPerMetre, offset.y * scale.y / kCanvasUnitsPerMetre},
-                           material});
-  }
+  Vec2 scale = scaleOf(object);
+  addShapes(object, Transform2D::rotateScale(0, scale), rigid ? rigid->material : PhysicsMaterial{}, rigid != nullptr,
+            spec.shapes);
   return spec;
 }
-
-bool hasPhysics(const Object& object) { return object.get<RigidBody>() || object.get<BoxCollider>(); }
 
 // Where an object stands on the canvas, as a body's transform.
 b2Transform placementOf(const Object& object) {
@@ -226,7 +267,7 @@ struct PhysicsSystem::World {
     body.SetFixedRotation(spec.fixedRotation);
     for (const ShapeSpec& s : spec.shapes) {
       b2PolygonShape box;
-      box.SetAsBox(s.halfSize.x, s.halfSize.y, {s.centre.x, s.centre.y}, 0);
+      box.SetAsBox(s.halfSize.x, s.halfSize.y, {s.centre.x, s.centre.y}, s.angle);
       b2FixtureDef def;
       def.shape = &box;
       def.density = 1;
@@ -347,7 +388,7 @@ PhysicsSystem::~PhysicsSystem() = default;
 void PhysicsSystem::fixedStep(Object& scene, double dt) {
   World& w = *world_;
   scene.forEachInTree([&](Object& object) {
-    if (hasPhysics(object) && !object.destroyPending()) w.sync(object);
+    if (ownsBody(object) && !object.destroyPending()) w.sync(object);
   });
   w.removeUnseen();
   w.world.Step(static_cast<float>(dt), kVelocityIterations, kPositionIterations);

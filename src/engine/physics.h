@@ -3,9 +3,12 @@
 // the simulated world, in which kCanvasUnitsPerMetre canvas units make one metre.
 //
 // What a fixed step does, in this order:
-//   1. bodies are made for objects that became live (a rigid body, or a collider alone: a static body) and
-//      removed for objects that are gone, inactive or destroyed; an object whose local position or rotation
-//      was changed since the last step moves its body there (a teleport);
+//   1. bodies are made for objects that became live and removed for objects that are gone, inactive or
+//      destroyed; an object whose local position or rotation was changed since the last step moves its
+//      body there (a teleport). A rigid body takes the colliders on its object and on the objects below it
+//      that have no rigid body of their own (the picture inside a bubble is part of the bubble); a collider
+//      with no rigid body on or above its object is a static body of its own, which stands wherever its
+//      object is;
 //   2. each constant force pushes its body; the world steps;
 //   3. every object with a body of its own (not a static one) is placed where its body is, whatever its
 //      parents did meanwhile; objects without a body follow their parents and animations as usual;

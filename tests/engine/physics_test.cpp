@@ -124,7 +124,7 @@ TEST_F(PhysicsTest, ABallBouncesOnTheFloorAndBothSidesHearTheContact) {
 }
 
 TEST_F(PhysicsTest, MaterialsComeInlineOrFromASharedResource) {
-  TestWorld world({{"empty", sceneOf({})},
+  TestWorld world(enginetest::Layouts{{"empty", sceneOf({})},
                    {"bouncy", sceneOf({floor(), ball("ball", 0, 0, R"(, "material": "Physics/rubber")")})},
                    {"dull", sceneOf({floor(), ball("ball", 0, 0, R"(, "material": {"bounciness": 0})")})}});
   world.runtime().addSystem(std::make_unique<engine::PhysicsSystem>());
@@ -149,7 +149,7 @@ TEST_F(PhysicsTest, MaterialsComeInlineOrFromASharedResource) {
 TEST_F(PhysicsTest, ABrokenMaterialStopsTheLoadNamingTheMember) {
   std::string message;
   try {
-    TestWorld world({{"broken", sceneOf({ball("ball", 0, 0, R"(, "material": "Physics/none")")})}});
+    TestWorld world(enginetest::Layouts{{"broken", sceneOf({ball("ball", 0, 0, R"(, "material": "Physics/none")")})}});
   } catch (const engine::LayoutError& e) {
     message = e.what();
   }
@@ -234,6 +234,30 @@ TEST_F(PhysicsTest, ABodyGoesWithItsObject) {
   world->runtime().scene().findByName("b")->addComponent(std::make_unique<engine::BoxCollider>());
   world->frames(2);
   EXPECT_EQ(physics.bodyCount(), 2u) << "a second collider joins its object's body";
+}
+
+TEST_F(PhysicsTest, AColliderBelowARigidBodyIsPartOfThatBodyUntilItGetsItsOwn) {
+  auto world = worldWith(sceneOf({floor(), R"({ "name": "bubble", "components": [ { "type": "RigidBody" } ],
+      "children": [ { "name": "picture", "position": [0, -100], "rect": { "size": [100, 100] },
+                      "components": [ { "type": "BoxCollider" } ] } ] })"}));
+  auto& physics = *world->runtime().system<engine::PhysicsSystem>();
+  world->frames(90);
+  EXPECT_EQ(physics.bodyCount(), 2u) << "the floor and the bubble";
+  EXPECT_NEAR(at(*world, "picture").y, -750, 3) << "the bubble rests on its picture's collider";
+  EXPECT_NEAR(at(*world, "bubble").y, -650, 3);
+  EXPECT_EQ(named(*world, "floor").get<ContactRecorder>()->touched, std::vector<std::string>{"bubble"});
+
+  // Freed onto the canvas with a body of its own, the picture stays on the floor; the bubble, with no
+  // collider left, falls through it.
+  engine::Object& picture = named(*world, "picture");
+  engine::Vec2 place = picture.canvasPosition();
+  picture.setParent(world->scene());
+  picture.setCanvasPosition(place);
+  picture.add<engine::RigidBody>();
+  world->frames(60);
+  EXPECT_EQ(physics.bodyCount(), 3u);
+  EXPECT_NEAR(at(*world, "picture").y, -750, 3);
+  EXPECT_LT(at(*world, "bubble").y, -900);
 }
 
 TEST_F(PhysicsTest, ColliderFitsItsRectangleUntilFixed) {
