@@ -1,5 +1,6 @@
 // One physics step of a game screen at its busiest: 60 bubbles between two walls, piled on the floor and
-// pushing each other, each with its own constant force.
+// pushing each other, each with its own constant force and, like the real ones, a picture (whose collider
+// is off until it is freed), a tap target and a turning centre below it.
 #include "engine/object.h"
 #include "engine/physics.h"
 
@@ -29,6 +30,9 @@ std::unique_ptr<engine::Object> screenWithBubbles(int bubbles) {
                                     {-450.0f + 150 * (i % 7), -800.0f + 170 * (i / 7)}, {140, 140});
     bubble.add<engine::RigidBody>().material.bounciness = 0.3f;
     bubble.add<engine::ConstantForce>().force = {static_cast<float>(i % 9 - 4), 0};
+    addBox(bubble, "picture", {0, 0}, {100, 100}).get<engine::BoxCollider>()->enabled = false;
+    bubble.addChild(std::make_unique<engine::Object>("button"));
+    bubble.addChild(std::make_unique<engine::Object>("centre"));
   }
   return canvas;
 }
