@@ -223,6 +223,14 @@ TEST_F(PhysicsTest, ABallPassesThroughAFloorThatIsNotThere) {
   }
 }
 
+TEST_F(PhysicsTest, ATriggerLetsABallThroughAndBothHearIt) {
+  auto world = worldWith(sceneOf({floor(R"(, "isTrigger": true)"), ball("ball", 0, 0, "")}));
+  world->frames(90);
+  EXPECT_LT(at(*world, "ball").y, -900);
+  EXPECT_EQ(named(*world, "floor").get<ContactRecorder>()->touched, std::vector<std::string>{"ball"});
+  EXPECT_EQ(named(*world, "ball").get<ContactRecorder>()->touched, std::vector<std::string>{"floor"});
+}
+
 TEST_F(PhysicsTest, ABodyGoesWithItsObject) {
   auto world = worldWith(sceneOf({floor(), ball("a", 0, 0, ""), ball("b", 300, 0, "")}));
   world->frames(2);
