@@ -42,8 +42,11 @@ bool HeadlessPresenter::screenshot(const std::filesystem::path& file) {
 
 HeadlessPresenter::Pixel HeadlessPresenter::pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return {0, 0, 0, 0};
-  const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
-  return {p[0], p[1], p[2], p[3]};
+  Uint32 value = *reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(surface_->pixels) +
+                                                 y * surface_->pitch + x * 4);
+  Uint8 r = 0, g = 0, b = 0, a = 0;
+  SDL_GetRGBA(value, surface_->format, &r, &g, &b, &a);
+  return {r, g, b, a};
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@ namespace engine {
 namespace {
 
 constexpr float kCanvasWidth = 1200, kCanvasHeight = 1920;
+// A picture's copy at one size stays this long after it was last drawn, for objects that blink.
+constexpr long long kFramesKeptUnused = 120;
 // Bigger sizes are never needed on a phone, and would make huge textures out of a layout's typo.
 constexpr int kLargestFontPixels = 512;
 
@@ -38,11 +40,18 @@ struct Area {
   }
 };
 
+// What an area is drawn with: a texture tinted by a colour.
+struct Paint {
+  SDL_Texture* texture;
+  SDL_Color color;
+};
+
 // Draws a polygon given as a fan around its first point (a convex polygon, or a ring's slice around its
 // centre), mapped into the area's picture.
 void drawFan(SDL_Renderer* target, const Transform2D& toPixels, const std::vector<Vec2>& fan, const Area& area,
-             SDL_Texture* texture, SDL_Color color) {
+             const Paint& paint) {
   if (fan.size() < 3) return;
+  SDL_Color color = paint.color;
   std::vector<SDL_Vertex> vertices;
   vertices.reserve(fan.size());
   for (Vec2 p : fan) {
@@ -52,8 +61,40 @@ void drawFan(SDL_Renderer* target, const Transform2D& toPixels, const std::vecto
   }
   std::vector<int> indices;
   for (int i = 1; i + 1 < static_cast<int>(fan.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
-  SDL_RenderGeometry(target, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+  SDL_RenderGeometry(target, paint.texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                      static_cast<int>(indices.size()));
+}
+
+SDL_Texture* makeTexture(SDL_Renderer* target, const std::vector<std::uint8_t>& rgba, int width, int height) {
+  SDL_Texture* texture = SDL_CreateTexture(target, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+  SDL_UpdateTexture(texture, nullptr, rgba.data(), width * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  return texture;
+}
+
+// The picture shrunk to width x height: each pixel the mean of the pixels it covers, weighted by their
+// alpha so that transparent neighbours do not darken the edges.
+std::vector<std::uint8_t> shrunk(const Picture& picture, int width, int height) {
+  const auto& rgba = picture.rgba();
+  int sourceWidth = picture.width(), sourceHeight = picture.height();
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    int y0 = y * sourceHeight / height, y1 = std::max(y0 + 1, (y + 1) * sourceHeight / height);
+    for (int x = 0; x < width; ++x) {
+      int x0 = x * sourceWidth / width, x1 = std::max(x0 + 1, (x + 1) * sourceWidth / width);
+      std::uint64_t sum[4] = {0, 0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy)
+        for (int sx = x0; sx < x1; ++sx) {
+          const std::uint8_t* p = &rgba[(static_cast<std::size_t>(sy) * sourceWidth + sx) * 4];
+          for (int c = 0; c < 3; ++c) sum[c] += p[c] * p[3];
+          sum[3] += p[3];
+        }
+      std::uint8_t* q = &out[(static_cast<std::size_t>(y) * width + x) * 4];
+      for (int c = 0; c < 3; ++c) q[c] = static_cast<std::uint8_t>(sum[3] ? sum[c] / sum[3] : 0);
+      q[3] = static_cast<std::uint8_t>(sum[3] / static_cast<std::uint64_t>((x1 - x0) * (y1 - y0)));
+    }
+  }
+  return out;
 }
 
 std::vector<Vec2> corners(Vec2 lo, Vec2 hi) { return {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}}; }
@@ -61,13 +102,15 @@ std::vector<Vec2> corners(Vec2 lo, Vec2 hi) { return {lo, {hi.x, lo.y}, hi, {lo.
 // Draws the area's part of the picture. An object that is only turned and scaled (nearly always) is a
 // rotated copy, which SDL draws exactly and fast; a skewed one (a turned parent of a stretched child) goes
 // as two triangles.
-void drawArea(SDL_Renderer* target, const Transform2D& toPixels, const Area& area, SDL_Texture* texture,
-              SDL_Color color) {
+void drawArea(SDL_Renderer* target, const Transform2D& toPixels, const Area& area, const Paint& paint,
+              bool smoothTurns) {
+  SDL_Texture* texture = paint.texture;
+  SDL_Color color = paint.color;
   Vec2 across{toPixels.a, toPixels.b}, up{toPixels.c, toPixels.d};
   float acrossLength = std::hypot(across.x, across.y), upLength = std::hypot(up.x, up.y);
   bool skewed = std::fabs(across.x * up.x + across.y * up.y) > 1e-3f * acrossLength * upLength;
   if (skewed || acrossLength <= 0 || upLength <= 0) {
-    drawFan(target, toPixels, corners(area.lo, area.hi), area, texture, color);
+    drawFan(target, toPixels, corners(area.lo, area.hi), area, paint);
     return;
   }
   int textureWidth = 0, textureHeight = 0;
@@ -79,6 +122,9 @@ void drawArea(SDL_Renderer* target, const Transform2D& toPixels, const Area& are
   if (source.w <= 0 || source.h <= 0) return;
   Vec2 middle = toPixels.apply((area.lo + area.hi) * 0.5f);
   float width = acrossLength * (area.hi.x - area.lo.x), height = upLength * (area.hi.y - area.lo.y);
+  // A copy made for this size is drawn one to one, which SDL does without scaling.
+  if (std::fabs(width - source.w) < 1) width = static_cast<float>(source.w);
+  if (std::fabs(height - source.h) < 1) height = static_cast<float>(source.h);
   SDL_FRect destination{middle.x - width / 2, middle.y - height / 2, width, height};
   // Pixel rows grow downwards: an unmirrored object maps its up to the screen's up, so the map turns
   // the plane over; one that does not is mirrored.
@@ -86,6 +132,8 @@ void drawArea(SDL_Renderer* target, const Transform2D& toPixels, const Area& are
   double degrees = std::atan2(across.y, across.x) / kDegreesToRadians;
   SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
   SDL_SetTextureAlphaMod(texture, color.a);
+  bool turned = std::fabs(across.y) > 1e-3f * acrossLength;
+  SDL_SetTextureScaleMode(texture, turned && !smoothTurns ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   SDL_RenderCopyExF(target, texture, &source, &destination, degrees, nullptr,
                     mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }
@@ -170,6 +218,7 @@ Vec2 Viewport::pixelsToCanvas(Vec2 pixels) const { return canvasToPixels().inver
 struct Renderer::PictureTexture {
   std::weak_ptr<const Picture> picture;
   SDL_Texture* texture = nullptr;
+  long long usedInFrame = 0;
 };
 
 struct Renderer::TextTexture {
@@ -192,6 +241,9 @@ Renderer::Renderer(SDL_Renderer* target, const std::filesystem::path& fontFile) 
     throw PlatformError("the game's font " + fontFile.string() + " does not open: " + why);
   }
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(target_, &info);
+  smoothTurns_ = !(info.flags & SDL_RENDERER_SOFTWARE);
   // Plain colours are a white pixel, tinted: one way of drawing for everything.
   blank_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
   const Uint32 white = 0xffffffff;
@@ -200,7 +252,7 @@ Renderer::Renderer(SDL_Renderer* target, const std::filesystem::path& fontFile) 
 }
 
 Renderer::~Renderer() {
-  for (auto& [id, entry] : pictures_) SDL_DestroyTexture(entry.texture);
+  for (auto& [key, entry] : pictures_) SDL_DestroyTexture(entry.texture);
   for (auto& [label, entry] : texts_) SDL_DestroyTexture(entry.texture);
   SDL_DestroyTexture(blank_);
   TTF_CloseFont(font_);
@@ -230,27 +282,23 @@ void Renderer::drawObject(Object& o, const std::optional<Clip>& clip) {
     else if (auto* label = dynamic_cast<const Label*>(c.get()))
       drawLabel(o, *label, tint);
   }
-  std::optional<Clip> inner = clip;
-  if (o.get<ScrollView>() && o.hasRect()) {
-    // The view's outline on screen; a turned view clips to the box around it.
-    Transform2D toPixels = viewport_.canvasToPixels() * o.localToCanvas();
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (Vec2 corner : corners(o.rectMin(), o.rectMax())) {
-      Vec2 p = toPixels.apply(corner);
-      minX = std::min(minX, p.x), minY = std::min(minY, p.y), maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
-    }
-    SDL_Rect view{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
-                  static_cast<int>(std::ceil(maxX) - std::floor(minX)), static_cast<int>(std::ceil(maxY) - std::floor(minY))};
-    SDL_Rect both = view;
-    if (clip && !SDL_IntersectRect(&clip->rect, &view, &both)) both = {0, 0, 0, 0};
-    inner = Clip{both};
-    SDL_RenderSetClipRect(target_, &inner->rect);
+  if (!o.get<ScrollView>() || !o.hasRect()) {
+    for (std::size_t i = 0; i < o.childCount(); ++i) drawObject(*o.child(i), clip);
+    return;
   }
+  // A scroll view shows its content only inside its outline on screen (a turned view: the box around it).
+  Transform2D toPixels = viewport_.canvasToPixels() * o.localToCanvas();
+  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+  for (Vec2 corner : corners(o.rectMin(), o.rectMax())) {
+    Vec2 p = toPixels.apply(corner);
+    minX = std::min(minX, p.x), minY = std::min(minY, p.y), maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
+  }
+  Clip inner{{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
+              static_cast<int>(std::ceil(maxX) - std::floor(minX)), static_cast<int>(std::ceil(maxY) - std::floor(minY))}};
+  if (clip && !SDL_IntersectRect(&clip->rect, &inner.rect, &inner.rect)) inner.rect = {0, 0, 0, 0};
+  SDL_RenderSetClipRect(target_, &inner.rect);
   for (std::size_t i = 0; i < o.childCount(); ++i) drawObject(*o.child(i), inner);
-  if (inner && !clip)
-    SDL_RenderSetClipRect(target_, nullptr);
-  else if (clip && inner)
-    SDL_RenderSetClipRect(target_, &clip->rect);
+  SDL_RenderSetClipRect(target_, clip ? &clip->rect : nullptr);
 }
 
 void Renderer::drawImage(const Object& o, const Image& image, Color tint) {
@@ -258,24 +306,25 @@ void Renderer::drawImage(const Object& o, const Image& image, Color tint) {
   SDL_Color color = sdlColor(image.color, tint);
   if (color.a == 0) return;
   Area area{o.rectMin(), o.rectMax()};
-  SDL_Texture* texture = blank_;
-  if (image.picture) {
-    texture = textureFor(image.picture);
-    if (image.preserveAspect)
-      keepAspect(area.lo, area.hi, static_cast<float>(image.picture->width()) / image.picture->height());
-  }
   Transform2D toPixels = viewport_.canvasToPixels() * o.localToCanvas();
+  Paint paint{blank_, color};
+  if (const Picture* picture = image.picture.get()) {
+    if (image.preserveAspect)
+      keepAspect(area.lo, area.hi, static_cast<float>(picture->width()) / picture->height());
+    paint.texture = textureFor(image.picture, {std::hypot(toPixels.a, toPixels.b) * (area.hi.x - area.lo.x),
+                                               std::hypot(toPixels.c, toPixels.d) * (area.hi.y - area.lo.y)});
+  }
   float amount = std::clamp(image.fillAmount, 0.0f, 1.0f);
   if (image.fillMethod != FillMethod::None && amount <= 0) return;
   if (image.fillMethod == FillMethod::Horizontal) {
     Area cut = horizontalCut(area, amount, image.fillOrigin);
     if (!image.picture) cut.uvLo = {0, 0}, cut.uvHi = {1, 1};  // any part of the white pixel is all of it
-    drawArea(target_, toPixels, cut, texture, color);
+    drawArea(target_, toPixels, cut, paint, smoothTurns_);
   } else if (image.fillMethod == FillMethod::Radial360 && amount < 1) {
     drawFan(target_, toPixels, ringSlice(area.lo, area.hi, amount, image.fillOrigin, image.fillClockwise), area,
-            texture, color);
+            paint);
   } else {
-    drawArea(target_, toPixels, area, texture, color);
+    drawArea(target_, toPixels, area, paint, smoothTurns_);
   }
 }
 
@@ -292,19 +341,23 @@ void Renderer::drawLabel(const Object& o, const Label& label, Color tint) {
             : label.verticalAlign == VerticalAlign::Top  ? hi.y - size.y
                                                          : (lo.y + hi.y - size.y) / 2;
   Area area{{x, y}, {x + size.x, y + size.y}};
-  drawArea(target_, viewport_.canvasToPixels() * o.localToCanvas(), area, text->texture, sdlColor(label.color, tint));
+  drawArea(target_, viewport_.canvasToPixels() * o.localToCanvas(), area, {text->texture, sdlColor(label.color, tint)},
+           smoothTurns_);
 }
 
-SDL_Texture* Renderer::textureFor(const std::shared_ptr<const Picture>& picture) {
-  auto& entry = pictures_[picture->id()];
+SDL_Texture* Renderer::textureFor(const std::shared_ptr<const Picture>& picture, Vec2 drawnPixels) {
+  // A picture drawn smaller than it is gets a copy of exactly that size: shrinking and turning it on every
+  // frame costs far more (in the software renderer above all) and looks grainier.
+  int width = std::clamp(static_cast<int>(std::lround(drawnPixels.x)), 1, picture->width());
+  int height = std::clamp(static_cast<int>(std::lround(drawnPixels.y)), 1, picture->height());
+  bool whole = width == picture->width() && height == picture->height();
+  PictureTexture& entry = pictures_[{picture->id(), width, height}];
   if (!entry.texture) {
     entry.picture = picture;
-    entry.texture = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, picture->width(),
-                                      picture->height());
-    SDL_UpdateTexture(entry.texture, nullptr, picture->rgba().data(), picture->width() * 4);
-    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+    entry.texture = whole ? makeTexture(target_, picture->rgba(), width, height)
+                          : makeTexture(target_, shrunk(*picture, width, height), width, height);
   }
+  entry.usedInFrame = frame_;
   return entry.texture;
 }
 
@@ -367,10 +420,10 @@ const Renderer::TextTexture* Renderer::textFor(const Object& o, const Label& lab
 }
 
 void Renderer::forgetUnused() {
-  std::erase_if(pictures_, [](auto& entry) {
-    bool gone = entry.second.picture.expired();
-    if (gone) SDL_DestroyTexture(entry.second.texture);
-    return gone;
+  std::erase_if(pictures_, [&](auto& entry) {
+    bool unused = entry.second.picture.expired() || frame_ - entry.second.usedInFrame > kFramesKeptUnused;
+    if (unused) SDL_DestroyTexture(entry.second.texture);
+    return unused;
   });
   std::erase_if(texts_, [&](auto& entry) {
     bool unused = entry.second.usedInFrame != frame_;

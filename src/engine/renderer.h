@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -54,16 +55,19 @@ class Renderer {
   void drawObject(Object& o, const std::optional<Clip>& clip);
   void drawImage(const Object& o, const Image& image, Color tint);
   void drawLabel(const Object& o, const Label& label, Color tint);
-  SDL_Texture* textureFor(const std::shared_ptr<const Picture>& picture);
+  // The picture's texture for drawing it this many pixels wide and high.
+  SDL_Texture* textureFor(const std::shared_ptr<const Picture>& picture, Vec2 drawnPixels);
   const TextTexture* textFor(const Object& o, const Label& label);
   void forgetUnused();
 
   SDL_Renderer* target_;
   _TTF_Font* font_ = nullptr;
   SDL_Texture* blank_ = nullptr;
+  // SDL's software renderer turns pictures smoothly at a third of the speed; it draws them sharp instead.
+  bool smoothTurns_ = true;
   Viewport viewport_;
   long long frame_ = 0;
-  std::map<std::uint64_t, PictureTexture> pictures_;
+  std::map<std::tuple<std::uint64_t, int, int>, PictureTexture> pictures_;  // picture, width, height
   std::map<const Label*, TextTexture> texts_;
 };
 

@@ -1,0 +1,98 @@
+// One software-rendered frame at 600 x 960 of a busy game screen: the game's background, 60 soap bubbles
+// with concept pictures inside that move and turn every frame, and 10 labels. Reports the time per frame and
+// the process's peak resident memory.
+#include "engine/platform.h"
+#include "engine/runtime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kConcepts = {"apple", "banana", "ball", "balloon", "aeroplane"};
+
+nlohmann::json bubble(int i) {
+  nlohmann::json rect = {{"size", {220, 220}}};
+  nlohmann::json picture = {{"name", "concept"},
+                            {"rect", {{"size", {140, 140}}}},
+                            {"components",
+                             {{{"type", "Image"},
+                               {"picture", "Sprites/categoryImages/" + kConcepts[i % kConcepts.size()]},
+                               {"preserveAspect", true}}}}};
+  return {{"name", "bubble" + std::to_string(i)},
+          {"rect", rect},
+          {"components", {{{"type", "Image"}, {"picture", "Sprites/bubble"}}}},
+          {"children", {picture}}};
+}
+
+nlohmann::json label(int i) {
+  return {{"name", "label" + std::to_string(i)},
+          {"rect", {{"size", {900, 120}}}},
+          {"position", {0, 800 - i * 170}},
+          {"components",
+           {{{"type", "Label"}, {"text", "Elma " + std::to_string(i) + " çğıöşü"}, {"fontSize", 70},
+             {"color", "#ffffff"}}}}};
+}
+
+fs::path writeScene() {
+  fs::path dir = fs::temp_directory_path() / "bq-bench-drawing";
+  fs::create_directories(dir / "layouts/scenes");
+  nlohmann::json canvas = {{"name", "Canvas"},
+                           {"rect", {{"size", {1200, 1920}}}},
+                           {"children",
+                            {{{"name", "background"},
+                              {"rect", {{"size", {1200, 1920}}}},
+                              {"components", {{{"type", "Image"}, {"picture", "Sprites/background_game"}}}}}}}};
+  for (int i = 0; i < 60; ++i) canvas["children"].push_back(bubble(i));
+  for (int i = 0; i < 10; ++i) canvas["children"].push_back(label(i));
+  std::ofstream(dir / "layouts/scenes/drawing.json") << nlohmann::json{{"name", "drawing"}, {"children", {canvas}}}.dump();
+  return dir;
+}
+
+double peakResidentMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;  // Linux reports kilobytes
+}
+
+void SoftwareFrameOf60BubblesAnd10Labels(benchmark::State& state) {
+  fs::path dir = writeScene();
+  engine::RuntimeOptions options;
+  options.dataDir = dir / "data";
+  options.layoutDir = dir / "layouts";
+  options.resourceRoots = {fs::path(BUBBLEQUIZ_ASSET_DIR) / "resources",
+                           fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources"};
+  options.sceneLayouts = {"drawing"};
+  engine::Runtime runtime(options);
+  engine::installPlatform(runtime);
+  runtime.loadScene(0);
+  engine::Object& canvas = *runtime.scene().child(0);
+  runtime.runFrame();
+
+  long long frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    for (int i = 0; i < 60; ++i) {
+      engine::Object& b = *canvas.child(1 + i);
+      float t = static_cast<float>(frame) * 0.02f + static_cast<float>(i);
+      b.setLocalPosition({std::sin(t * 0.7f) * 480, std::fmod(t * 40 + static_cast<float>(i) * 31, 1920.0f) - 960, 0});
+      b.setLocalRotation({0, 0, std::sin(t) * 25});
+    }
+    runtime.runFrame();
+  }
+  state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+BENCHMARK(SoftwareFrameOf60BubblesAnd10Labels)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
