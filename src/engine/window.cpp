@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -60,8 +61,10 @@ bool WindowPresenter::pollEvents(Input& input) {
   // Mouse positions are in window points; on a high-DPI screen a point is several pixels.
   Vec2 pointScale{static_cast<float>(pixelWidth) / std::max(windowWidth, 1),
                   static_cast<float>(pixelHeight) / std::max(windowHeight, 1)};
-  auto mouseAt = [&](int x, int y) { return Vec2{x * pointScale.x, y * pointScale.y}; };
-  auto fingerAt = [&](float x, float y) { return Vec2{x * pixelWidth, y * pixelHeight}; };
+  // The canvas as the next frame will draw it, which is how the child saw it: the window may have changed.
+  Viewport view = Viewport::fit(pixelWidth, pixelHeight);
+  auto mouseAt = [&](int x, int y) { return view.pixelsToCanvas({x * pointScale.x, y * pointScale.y}); };
+  auto fingerAt = [&](float x, float y) { return view.pixelsToCanvas({x * pixelWidth, y * pixelHeight}); };
 
   for (SDL_Event e; SDL_PollEvent(&e);) {
     switch (e.type) {
@@ -109,12 +112,7 @@ int WindowPresenter::fingerPointer(std::int64_t finger, bool lifted) {
   return id;
 }
 
-void WindowPresenter::pointer(Input& input, Input::PointerAction action, Vec2 windowPixels, int pointerId) {
-  Vec2 canvas = renderer_->viewport().pixelsToCanvas(windowPixels);
-  followDrag(input, action, canvas, pointerId);
-}
-
-void WindowPresenter::followDrag(Input& input, Input::PointerAction action, Vec2 canvas, int pointerId) {
+void WindowPresenter::pointer(Input& input, Input::PointerAction action, Vec2 canvas, int pointerId) {
   auto drag = std::find_if(drags_.begin(), drags_.end(), [&](const Drag& d) { return d.pointerId == pointerId; });
   if (action == Input::PointerAction::Down) {
     if (drag != drags_.end()) drags_.erase(drag);

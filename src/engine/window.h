@@ -37,8 +37,8 @@ class WindowPresenter : public Presenter {
     ObjectRef view;  // the scroll view under the pointer where it went down
     bool scrolling = false;
   };
-  void pointer(Input& input, Input::PointerAction action, Vec2 windowPixels, int pointerId);
-  void followDrag(Input& input, Input::PointerAction action, Vec2 canvas, int pointerId);
+  // A pointer event in canvas units, after the scroll view under it has had its say.
+  void pointer(Input& input, Input::PointerAction action, Vec2 canvas, int pointerId);
   int fingerPointer(std::int64_t finger, bool lifted);
 
   SDL_Window* window_ = nullptr;
