@@ -24,8 +24,24 @@ std::atomic<std::uint64_t> nextPictureId{1};
 
 using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
+// SDL_image leaks what it parsed of an SVG that gives itself no size, and such a picture would be empty
+// anyway: it is refused before it gets there.
+bool svgWithoutSize(std::string_view bytes) {
+  std::size_t root = bytes.substr(0, 4096).find("<svg");  // where SDL_image looks for it too
+  if (root == std::string_view::npos) return false;
+  std::size_t end = bytes.find('>', root);
+  if (end == std::string_view::npos) return true;
+  std::string_view tag = bytes.substr(root, end - root);
+  bool sized = tag.find("width=") != std::string_view::npos && tag.find("height=") != std::string_view::npos;
+  return !sized && tag.find("viewBox=") == std::string_view::npos;
+}
+
 // SDL_image tells PNG, JPEG and SVG apart by their first bytes.
 PictureRef decode(std::string_view bytes, const std::string& name, std::string& error) {
+  if (svgWithoutSize(bytes)) {
+    error = "the SVG has no width and height";
+    return nullptr;
+  }
   SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   Surface decoded(stream ? IMG_Load_RW(stream, 1) : nullptr, &SDL_FreeSurface);
   if (!decoded) {
