@@ -376,6 +376,8 @@ TEST_F(Drawing, AButtonLooksDarkerWhilePressedAndGreyWhenItCannotBeUsed) {
   frames(1);
   EXPECT_TRUE(looksLike(at(0, 0), 199, 199, 199));
   world().runtime().input().queuePointer(engine::Input::PointerAction::Up, {0, 0});
+  frames(1);
+  EXPECT_TRUE(looksLike(at(0, 0), 255, 255, 255));
   named("Button").get<engine::Button>()->interactable = false;
   frames(1);
   EXPECT_TRUE(looksLike(at(0, 0), 99, 99, 99));
