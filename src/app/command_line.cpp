@@ -44,7 +44,12 @@ const char* usage() {
          "  --seconds S             length of a headless run that no script ends (default 12)\n"
          "  --trace                 one JSON event a line on standard output\n"
          "  --script FILE           a scripted run (see README)\n"
-         "  --seed N                seeds the random generator\n";
+         "  --seed N                seeds the random generator\n"
+         "  --scene N               starts at scene N (0 splash .. 4 game) with the shipped catalogue\n"
+         "  --language I            the current language's index (default 0)\n"
+         "  --level L               the current level, 1-4 (default 1)\n"
+         "  --category C            the current category's position in the level, 0-2 (default 0)\n"
+         "  --autoplay PATTERN      answers by itself: R right, W wrong, one letter a question, repeating\n";
 }
 
 GameOptions parseCommandLine(const std::vector<std::string>& args) {
@@ -75,6 +80,16 @@ GameOptions parseCommandLine(const std::vector<std::string>& args) {
        }},
       {"--script", [&](const std::string& v) { o.script = v; }},
       {"--seed", [&](const std::string& v) { o.seed = static_cast<std::uint32_t>(wholeNumber("--seed", v, 1, 2147483647)); }},
+      {"--scene", [&](const std::string& v) { o.scene = wholeNumber("--scene", v, 0, 4); }},
+      {"--language", [&](const std::string& v) { o.language = wholeNumber("--language", v, 0, 1000); }},
+      {"--level", [&](const std::string& v) { o.level = wholeNumber("--level", v, 1, 4); }},
+      {"--category", [&](const std::string& v) { o.category = wholeNumber("--category", v, 0, 2); }},
+      {"--autoplay",
+       [&](const std::string& v) {
+         if (v.empty() || v.find_first_not_of("RW") != std::string::npos)
+           throw UsageError("--autoplay: expected a pattern of R and W, got \"" + v + "\"");
+         o.autoplay = v;
+       }},
   };
   const std::map<std::string, std::function<void()>> flags = {
       {"--headless", [&] { o.headless = true; }},

@@ -25,6 +25,13 @@ struct GameOptions {
   bool trace = false;
   std::optional<std::filesystem::path> script;
   std::uint32_t seed = 0;  // 0: a new seed each run
+  // Development starts: a scene other than the splash, with the process-wide language (index), level
+  // (1-based) and category (0-based position) that the menus would have set.
+  std::optional<int> scene;
+  int language = 0;
+  int level = 1;
+  int category = 0;
+  std::string autoplay;  // R and W, one letter per question; empty: nobody plays
   bool help = false;
 };
 

@@ -3,10 +3,13 @@
 #include "app/behaviour_types.h"
 #include "app/deployment.h"
 #include "content/deployment.h"
+#include "content/process_state.h"
+#include "content/splash_script.h"
 #include "engine/layout.h"
 #include "engine/platform.h"
 #include "engine/script.h"
 #include "engine/trace.h"
+#include "quiz/autoplay.h"
 
 #include <chrono>
 #include <fstream>
@@ -64,12 +67,40 @@ void checkAllLayouts(engine::Runtime& runtime) {
   for (const std::string& name : runtime.resources().allLayouts()) runtime.resources().layout(name).build(runtime.resources());
 }
 
+namespace {
+
+// What the splash screen and the menus would have left for a start at a later scene.
+void takeStartingPlace(const GameOptions& options) {
+  using namespace state;
+  if (!LevelControllerScript::languages) {
+    auto shipped = content::readShippedCatalogue();
+    if (!shipped) throw UsageError("--scene: the shipped catalogue does not read");
+    LevelControllerScript::languages = std::make_shared<const content::Languages>(std::move(*shipped));
+  }
+  const content::Languages& languages = *LevelControllerScript::languages;
+  if (options.language >= static_cast<int>(languages.size()))
+    throw UsageError("--language: the catalogue has " + std::to_string(languages.size()) + " languages");
+  const auto& levels = languages[static_cast<std::size_t>(options.language)].levels;
+  if (options.level > static_cast<int>(levels.size()))
+    throw UsageError("--level: language " + std::to_string(options.language) + " has " +
+                     std::to_string(levels.size()) + " levels");
+  LevelControllerScript::currentLanguage = options.language;
+  LevelControllerScript::level = options.level;
+  CategoryScript::category_number = options.category;
+  CategoryScript::levelsInfo = levels;
+  CategoryScript::currentlevelInfo = levels[static_cast<std::size_t>(options.level - 1)];
+}
+
+}  // namespace
+
 std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   registerBehaviourTypes();
   auto runtime = std::make_unique<engine::Runtime>(runtimeOptions(options));
   engine::installPlatform(*runtime);
   checkAllLayouts(*runtime);
-  runtime->loadScene(0);
+  if (!options.autoplay.empty()) runtime->addSystem(std::make_unique<quiz::Autoplay>(options.autoplay));
+  if (options.scene && *options.scene > 0) takeStartingPlace(options);
+  runtime->loadScene(options.scene.value_or(0));
   return runtime;
 }
 

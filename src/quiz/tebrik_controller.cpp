@@ -1,0 +1,85 @@
+#include "quiz/tebrik_controller.h"
+
+#include "engine/label.h"
+#include "engine/runtime.h"
+#include "quiz/main_script.h"
+
+namespace quiz {
+namespace {
+
+void setText(engine::Object* object, const std::string& text) {
+  if (auto* label = object ? object->get<engine::Label>() : nullptr) label->text = text;
+}
+
+engine::Object* countLabel(engine::Object& dialog, std::size_t child) {
+  engine::Object* holder = dialog.child(child);
+  engine::Object* plate = holder ? holder->child(0) : nullptr;
+  return plate ? plate->child(0) : nullptr;
+}
+
+}  // namespace
+
+std::optional<QuizPlace> nextQuiz(QuizPlace current) {
+  int category = (current.category + 1) % 3;
+  int level = category == 0 ? current.level + 1 : current.level;
+  if (level == 5) return std::nullopt;
+  return QuizPlace{level, category};
+}
+
+void TebrikController::describe(engine::Members& m) {
+  m.operation("restart", this, &TebrikController::restart);
+  m.operation("gotomenu", this, &TebrikController::gotomenu);
+  m.operation("nextCategory", this, &TebrikController::nextCategory);
+  m.operation("openMarket", this, &TebrikController::openMarket);
+}
+
+void TebrikController::onStart() {
+  if (const auto* language = state::currentLanguage()) setText(object().child(1), language->finishDialogTitle);
+}
+
+void TebrikController::fillTextsWith(int correctCount, int wrongCount) {
+  setText(countLabel(object(), 6), std::to_string(correctCount));
+  setText(countLabel(object(), 7), std::to_string(wrongCount));
+}
+
+void TebrikController::restart() {
+  state::MainScript::notPressAny = false;
+  engine::runtime().loadScene(engine::runtime().sceneIndex());
+}
+
+void TebrikController::gotomenu() { openExitDialog(); }
+
+void TebrikController::nextCategory() {
+  auto next = nextQuiz({state::LevelControllerScript::level, state::CategoryScript::category_number});
+  if (!next) {
+    gotomenu();
+    return;
+  }
+  const auto& levels = state::CategoryScript::levelsInfo;
+  state::LevelControllerScript::level = next->level;
+  state::CategoryScript::category_number = next->category;
+  // A catalogue with fewer levels leaves no level to go to; the round then finds no concepts and ends.
+  if (levels && next->level - 1 < static_cast<int>(levels->size()))
+    state::CategoryScript::currentlevelInfo = (*levels)[static_cast<std::size_t>(next->level - 1)];
+  else
+    state::CategoryScript::currentlevelInfo.reset();
+  restart();
+}
+
+void TebrikController::openMarket() {
+  engine::Object* canvas = object().parent();
+  if (!canvas) return;
+  // The reward wheel (fourth child from the end of the canvas) refuses while it turns into a packet; the
+  // wheel and the market come with the rewards, and until they are on the screen there is nothing to open.
+  engine::Runtime& rt = engine::runtime();
+  const engine::Layout* market = rt.resources().findLayout("Prefabs/Market");
+  if (!market) return;
+  engine::Object* screenCanvas = rt.scene().findByTag("canvas");
+  if (engine::Object* avatarBubble = rt.scene().findByTag("avatarBubble1"))
+    if (engine::Object* chooser = avatarBubble->parent(); chooser && screenCanvas)
+      if (engine::Object* entry = screenCanvas->child(static_cast<std::size_t>(chooser->siblingIndex()))) entry->destroy();
+  if (screenCanvas) rt.instantiate(*market, *screenCanvas);
+  if (engine::Object* mainAvatar = rt.scene().findByTag("mainAvatar")) mainAvatar->setActive(false);
+}
+
+}  // namespace quiz
