@@ -40,21 +40,21 @@ PhysicsMaterial materialFrom(const nlohmann::json& v) {
 }
 
 // Everything that, when it changes, needs the body's fixtures and mass made anew.
-struct ShapeSpec {
+struct ShapePlan {
   bool trigger;
   Vec2 halfSize;  // metres
   Vec2 centre;    // metres, in the body's frame
   float angle;    // radians, in the body's frame
   PhysicsMaterial material;
-  bool operator==(const ShapeSpec&) const = default;
+  bool operator==(const ShapePlan&) const = default;
 };
 
-struct BodySpec {
+struct BodyPlan {
   b2BodyType type;
   bool fixedRotation;
   float mass;
-  std::vector<ShapeSpec> shapes;
-  bool operator==(const BodySpec&) const = default;
+  std::vector<ShapePlan> shapes;
+  bool operator==(const BodyPlan&) const = default;
 };
 
 const Object* rigidAncestor(const Object& object) {
@@ -85,7 +85,7 @@ Transform2D localTransformOf(const Object& object) {
 // their own. `frame` maps the object's local units into the body's frame, in canvas units. It is made from local
 // placements only, so a body that moves does not look like a body whose shape changed.
 void addShapes(const Object& object, const Transform2D& frame, const PhysicsMaterial& material, bool withChildren,
-               std::vector<ShapeSpec>& shapes) {
+               std::vector<ShapePlan>& shapes) {
   if (!object.activeSelf()) return;
   float angle = frame.rotationDegrees() * kDegreesToRadians;
   Vec2 scale = frame.scale();
@@ -108,22 +108,22 @@ void addShapes(const Object& object, const Transform2D& frame, const PhysicsMate
   }
 }
 
-BodySpec specOf(const Object& object, const RigidBody* rigid) {
-  BodySpec spec{b2_staticBody, false, 1, {}};
+BodyPlan planOf(const Object& object, const RigidBody* rigid) {
+  BodyPlan plan{b2_staticBody, false, 1, {}};
   if (rigid) {
     if (rigid->freezeAll)
-      spec.type = b2_kinematicBody;  // a kinematic body at rest stays put and still stops what hits it
+      plan.type = b2_kinematicBody;  // a kinematic body at rest stays put and still stops what hits it
     else if (rigid->bodyType == BodyType::Dynamic)
-      spec.type = b2_dynamicBody;
+      plan.type = b2_dynamicBody;
     else if (rigid->bodyType == BodyType::Kinematic)
-      spec.type = b2_kinematicBody;
-    spec.fixedRotation = rigid->freezeRotation || rigid->freezeAll;
-    spec.mass = rigid->mass;
+      plan.type = b2_kinematicBody;
+    plan.fixedRotation = rigid->freezeRotation || rigid->freezeAll;
+    plan.mass = rigid->mass;
   }
   Vec2 scale = scaleOf(object);
   addShapes(object, Transform2D::rotateScale(0, scale), rigid ? rigid->material : PhysicsMaterial{}, rigid != nullptr,
-            spec.shapes);
-  return spec;
+            plan.shapes);
+  return plan;
 }
 
 // Where an object stands on the canvas, as a body's transform.
@@ -223,7 +223,7 @@ struct PhysicsSystem::World {
   struct Entry {
     ObjectRef object;
     b2Body* body = nullptr;
-    std::optional<BodySpec> spec;  // none until the first sync builds the fixtures
+    std::optional<BodyPlan> plan;  // none until the first sync builds the fixtures
     // What the last step left, to tell the game's own changes from ours.
     Vec3 placedPosition;
     float placedRotation = 0;
@@ -259,13 +259,13 @@ struct PhysicsSystem::World {
   }
 
   // A body that changes type (a collider that is given a rigid body) starts from where its object stands.
-  void rebuild(Entry& entry, BodySpec spec, Object& object) {
+  void rebuild(Entry& entry, BodyPlan plan, Object& object) {
     b2Body& body = *entry.body;
-    if (entry.spec && entry.spec->type != spec.type) teleport(body, placementOf(object));
+    if (entry.plan && entry.plan->type != plan.type) teleport(body, placementOf(object));
     while (b2Fixture* f = body.GetFixtureList()) body.DestroyFixture(f);
-    body.SetType(spec.type);
-    body.SetFixedRotation(spec.fixedRotation);
-    for (const ShapeSpec& s : spec.shapes) {
+    body.SetType(plan.type);
+    body.SetFixedRotation(plan.fixedRotation);
+    for (const ShapePlan& s : plan.shapes) {
       b2PolygonShape box;
       box.SetAsBox(s.halfSize.x, s.halfSize.y, {s.centre.x, s.centre.y}, s.angle);
       b2FixtureDef def;
@@ -276,15 +276,15 @@ struct PhysicsSystem::World {
       def.isSensor = s.trigger;
       body.CreateFixture(&def);
     }
-    if (spec.type == b2_dynamicBody && spec.mass > 0) {
+    if (plan.type == b2_dynamicBody && plan.mass > 0) {
       b2MassData mass;
       body.GetMassData(&mass);
-      float ratio = mass.mass > 0 ? spec.mass / mass.mass : 1;
+      float ratio = mass.mass > 0 ? plan.mass / mass.mass : 1;
       mass.I *= ratio;
-      mass.mass = spec.mass;
+      mass.mass = plan.mass;
       body.SetMassData(&mass);
     }
-    entry.spec = std::move(spec);
+    entry.plan = std::move(plan);
   }
 
   // Step 1 for one object: make, update or move its body to match the object.
@@ -298,8 +298,8 @@ struct PhysicsSystem::World {
     if (!active) return;
 
     auto* rigid = object.get<RigidBody>();
-    BodySpec spec = specOf(object, rigid);
-    if (spec != entry.spec) rebuild(entry, std::move(spec), object);
+    BodyPlan plan = planOf(object, rigid);
+    if (plan != entry.plan) rebuild(entry, std::move(plan), object);
 
     if (follows(object)) {
       body.SetGravityScale(rigid->gravityScale);
