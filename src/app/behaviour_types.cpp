@@ -2,7 +2,10 @@
 
 #include "content/splash_script.h"
 #include "engine/layout.h"
+#include "menus/category_script.h"
 #include "menus/exit_control.h"
+#include "menus/intro_script.h"
+#include "menus/level_controller_script.h"
 #include "quiz/bubble_script.h"
 #include "quiz/main_script.h"
 #include "quiz/physics_helpers.h"
@@ -22,6 +25,9 @@ void registerBehaviourTypes() {
   types.add<quiz::ColliderRegenarateObj>("ColliderRegenarateObj");
   types.add<quiz::TebrikController>("TebrikController");
   types.add<menus::ExitControl>("ExitControl");
+  types.add<menus::IntroScript>("IntroScript");
+  types.add<menus::LevelControllerScript>("LevelControllerScript");
+  types.add<menus::CategoryScript>("CategoryScript");
 }
 
 }  // namespace app

@@ -1,0 +1,128 @@
+// The language screen on its real layout: the language line, one flag bubble per language 1.333 s apart,
+// the decoration wave after them, and the choice that is stored and opens the level screen.
+#include "menus_run.h"
+
+#include "engine/animator.h"
+
+#include <vector>
+
+namespace menustest {
+namespace {
+
+std::vector<engine::Object*> choiceBubbles(MenuRun& run) {
+  std::vector<engine::Object*> bubbles;
+  engine::Object& canvas = run.get("#canvas");
+  for (std::size_t i = 0; i < canvas.childCount(); ++i)
+    if (canvas.child(i)->name() == "BubblePrefab_Main") bubbles.push_back(canvas.child(i));
+  return bubbles;
+}
+
+// The tap target of a choice bubble: the button on child 2 of its body.
+engine::Object& tapTargetOf(engine::Object& bubble) { return *bubble.child(0)->child(2); }
+
+std::size_t decorationBubbles(MenuRun& run) { return run.get("#others").childCount(); }
+
+TEST(LanguageScreen, LineJoinsEveryLanguageInCatalogueOrder) {
+  struct Case {
+    std::vector<std::string> names;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {{}, ""}, {{"tr"}, "tr"}, {{"tr", "en", "de"}, "tr - en - de"}};
+  for (const Case& c : cases) {
+    content::Languages languages;
+    for (const auto& name : c.names) languages.push_back(language(name, 4));
+    MenuRun run("line");
+    run.open(1, languages);
+    run.frames(1);
+    EXPECT_EQ(run.text("#categorytext"), c.line);
+  }
+}
+
+TEST(LanguageScreen, OneFlagBubbleEveryFourThirdsOfASecondThenTheWave) {
+  MenuRun run("bubbles");
+  run.open(1, {language("tr", 4), language("en", 4), language("de", 4)});
+  run.frames(1);  // the screen starts: the first bubble comes at once
+  EXPECT_EQ(choiceBubbles(run).size(), 1u);
+  run.runFor(1.3);
+  EXPECT_EQ(choiceBubbles(run).size(), 1u);
+  run.runFor(0.1);
+  EXPECT_EQ(choiceBubbles(run).size(), 2u);
+  run.runFor(1.333);
+  EXPECT_EQ(choiceBubbles(run).size(), 3u);
+  // The wave follows 1.333 + 0.333 s after the last flag.
+  EXPECT_EQ(decorationBubbles(run), 0u);
+  run.runFor(1.7);
+  EXPECT_GT(decorationBubbles(run), 0u);
+  EXPECT_EQ(choiceBubbles(run).size(), 3u) << "choice bubbles stay until one is tapped";
+  // Each flag shows its own language's picture, and is named so that a pop leaves it in place.
+  engine::Object* flag = choiceBubbles(run)[1]->child(0)->child(0);
+  EXPECT_EQ(flag->name(), "kavramTurn");
+  EXPECT_EQ(engine::readProperty(run.runtime(), flag, "picture").value_or(""), "flag_en");
+}
+
+TEST(LanguageScreen, WithoutLanguagesNothingCanBeChosenAndTheWaveStillComes) {
+  MenuRun run("none");
+  run.open(1, {});
+  run.frames(1);
+  run.runFor(0.25);
+  EXPECT_EQ(decorationBubbles(run), 0u);
+  run.runFor(0.2);
+  EXPECT_GT(decorationBubbles(run), 0u);
+  run.runFor(12);
+  EXPECT_TRUE(choiceBubbles(run).empty());
+  EXPECT_EQ(run.scene(), 1);
+  EXPECT_EQ(run.setting("firstOpen"), -99);
+}
+
+TEST(LanguageScreen, TheLastLanguageTappedIsStoredAndTheLevelScreenOpensTwoSecondsAfterTheFirstTap) {
+  MenuRun run("second-tap");
+  run.open(1, {language("tr", 4), language("en", 4), language("de", 4)});
+  run.frames(1);
+  run.runFor(2.8);
+  auto bubbles = choiceBubbles(run);
+  ASSERT_EQ(bubbles.size(), 3u);
+  engine::Object& second = tapTargetOf(*bubbles[2]);
+  run.tap(tapTargetOf(*bubbles[0]));
+  double firstTap = run.time();
+  EXPECT_EQ(run.setting("firstOpen"), 1);
+  EXPECT_EQ(run.setting("selectedLang"), 0);
+  run.tap(second);  // before the pop has swept the other flags away
+  EXPECT_EQ(run.setting("selectedLang"), 2);
+  EXPECT_EQ(state::LevelControllerScript::currentLanguage, 2);
+  double opened = run.runUntilSceneChanges(5);
+  EXPECT_EQ(run.scene(), 2);
+  EXPECT_NEAR(opened - firstTap, 2.0, 0.05);
+}
+
+TEST(LanguageScreen, TheBackKeyIsIgnored) {
+  MenuRun run("back");
+  run.open(1, {language("tr", 4)});
+  run.frames(1);
+  run.back();
+  run.runFor(3);
+  EXPECT_EQ(run.scene(), 1);
+}
+
+TEST(LanguageScreen, TheChoiceIsKeptForTheNextStart) {
+  MenuRun run("next-start");
+  run.start();
+  run.runUntilSceneChanges(12);
+  ASSERT_EQ(run.scene(), 1) << "a first start asks for the language";
+  run.runFor(1.5);  // the second flag (the shipped catalogue's English) is up
+  auto bubbles = choiceBubbles(run);
+  ASSERT_GE(bubbles.size(), 2u);
+  run.tap(tapTargetOf(*bubbles[1]));
+  run.runUntilSceneChanges(3);
+  ASSERT_EQ(run.scene(), 2);
+
+  run.start();  // the same data folder: the next start of the game
+  run.runUntilSceneChanges(12);
+  EXPECT_EQ(run.scene(), 2) << "a later start goes straight to the level screen";
+  run.frames(2);
+  EXPECT_EQ(state::LevelControllerScript::currentLanguage, 1);
+  EXPECT_EQ(run.text("#canvas/1"), (*state::LevelControllerScript::languages)[1].levelTitle);
+}
+
+}  // namespace
+}  // namespace menustest
