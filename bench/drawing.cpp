@@ -1,6 +1,7 @@
 // One software-rendered frame at 600 x 960 of a busy game screen: the game's background, 60 soap bubbles
 // with concept pictures inside that move and turn every frame, and 10 labels. Reports the time per frame and
 // the process's peak resident memory.
+#include "engine/headless.h"
 #include "engine/platform.h"
 #include "engine/runtime.h"
 
@@ -74,6 +75,7 @@ void SoftwareFrameOf60BubblesAnd10Labels(benchmark::State& state) {
   options.sceneLayouts = {"drawing"};
   engine::Runtime runtime(options);
   engine::installPlatform(runtime);
+  dynamic_cast<engine::HeadlessPresenter&>(*runtime.presenter()).setDrawEveryFrame(true);
   runtime.loadScene(0);
   engine::Object& canvas = *runtime.scene().child(0);
   runtime.runFrame();

@@ -32,15 +32,24 @@ HeadlessPresenter::~HeadlessPresenter() {
 }
 
 void HeadlessPresenter::draw(Object& scene) {
-  renderer_->draw(scene);
+  pending_ = &scene;
+  if (drawEveryFrame_) drawPending();
+}
+
+void HeadlessPresenter::drawPending() {
+  if (!pending_) return;
+  renderer_->draw(*pending_);
   SDL_RenderPresent(target_);
+  pending_ = nullptr;
 }
 
 bool HeadlessPresenter::screenshot(const std::filesystem::path& file) {
+  drawPending();
   return IMG_SavePNG(surface_, file.string().c_str()) == 0;
 }
 
-HeadlessPresenter::Pixel HeadlessPresenter::pixel(int x, int y) const {
+HeadlessPresenter::Pixel HeadlessPresenter::pixel(int x, int y) {
+  drawPending();
   if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return {0, 0, 0, 0};
   Uint32 value = *reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(surface_->pixels) +
                                                  y * surface_->pitch + x * 4);

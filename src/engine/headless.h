@@ -1,5 +1,7 @@
-// The headless presenter: draws every frame into an off-screen 600 x 960 surface with SDL's software
-// renderer, so a scripted run's screenshot shows exactly what the window would. It needs no display.
+// The headless presenter: draws into an off-screen 600 x 960 surface with SDL's software renderer, so a
+// scripted run's screenshot shows exactly what the window would. It needs no display. Nobody looks at a
+// headless frame unless it is read, so the frame is drawn when a screenshot or a pixel asks for it (or
+// every frame, for measuring the drawing).
 #pragma once
 
 #include "engine/renderer.h"
@@ -22,18 +24,22 @@ class HeadlessPresenter : public Presenter {
 
   void draw(Object& scene) override;
   bool screenshot(const std::filesystem::path& file) override;
+  void setDrawEveryFrame(bool every) { drawEveryFrame_ = every; }
 
   // The last frame's pixels, for tests: red, green, blue, alpha at a pixel of the surface.
   struct Pixel {
     int r, g, b, a;
   };
-  Pixel pixel(int x, int y) const;
+  Pixel pixel(int x, int y);
   const Viewport& viewport() const { return renderer_->viewport(); }
 
  private:
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* target_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
+  void drawPending();
+  Object* pending_ = nullptr;  // the scene whose latest frame is not drawn yet
+  bool drawEveryFrame_ = false;
 };
 
 }  // namespace engine
