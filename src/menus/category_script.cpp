@@ -2,7 +2,9 @@
 
 #include "content/media_cache.h"
 #include "engine/animator.h"
+#include "engine/image.h"
 #include "engine/label.h"
+#include "engine/picture.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
 #include "menus/decoration_wave.h"
@@ -48,14 +50,38 @@ void CategoryScript::LoadDataFromJson() {
   if (index >= 0 && index < static_cast<int>(levelsInfo->size())) currentlevelInfo = (*levelsInfo)[static_cast<std::size_t>(index)];
 }
 
+namespace {
+
+// A quiz's picture, for children who cannot read its name: that of its first concept that we ship.
+engine::PictureRef quizPicture(const content::CategoryModel::MainCategory& quiz) {
+  for (const auto& item : quiz.subCategories)
+    if (auto picture = engine::loadPicture(engine::runtime().resources(),
+                                           "Sprites/categoryImages/" + engine::baseName(item.imageFileName)))
+      return picture;
+  return nullptr;
+}
+
+void showQuizPicture(engine::Object* body, const content::CategoryModel::MainCategory& quiz) {
+  engine::Object* icon = body ? body->child(1) : nullptr;
+  auto* image = icon ? icon->get<engine::Image>() : nullptr;
+  engine::PictureRef picture = image ? quizPicture(quiz) : nullptr;
+  if (!picture) return;
+  image->setPicture(picture);
+  image->color = engine::Color{1, 1, 1, 1};
+}
+
+}  // namespace
+
 void CategoryScript::setCategories() {
   if (!currentlevelInfo) return;
   const auto& categories = currentlevelInfo->mainCategories;
   for (std::size_t i = 0; i < categories.size(); ++i) {
     engine::Object* holder = sceneObjectTagged("bubbleButton" + std::to_string(i + 1));
-    engine::Object* text = holder;
-    for (int step = 0; step < 3 && text; ++step) text = text->child(0);
+    engine::Object* bubble = holder ? holder->child(0) : nullptr;
+    engine::Object* body = bubble ? bubble->child(0) : nullptr;
+    engine::Object* text = body ? body->child(0) : nullptr;
     if (auto* label = text ? text->get<engine::Label>() : nullptr) label->text = categories[i].name;
+    showQuizPicture(body, categories[i]);
   }
 }
 

@@ -1,0 +1,153 @@
+// The category screen on its real layout: the level's quizzes, the section music, the preset bubbles'
+// bursts after the decoration wave, a tap that speaks the quiz and opens the game, and the ways back.
+#include "menus_run.h"
+
+#include "engine/animator.h"
+#include "engine/sound.h"
+#include "menus/category_script.h"
+
+namespace menustest {
+namespace {
+
+menus::CategoryScript& controller(MenuRun& run) {
+  return *run.get("CategoryController").get<menus::CategoryScript>();
+}
+
+// Opens the category screen of this level of a language with four levels of three quizzes.
+void openLevel(MenuRun& run, int level) {
+  run.open(3, {language("en", 4)});
+  state::LevelControllerScript::level = level;
+  run.frames(1);
+}
+
+engine::Animator& bodyAnimator(MenuRun& run, int quiz) {
+  return *run.get("#bubbleButton" + std::to_string(quiz) + "/0/0").get<engine::Animator>();
+}
+
+TEST(CategoryScreen, ShowsTheLevelsNameAndItsQuizzes) {
+  MenuRun run("names");
+  openLevel(run, 2);
+  EXPECT_EQ(run.text("#categorytext"), "en level 2");
+  for (int quiz = 1; quiz <= 3; ++quiz)
+    EXPECT_EQ(run.text("#bubbleButton" + std::to_string(quiz) + "/0/0/0"), "en quiz 2." + std::to_string(quiz));
+  EXPECT_EQ(state::CategoryScript::currentlevelInfo->name, "en level 2");
+  EXPECT_EQ(state::CategoryScript::levelsInfo->size(), 4u);
+  EXPECT_TRUE(state::PizzaScript::updatePart);
+  EXPECT_FALSE(state::MarketController::hasScreenAvatarButton);
+}
+
+TEST(CategoryScreen, ALevelOutsideTheLanguageOffersNothingAndATapDoesNothing) {
+  MenuRun run("outside");
+  openLevel(run, 6);
+  EXPECT_EQ(run.text("#categorytext"), "");
+  EXPECT_FALSE(state::CategoryScript::currentlevelInfo.has_value());
+  run.tap("#bubbleButton1");
+  run.runFor(3);
+  EXPECT_EQ(run.scene(), 3);
+}
+
+TEST(CategoryScreen, ATapSpeaksTheQuizAndOpensTheGameTwoSecondsLaterAndASecondTapIsIgnored) {
+  MenuRun run("tap");
+  openLevel(run, 1);
+  run.tap("#bubbleButton2");
+  double tapped = run.time();
+  run.tap("#bubbleButton3");
+  EXPECT_EQ(state::CategoryScript::category_number, 1);
+  EXPECT_EQ(run.traced({"\"sound\"", "Sounds/AnaKavramlar/en_cat_animals"}), 1);
+  double opened = run.runUntilSceneChanges(4);
+  EXPECT_EQ(run.scene(), 4);
+  EXPECT_NEAR(opened - tapped, 2.0, 0.05);
+  EXPECT_EQ(state::CategoryScript::category_number, 1);
+}
+
+TEST(CategoryScreen, TheBackKeyWithinTwoSecondsOfATapCancelsTheGame) {
+  MenuRun run("back-after-tap");
+  openLevel(run, 1);
+  run.tap("#bubbleButton1");
+  run.runFor(1);
+  run.back();
+  run.frames(1);
+  EXPECT_EQ(run.scene(), 2);
+  run.runFor(3);
+  EXPECT_EQ(run.scene(), 2) << "the game screen does not open";
+}
+
+TEST(CategoryScreen, TheBackKeyWaitsWhileThePriceDialogIsOpen) {
+  MenuRun run("back-price");
+  openLevel(run, 1);
+  state::PriceDialogControl::isOpen = true;
+  run.back();
+  run.runFor(0.5);
+  EXPECT_EQ(run.scene(), 3);
+  state::PriceDialogControl::isOpen = false;
+  run.back();
+  run.frames(1);
+  EXPECT_EQ(run.scene(), 2);
+}
+
+TEST(CategoryScreen, ThePriceButtonWithoutADialogLeavesTheBackKeyWorking) {
+  MenuRun run("price-button");
+  openLevel(run, 1);
+  run.tap("#canvas/PriceButton");
+  EXPECT_FALSE(state::PriceDialogControl::isOpen);
+  run.back();
+  run.frames(1);
+  EXPECT_EQ(run.scene(), 2);
+}
+
+TEST(CategoryScreen, TheBackButtonReturnsToTheLevelScreen) {
+  MenuRun run("back-button");
+  openLevel(run, 1);
+  run.tap("#canvas/BackButton");
+  run.frames(1);
+  EXPECT_EQ(run.scene(), 2);
+}
+
+TEST(CategoryScreen, PresetBubblesBurstFourPointFourSecondsAfterTheWaveAndOneSecondApart) {
+  MenuRun run("bursts");
+  openLevel(run, 1);
+  engine::Animator& holder = *run.get("#bubbleButton1").get<engine::Animator>();
+  EXPECT_FALSE(holder.enabled);
+  while (!holder.enabled && run.time() < 5) run.frames(1);
+  double waveEnded = run.time();
+  EXPECT_GT(waveEnded, 2.0) << "fifty bubbles, 0.04 s apart";
+  EXPECT_GT(run.get("#others").childCount(), 40u);
+  for (int quiz = 1; quiz <= 3; ++quiz) {
+    double burstAt = waveEnded + 4.4 + (quiz - 1);
+    run.runFor(burstAt - run.time() - 0.05);
+    EXPECT_NE(bodyAnimator(run, quiz).currentClip(), "burn") << quiz;
+    run.runFor(0.1);
+    EXPECT_EQ(bodyAnimator(run, quiz).currentClip(), "burn") << quiz;
+    if (quiz < 3) {
+      EXPECT_NE(bodyAnimator(run, quiz + 1).currentClip(), "burn") << quiz;
+    }
+  }
+  // Once straightened, each bubble turns round and keeps turning.
+  run.runFor(8);
+  for (int quiz = 1; quiz <= 3; ++quiz) EXPECT_EQ(bodyAnimator(run, quiz).currentClip(), "turn_continuous") << quiz;
+}
+
+TEST(CategoryScreen, IntroThenLoopAndTwoVolumeRequestsInOneTickToggleOnce) {
+  MenuRun run("music");
+  openLevel(run, 1);
+  EXPECT_EQ(run.traced({"\"sound\"", "Sounds/bolumintro"}), 1);
+  int loopsBefore = run.traced({"\"sound\"", "Sounds/bolumloop"});  // the splash screen's tune
+  run.runFor(12.9);
+  EXPECT_EQ(run.traced({"\"sound\"", "Sounds/bolumloop"}), loopsBefore);
+  run.runFor(0.2);
+  EXPECT_EQ(run.traced({"\"sound\"", "Sounds/bolumloop"}), loopsBefore + 1);
+
+  engine::SoundPlayer& music = *controller(run).audio;
+  EXPECT_EQ(music.volume(), 1);
+  state::CategoryScript::changeVolumeAudio = true;  // the market opens ...
+  state::CategoryScript::changeVolumeAudio = true;  // ... and asks again before the screen's next tick
+  run.frames(3);
+  EXPECT_EQ(music.volume(), 0);
+  EXPECT_FALSE(state::CategoryScript::changeVolumeAudio);
+  state::CategoryScript::changeVolumeAudio = true;  // the market closes
+  run.frames(3);
+  EXPECT_EQ(music.volume(), 1);
+}
+
+}  // namespace
+}  // namespace menustest

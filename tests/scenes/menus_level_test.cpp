@@ -1,0 +1,187 @@
+// The level screen on its real layout: texts, flag and level buttons of the current language, the
+// avatar chooser's version rule, the sounds of its bubble show, the exit dialog and the ways out.
+#include "menus_run.h"
+
+#include "engine/sound.h"
+#include "menus/level_controller_script.h"
+
+namespace menustest {
+namespace {
+
+// Which of the canvas's level buttons (children 2 to 9) and extra level marks are shown.
+std::string shownLevels(MenuRun& run) {
+  std::string shown;
+  for (int n = 1; n <= 8; ++n)
+    if (run.get("#canvas/" + std::to_string(n + 1)).activeInTree()) shown += std::to_string(n);
+  return shown;
+}
+std::string shownMarks(MenuRun& run) {
+  std::string shown;
+  for (int n = 5; n <= 8; ++n)
+    if (run.get("#canvas/0/" + std::to_string(n - 3)).activeInTree()) shown += std::to_string(n);
+  return shown;
+}
+
+menus::LevelControllerScript& controller(MenuRun& run) {
+  return *run.get("LevelController").get<menus::LevelControllerScript>();
+}
+
+TEST(LevelScreen, ShowsTheButtonsOfTheLanguagesLevelsUpToEight) {
+  struct Case {
+    int levels;
+    std::string buttons, marks;
+  };
+  const std::vector<Case> cases = {
+      {2, "1234", ""}, {4, "1234", ""}, {6, "123456", "56"}, {8, "12345678", "5678"}, {11, "12345678", "5678"}};
+  for (const Case& c : cases) {
+    MenuRun run("levels");
+    run.open(2, {language("en", c.levels)});
+    run.frames(1);
+    EXPECT_EQ(shownLevels(run), c.buttons) << c.levels << " levels";
+    EXPECT_EQ(shownMarks(run), c.marks) << c.levels << " levels";
+    EXPECT_EQ(run.text("#canvas/1"), "en levels");
+    EXPECT_EQ(run.text("#canvas/2/0"), "en level  1");
+    if (c.levels >= 6) {
+      EXPECT_EQ(run.text("#canvas/7/0"), "en level  6");
+    }
+  }
+}
+
+TEST(LevelScreen, TheStoredLanguageIsShownAndOneOutsideTheCatalogueMeansTheFirst) {
+  struct Case {
+    int stored, shown;
+  };
+  for (const Case& c : std::vector<Case>{{1, 1}, {0, 0}, {2, 0}, {-1, 0}}) {
+    MenuRun run("stored-language");
+    run.start();
+    run.runtime().settings().setInt("selectedLang", c.stored);
+    run.open(2, {language("tr", 4), language("en", 4)});
+    run.frames(1);
+    EXPECT_EQ(state::LevelControllerScript::currentLanguage, c.shown) << c.stored;
+    EXPECT_EQ(run.text("#canvas/1"), c.shown == 0 ? "tr levels" : "en levels") << c.stored;
+    EXPECT_EQ(engine::readProperty(run.runtime(), &run.get("#nationFlag"), "picture").value_or(""),
+              c.shown == 0 ? "flag_tr" : "flag_en");
+  }
+}
+
+TEST(LevelScreen, TheAvatarChooserIsOfferedOnlyForAnEvenContentVersion) {
+  struct Case {
+    std::optional<int> version;
+    bool offered;
+  };
+  for (const Case& c : std::vector<Case>{{std::nullopt, false}, {3, false}, {1, false}, {2, true}, {0, true}}) {
+    MenuRun run("chooser");
+    run.start();
+    if (c.version) run.runtime().settings().setInt("JsonVersion", *c.version);
+    run.open(2, {language("en", 4)});
+    run.frames(1);
+    EXPECT_EQ(run.get("#changeAvatar").activeInTree(), c.offered) << c.version.value_or(-1);
+  }
+}
+
+TEST(LevelScreen, ClosingTheMarketWithoutAChooserVersionLeavesNoChooser) {
+  MenuRun run("destroy-market");
+  run.open(2, {language("en", 4)});
+  run.frames(1);
+  engine::Object& canvas = run.get("#canvas");
+  std::size_t before = canvas.childCount();
+  controller(run).DestroyMarket();
+  run.frames(1);
+  EXPECT_EQ(canvas.childCount(), before - 1) << "the market (the last child) goes, and no chooser comes";
+}
+
+TEST(LevelScreen, LevelButtonsOpenTheCategoryScreenOnlyForLevelsTheLanguageHas) {
+  MenuRun run("level-buttons");
+  run.open(2, {language("en", 2)});
+  run.frames(1);
+  run.tap("#canvas/4");  // level 3 of two
+  run.frames(2);
+  EXPECT_EQ(run.scene(), 2);
+  EXPECT_EQ(state::LevelControllerScript::level, 1);
+  run.tap("#canvas/3");
+  run.frames(1);
+  EXPECT_EQ(run.scene(), 3);
+  EXPECT_EQ(state::LevelControllerScript::level, 2);
+}
+
+TEST(LevelScreen, TheLanguageButtonReopensTheLanguageScreen) {
+  MenuRun run("language-button");
+  run.open(2, {language("en", 4)});
+  run.frames(1);
+  run.tap("#nationFlag");
+  run.frames(1);
+  EXPECT_EQ(run.scene(), 1);
+}
+
+TEST(LevelScreen, TheJingleLoopsQuietlyAndTheBubblingSoundComesEveryFifteenSeconds) {
+  MenuRun run("sounds");
+  run.open(2, {language("en", 4)});
+  run.frames(1);
+  EXPECT_EQ(run.traced({"\"sound\"", "Sounds/intro"}), 1);
+  EXPECT_EQ(run.traced({"\"sound\"", "Sounds/toplubaloncuk"}), 1);
+  EXPECT_TRUE(state::LevelControllerScript::playTopluBaloncuk);
+  engine::SoundPlayer& jingle = *controller(run).audioSorvani;
+  EXPECT_NEAR(jingle.volume(), 0.11 / 3, 1e-6);
+  run.runFor(15.1);
+  EXPECT_EQ(run.traced({"\"sound\"", "Sounds/toplubaloncuk"}), 2);
+  EXPECT_GT(run.get("#others").childCount(), 0u);
+
+  // With the sound switch off (the market is open) both players are held silent and no bubbling starts.
+  state::LevelControllerScript::playTopluBaloncuk = false;
+  run.frames(2);
+  EXPECT_EQ(jingle.volume(), 0);
+  EXPECT_EQ(controller(run).audio->volume(), 0);
+  run.runFor(15);
+  EXPECT_EQ(run.traced({"\"sound\"", "Sounds/toplubaloncuk"}), 2);
+  state::LevelControllerScript::playTopluBaloncuk = true;
+  run.frames(2);
+  EXPECT_NEAR(jingle.volume(), 0.11 / 3, 1e-6);
+  EXPECT_NEAR(controller(run).audio->volume(), 0.11, 1e-6);
+}
+
+TEST(LevelScreen, TheBackKeyOpensTheExitDialogEachTime) {
+  MenuRun run("exit-dialog");
+  run.open(2, {language("en", 4)});
+  run.frames(1);
+  engine::Object& dialog = run.get("@CloseDialog");
+  float waiting = dialog.localPosition().y;
+  EXPECT_GT(waiting, 960) << "the dialog waits above the screen";
+  run.back();
+  run.runFor(2);
+  EXPECT_EQ(dialog.localPosition().y, 0);
+  EXPECT_EQ(run.text("@CloseDialog/2"), "close?");
+  EXPECT_EQ(run.text("@CloseDialog/1/0"), "yes");
+  EXPECT_EQ(run.text("@CloseDialog/3/0"), "no");
+  run.tap("@CloseDialog/3");
+  EXPECT_EQ(dialog.localPosition().y, waiting);
+  run.back();
+  run.runFor(2);
+  EXPECT_EQ(dialog.localPosition().y, 0);
+  EXPECT_EQ(run.scene(), 2);
+}
+
+TEST(LevelScreen, YesEndsTheGameOnADesktopAndOpensThePortalInABrowser) {
+  {
+    MenuRun run("exit-desktop");
+    run.open(2, {language("en", 4)});
+    run.frames(1);
+    run.back();
+    run.runFor(2);
+    run.tap("@CloseDialog/1");
+    EXPECT_TRUE(run.runtime().quitRequested());
+    EXPECT_EQ(run.traced({"\"open-url\""}), 0);
+  }
+  {
+    MenuRun run("exit-web", engine::Platform::Web);
+    run.open(2, {language("en", 4)});
+    run.frames(1);
+    run.back();
+    run.runFor(2);
+    run.tap("@CloseDialog/1");
+    EXPECT_FALSE(run.runtime().quitRequested());
+    EXPECT_EQ(run.traced({"\"open-url\""}), 1);
+  }
+}
+
+}  // namespace
+}  // namespace menustest
