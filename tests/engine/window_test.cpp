@@ -97,7 +97,9 @@ TEST(Window, TheGameInAWindowTakesAScreenshotOfWhatItShows) {
 
   pid_t run = spawn({game.string(), "--data-dir", (dir / "data").string(), "--network", "off", "--script",
                      (dir / "script.txt").string()},
-                    {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy"});
+                    // X's drivers and the session bus keep memory until exit that a leak checker cannot
+                    // tell from ours; every headless run still checks our own code for leaks.
+                    {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
   ASSERT_NE(run, 0);
   ASSERT_EQ(finish(run, std::chrono::seconds(120)), 0);
 
