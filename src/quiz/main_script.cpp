@@ -296,10 +296,10 @@ void MainScript::fixedTick() {
 
 void MainScript::openPriceDialog() {
   if (notPressAny || state::PriceDialogControl::isOpen) return;
-  engine::Object* canvas = tagged("canvas");
-  if (!canvas || !priceDialogPrefab) return;
   state::PriceDialogControl::isOpen = true;
   state::MarketController::hasScreenAvatarButton = true;
+  engine::Object* canvas = tagged("canvas");
+  if (!canvas || !priceDialogPrefab) return;
   int n = static_cast<int>(canvas->childCount());
   engine::Object& dialog = engine::runtime().instantiate(*priceDialogPrefab.layout, *canvas);
   dialog.setSiblingIndex(n - 1);

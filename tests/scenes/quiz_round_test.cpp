@@ -1,0 +1,257 @@
+// Rounds on the real game screen: when bubbles come and the concept is spoken, which taps count, the sweep,
+// the judging of the freed token, the score, the replay guard and what a perfect round stores.
+#include "quiz_run.h"
+
+#include "engine/physics.h"
+#include "engine/settings.h"
+#include "quiz/bubble_script.h"
+#include "quiz/tebrik_controller.h"
+
+#include <gmock/gmock.h>
+
+namespace quiztest {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct SpawnCase {
+  int bubbleCount;
+  int speechStep;
+};
+
+class SpeechStep : public ::testing::TestWithParam<SpawnCase> {};
+
+// Answer bubble j comes at step 5j and shows slate entry j; the concept is spoken at the speech step.
+TEST_P(SpeechStep, AnswerBubblesComeEveryFifthStepAndTheSpeechAtItsStep) {
+  const SpawnCase c = GetParam();
+  QuizRun run({.catalogue = catalogueOf(category(c.bubbleCount, 10))});
+  std::vector<int> answerSteps;
+  std::vector<std::string> shown;
+  double questionStart = run.time();
+  std::size_t seen = 0;
+  ASSERT_TRUE(run.runUntil([&] {
+    auto bubbles = run.answerBubbles();
+    if (bubbles.size() > seen) {
+      seen = bubbles.size();
+      answerSteps.push_back(run.round().animNumber);
+      shown.push_back(QuizRun::pictureOf(*bubbles.back()));
+    }
+    return state::MainScript::pressBubble;
+  }));
+  EXPECT_EQ(run.round().animNumber, c.speechStep);
+  std::vector<int> expectedSteps;
+  std::vector<std::string> expectedPictures;
+  for (int j = 0; j < c.bubbleCount; ++j) {
+    expectedSteps.push_back(5 * j);
+    expectedPictures.push_back(shippedBases()[static_cast<std::size_t>(run.round().randoms[static_cast<std::size_t>(j)] - 1)]);
+  }
+  EXPECT_EQ(answerSteps, expectedSteps);
+  EXPECT_EQ(shown, expectedPictures);
+  // Every step that made a bubble waited 0.1111 s (a frame of rounding each); steps without one took none.
+  int waits = c.speechStep - (std::max(c.bubbleCount, 4) - c.bubbleCount) ;
+  EXPECT_NEAR(run.time() - questionStart, waits * 0.1111, waits * (1.0 / 60));
+  auto played = run.clips();
+  ASSERT_FALSE(played.empty());
+  EXPECT_EQ(played.back(), "Sounds/tr_" + run.round().expectedPictureName());
+}
+
+INSTANTIATE_TEST_SUITE_P(BubbleCounts, SpeechStep,
+                         ::testing::Values(SpawnCase{3, 21}, SpawnCase{4, 21}, SpawnCase{5, 26}, SpawnCase{9, 46}));
+
+TEST(QuizRound, TapsBeforeTheSpeechAndAfterAPopDoNothing) {
+  QuizRun run({.catalogue = catalogueOf(category(3, 5))});
+  ASSERT_TRUE(run.runUntil([&] { return run.answerBubbles().size() == 2; }));
+  engine::Object* early = run.answerBubbles().front();
+  run.tapBubble(*early);
+  EXPECT_EQ(early->name(), "BubblePrefab_Main");
+  EXPECT_FALSE(state::MainScript::notBurnBubble);
+
+  ASSERT_TRUE(run.untilAsking());
+  std::size_t mark = run.traceMark();
+  engine::Object* right = run.answerShowing(run.round().expectedPictureName());
+  engine::Object* other = run.answerShowing(run.round().expectedPictureName(), false);
+  ASSERT_TRUE(right && other);
+  run.tapBubble(*right);
+  EXPECT_EQ(right->name(), "sil");
+  run.tapBubble(*other);
+  EXPECT_EQ(other->name(), "BubblePrefab_Main");
+  run.runFor(3.5);
+  EXPECT_EQ(run.played("Sounds/true", mark) + run.played("Sounds/false", mark), 1);
+  EXPECT_EQ(run.round().correctAnsweredCount, 1);
+}
+
+TEST(QuizRound, APopBurstsEveryOtherBubbleButNotThePoppedOne) {
+  QuizRun run({.catalogue = catalogueOf(category(5, 6))});
+  ASSERT_TRUE(run.untilAsking());
+  engine::Object* popped = run.answerBubbles()[2];
+  engine::ObjectRef poppedRef(popped);
+  std::vector<engine::ObjectRef> others;
+  for (std::size_t i = 0; i < run.canvas().childCount(); ++i)
+    if (run.canvas().child(i)->name().find("BubblePrefab") != std::string::npos && run.canvas().child(i) != popped)
+      others.emplace_back(run.canvas().child(i));
+  ASSERT_GE(others.size(), 20u);
+  run.tapBubble(*popped);
+  run.runFor(0.28);
+  for (const auto& other : others) EXPECT_FALSE(other) << "a bubble outlived the sweep";
+  ASSERT_TRUE(poppedRef);
+  EXPECT_EQ(poppedRef->name(), "sil");
+  run.runFor(0.1);
+  EXPECT_FALSE(poppedRef);
+  // Popping stops the spawn sequence.
+  EXPECT_EQ(run.round().animNumber, quiz::MainScript::kSpawnSteps);
+  EXPECT_TRUE(run.canvasChildrenNamed("BubblePrefab").empty());
+}
+
+TEST(QuizRound, TheTokenIsHandedOverOnceAndJudgedByItsPicture) {
+  QuizRun run({.catalogue = catalogueOf(category(3, 4))});
+  ASSERT_TRUE(run.untilAsking());
+  std::string expected = run.round().expectedPictureName();
+  run.tapBubble(*run.answerShowing(expected, false));
+  engine::Object* token = nullptr;
+  ASSERT_TRUE(run.runUntil([&] { return (token = run.scene().findByTag("silinecek")) != nullptr; }, 1));
+  engine::ObjectRef tokenRef(token);
+  run.frames(3);
+  EXPECT_EQ(tokenRef->tag(), "silinmeyecek");
+  EXPECT_TRUE(run.tagged("kavramText")->child(1)->activeSelf());
+  EXPECT_FALSE(run.tagged("kavramText")->child(0)->activeSelf());
+  run.runFor(2.9);
+  EXPECT_TRUE(tokenRef) << "the token lives through the feedback";
+  run.runFor(0.2);
+  EXPECT_FALSE(tokenRef);
+  EXPECT_FALSE(run.tagged("kavramText")->child(1)->activeSelf());
+  EXPECT_EQ(run.played("Sounds/false"), 1);
+  EXPECT_EQ(run.played("Sounds/true"), 0);
+  EXPECT_EQ(run.round().correctAnsweredCount, 0);
+  EXPECT_EQ(run.text("scoreText"), "0/4");
+}
+
+// A picture that only the media cache has is named after its file, so its right answer counts.
+TEST(QuizRound, ARightAnswerWithACachedPictureCounts) {
+  Category c = category(3, 3);
+  c.subCategories[0].imageFileName = "zebra_only_cached.png";
+  Start start{.autoplay = "R", .catalogue = catalogueOf(c)};
+  start.prepareData = [](const fs::path& data) {
+    fs::copy_file(fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources/Sprites/categoryImages/cat.png",
+                  data / "zebra_only_cached.png");
+  };
+  QuizRun run(start);
+  ASSERT_TRUE(run.runUntil([] { return state::MainScript::notPressAny; }, 30));
+  run.runFor(3.2);
+  EXPECT_EQ(run.round().correctAnsweredCount, 3);
+  EXPECT_EQ(run.played("Sounds/true"), 3);
+}
+
+TEST(QuizRound, FloorBouncesAfterAPopSoundSofterEachTime) {
+  QuizRun run({.catalogue = catalogueOf(category(3, 3))});
+  run.runFor(1);
+  EXPECT_EQ(run.played("Sounds/sekme"), 0);
+  ASSERT_TRUE(run.untilAsking());
+  run.tapBubble(*run.answerBubbles().front());
+  engine::Object* token = nullptr;
+  ASSERT_TRUE(run.runUntil([&] { return (token = run.scene().findByTag("silinmeyecek")) != nullptr; }, 1));
+  // Dropped from just above the floor, the token bounces often enough within its three seconds.
+  engine::Object& floor = *run.scene().findByName("Floor");
+  token->setCanvasPosition({0, floor.canvasPosition().y + floor.size().y / 2 + 160});
+  token->get<engine::RigidBody>()->velocity = {0, 0};
+  run.runFor(2.5);
+  std::vector<double> volumes;
+  for (const auto& p : run.sounds())
+    if (p.clip == "Sounds/sekme") volumes.push_back(p.volume);
+  ASSERT_GE(volumes.size(), 3u);
+  EXPECT_NEAR(volumes[0], 0.333, 1e-4);
+  EXPECT_NEAR(volumes[1], 0.1665, 1e-4);
+  EXPECT_NEAR(volumes[2], 0.111, 1e-4);
+}
+
+TEST(QuizRound, TheConceptCanBeReplayedOnlyWhileAskedAndOncePerSecond) {
+  QuizRun run({.catalogue = catalogueOf(category(3, 3))});
+  engine::Object* replay = run.scene().findByName("PlaySoundButton");
+  ASSERT_TRUE(replay);
+  run.runFor(0.5);
+  run.tap(*replay);
+  std::string speech = "Sounds/tr_" + run.round().expectedPictureName();
+  EXPECT_EQ(run.played(speech), 0) << "nothing is spoken while the bubbles come";
+  ASSERT_TRUE(run.untilAsking());
+  EXPECT_EQ(run.played(speech), 1);
+  run.runFor(0.5);
+  run.tap(*replay);
+  EXPECT_EQ(run.played(speech), 1) << "within a second of the speech";
+  run.runFor(0.6);
+  run.tap(*replay);
+  EXPECT_EQ(run.played(speech), 2);
+  run.runFor(1.1);
+  run.tapBubble(*run.answerBubbles().front());
+  run.tap(*replay);
+  EXPECT_EQ(run.played(speech), 2) << "after the pop";
+}
+
+TEST(QuizRound, ScoreLabelAndBarFollowTheRightAnswers) {
+  QuizRun run({.level = 2, .category = 1, .autoplay = "RRRRWW"});
+  run.frames(1);
+  EXPECT_EQ(run.text("scoreText"), "0/6");
+  ASSERT_TRUE(run.runUntil([&] { return run.round().correctAnsweredCount == 4; }, 40));
+  EXPECT_EQ(run.text("scoreText"), "4/6");
+  EXPECT_NEAR(run.tagged("scoreBar")->child(1)->get<engine::Image>()->fillAmount, 4.0 / 6, 1e-6);
+}
+
+TEST(QuizRound, APerfectRoundStoresItsWheelSlotAndOneWrongAnswerStoresNothing) {
+  for (const std::string pattern : {"R", "RRRRRW"}) {
+    QuizRun run({.level = 2, .category = 1, .language = 0, .autoplay = pattern});
+    ASSERT_TRUE(run.runUntil([] { return state::MainScript::notPressAny; }, 60)) << pattern;
+    state::PizzaScript::updatePart = false;
+    run.runFor(3.2);
+    bool perfect = pattern == "R";
+    EXPECT_EQ(run.runtime().settings().getInt("lang0pizzaPart4", 0), perfect ? 1 : 0) << pattern;
+    EXPECT_EQ(state::PizzaScript::updatePart, perfect) << pattern;
+    EXPECT_EQ(run.canvasChildrenNamed("tebriklerDialog").size(), 1u);
+  }
+}
+
+TEST(QuizRound, AfterTheLastAnswerThePriceButtonDoesNothing) {
+  QuizRun run({.autoplay = "R", .catalogue = catalogueOf(category(1, 2))});
+  ASSERT_TRUE(run.runUntil([&] { return run.round().correctAnsweredCount == 1; }, 10));
+  run.round().openPriceDialog();
+  EXPECT_TRUE(state::PriceDialogControl::isOpen) << "while the round goes on it opens";
+  state::PriceDialogControl::isOpen = false;
+  ASSERT_TRUE(run.runUntil([] { return state::MainScript::notPressAny; }, 10));
+  run.round().openPriceDialog();
+  EXPECT_FALSE(state::PriceDialogControl::isOpen);
+}
+
+TEST(QuizRound, OneConceptMakesARoundOfOneQuestionEndingInItsResult) {
+  QuizRun run({.autoplay = "R", .catalogue = catalogueOf(category(1, 1))});
+  ASSERT_TRUE(run.runUntil([&] { return !run.canvasChildrenNamed("tebriklerDialog").empty(); }, 10));
+  EXPECT_EQ(run.round().kavramCount, 1);
+  EXPECT_EQ(run.played("Sounds/true"), 1);
+  EXPECT_EQ(run.played("Sounds/tebrikler"), 1);
+}
+
+TEST(QuizRound, TheCategoryIsSpokenOnReplayNotWhenComingFromTheMenus) {
+  QuizRun run({.autoplay = "R", .catalogue = catalogueOf(category(1, 1))});
+  ASSERT_TRUE(run.runUntil([&] { return !run.canvasChildrenNamed("tebriklerDialog").empty(); }, 10));
+  EXPECT_EQ(run.played("Sounds/AnaKavramlar/tr_cat_animals"), 0);
+  run.canvasChildrenNamed("tebriklerDialog").front()->get<quiz::TebrikController>()->restart();
+  run.frames(3);
+  EXPECT_EQ(run.played("Sounds/AnaKavramlar/tr_cat_animals"), 1);
+}
+
+TEST(QuizRound, TheAvatarChooserFollowsTheStoredContentVersion) {
+  struct Case {
+    std::optional<int> version;
+    bool offered;
+  };
+  for (const Case& c : {Case{4, true}, Case{5, false}, Case{std::nullopt, false}, Case{-3, true}}) {
+    Start start{.catalogue = catalogueOf(category(3, 3))};
+    start.prepareData = [&](const fs::path& data) {
+      if (c.version) engine::Settings(data / "settings.txt").setInt("JsonVersion", *c.version);
+    };
+    QuizRun run(start);
+    run.frames(1);
+    auto chooser = run.canvasChildrenNamed("ChangeAvatar");
+    ASSERT_EQ(chooser.size(), 1u);
+    EXPECT_EQ(chooser.front()->activeSelf(), c.offered) << (c.version ? std::to_string(*c.version) : "none");
+  }
+}
+
+}  // namespace
+}  // namespace quiztest

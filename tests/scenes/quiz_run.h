@@ -1,0 +1,218 @@
+// A headless round on the real game screen, started in-process at scene 4, with the trace kept and the
+// process-wide fields set as the menus would leave them. Small catalogues can stand in for the shipped one.
+#pragma once
+
+#include "app/game.h"
+#include "content/process_state.h"
+#include "engine/image.h"
+#include "engine/label.h"
+#include "engine/runtime.h"
+#include "engine/trace.h"
+#include "quiz/main_script.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quiztest {
+
+namespace fs = std::filesystem;
+using Concept = content::CategoryModel::SubCategory;
+using Category = content::CategoryModel::MainCategory;
+
+// Concepts whose pictures and speech the build makes: ids 1.. in this order.
+inline const std::vector<std::string>& shippedBases() {
+  static const std::vector<std::string> bases = {"cat", "dog", "cow", "duck", "hen", "horse", "sheep", "frog", "rabbit", "lion"};
+  return bases;
+}
+
+inline Concept conceptOf(int id, const std::string& base) {
+  Concept c;
+  c.id = id;
+  c.name = base;
+  c.imageFileName = base + ".png";
+  c.soundFileName = "tr_" + base + ".ogg";
+  return c;
+}
+
+// A category of the first `concepts` shipped concepts.
+inline Category category(int bubbleCount, int concepts, const std::string& animationType = "down") {
+  Category c;
+  c.name = "Test";
+  c.soundFileName = "tr_cat_animals.ogg";
+  c.bubbleCount = bubbleCount;
+  c.categoryAnimationType = animationType;
+  for (int i = 0; i < concepts; ++i) c.subCategories.push_back(conceptOf(i + 1, shippedBases()[static_cast<std::size_t>(i)]));
+  return c;
+}
+
+// One language of four levels of three copies of `only`: every quiz is that category.
+inline content::Languages catalogueOf(const Category& only) {
+  content::CategoryModel::LanguageModel language;
+  language.language = "Test";
+  language.yesText = "Yes";
+  language.noText = "No";
+  language.closeDialogTitle = "Leave?";
+  language.buyDialogTitle = "Buy?";
+  language.finishDialogTitle = "Well done!";
+  for (int l = 0; l < 4; ++l) {
+    content::CategoryModel::Level level;
+    level.id = l + 1;
+    level.mainCategories = {only, only, only};
+    language.levels.push_back(level);
+  }
+  return {language};
+}
+
+inline fs::path freshDataDir(const std::string& name) {
+  static int counter = 0;
+  fs::path dir = fs::temp_directory_path() /
+                 ("bq-quiz-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct Start {
+  int level = 1;
+  int category = 0;
+  int language = 0;
+  int clockSecond = 17;
+  std::string autoplay{};
+  std::optional<content::Languages> catalogue{};  // none: the shipped one
+  std::function<void(const fs::path&)> prepareData{};
+};
+
+class QuizRun {
+ public:
+  explicit QuizRun(Start start = {}) : data_(freshDataDir("round")) {
+    state::LevelControllerScript::languages =
+        start.catalogue ? std::make_shared<const content::Languages>(*start.catalogue) : nullptr;
+    state::MainScript::playSound = false;
+    state::MainScript::pressBubble = false;
+    state::MainScript::notPressAny = false;
+    state::MainScript::avatarNumber = 1;
+    state::PriceDialogControl::isOpen = false;
+    state::PizzaScript::updatePart = false;
+    if (start.prepareData) start.prepareData(data_);
+    app::GameOptions options;
+    options.headless = true;
+    options.dataDir = data_;
+    options.app.network = engine::NetworkMode::Off;
+    options.app.clockSecond = start.clockSecond;
+    options.seed = 7;
+    options.scene = 4;
+    options.level = start.level;
+    options.category = start.category;
+    options.language = start.language;
+    options.autoplay = start.autoplay;
+    engine::trace().setOutput(&trace_);
+    runtime_ = app::startGame(options);
+  }
+  ~QuizRun() {
+    runtime_.reset();
+    engine::trace().setOutput(nullptr);
+  }
+
+  engine::Runtime& runtime() { return *runtime_; }
+  double time() const { return runtime_->clock().time(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) runtime_->runFrame();
+  }
+  void runFor(double seconds) {
+    double until = time() + seconds;
+    while (time() + 1e-9 < until) runtime_->runFrame();
+  }
+  // Runs frames until the condition holds; false when it did not within the time.
+  bool runUntil(const std::function<bool()>& condition, double seconds = 30) {
+    double until = time() + seconds;
+    while (!condition()) {
+      if (time() > until) return false;
+      runtime_->runFrame();
+    }
+    return true;
+  }
+
+  engine::Object& scene() { return runtime_->scene(); }
+  engine::Object* tagged(const std::string& tag) { return scene().findByTag(tag); }
+  engine::Object& canvas() { return *tagged("canvas"); }
+  quiz::MainScript& round() { return *tagged("MainController")->get<quiz::MainScript>(); }
+  std::string text(const std::string& tag) { return tagged(tag)->get<engine::Label>()->text; }
+
+  std::vector<engine::Object*> canvasChildrenNamed(const std::string& name) {
+    std::vector<engine::Object*> found;
+    for (std::size_t i = 0; i < canvas().childCount(); ++i)
+      if (canvas().child(i)->name() == name && !canvas().child(i)->destroyPending()) found.push_back(canvas().child(i));
+    return found;
+  }
+  std::vector<engine::Object*> answerBubbles() { return canvasChildrenNamed("BubblePrefab_Main"); }
+
+  static std::string pictureOf(engine::Object& bubble) {
+    auto* image = bubble.child(0)->child(0)->get<engine::Image>();
+    return image->picture ? image->picture->name() : "";
+  }
+  engine::Object* answerShowing(const std::string& picture, bool showing = true) {
+    for (engine::Object* b : answerBubbles())
+      if ((pictureOf(*b) == picture) == showing) return b;
+    return nullptr;
+  }
+
+  // A finger on the object's middle: down for a frame, up for a frame.
+  void tap(engine::Object& object) {
+    engine::Vec2 at = object.canvasPosition();
+    runtime_->input().queuePointer(engine::Input::PointerAction::Down, at);
+    runtime_->runFrame();
+    runtime_->input().queuePointer(engine::Input::PointerAction::Up, at);
+    runtime_->runFrame();
+  }
+  void tapBubble(engine::Object& bubble) { tap(*bubble.child(0)->child(2)); }
+  void pressBack() {
+    runtime_->input().pressBack();
+    runtime_->runFrame();
+  }
+  // Runs until the question may be answered.
+  bool untilAsking(double seconds = 10) {
+    return runUntil([] { return state::MainScript::pressBubble; }, seconds);
+  }
+
+  // The clips played since `from` (in trace order), with their volumes.
+  struct Played {
+    std::string clip;
+    double volume;
+    double t;
+  };
+  std::vector<Played> sounds(std::size_t from = 0) const {
+    std::vector<Played> played;
+    std::istringstream lines(trace_.str().substr(from));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("\"event\":\"sound\"") == std::string::npos) continue;
+      auto event = nlohmann::json::parse(line);
+      played.push_back({event["clip"], event["volume"], event["t"]});
+    }
+    return played;
+  }
+  std::vector<std::string> clips(std::size_t from = 0) const {
+    std::vector<std::string> names;
+    for (const auto& p : sounds(from)) names.push_back(p.clip);
+    return names;
+  }
+  std::size_t traceMark() const { return trace_.str().size(); }
+  int played(const std::string& clip, std::size_t from = 0) const {
+    int n = 0;
+    for (const auto& p : sounds(from)) n += p.clip == clip;
+    return n;
+  }
+  const fs::path& data() const { return data_; }
+
+ private:
+  fs::path data_;
+  std::ostringstream trace_;
+  std::unique_ptr<engine::Runtime> runtime_;
+};
+
+}  // namespace quiztest
