@@ -67,18 +67,16 @@ void TebrikController::nextCategory() {
 }
 
 void TebrikController::openMarket() {
-  engine::Object* canvas = object().parent();
-  if (!canvas) return;
-  // The reward wheel (fourth child from the end of the canvas) refuses while it turns into a packet; the
-  // wheel and the market come with the rewards, and until they are on the screen there is nothing to open.
+  // Until the rewards bring the market template there is nothing to open. The wheel's refusal while it
+  // turns into a packet (the canvas's fourth child from the end) comes with the wheel itself.
   engine::Runtime& rt = engine::runtime();
   const engine::Layout* market = rt.resources().findLayout("Prefabs/Market");
   if (!market) return;
-  engine::Object* screenCanvas = rt.scene().findByTag("canvas");
+  engine::Object* canvas = rt.scene().findByTag("canvas");
   if (engine::Object* avatarBubble = rt.scene().findByTag("avatarBubble1"))
-    if (engine::Object* chooser = avatarBubble->parent(); chooser && screenCanvas)
-      if (engine::Object* entry = screenCanvas->child(static_cast<std::size_t>(chooser->siblingIndex()))) entry->destroy();
-  if (screenCanvas) rt.instantiate(*market, *screenCanvas);
+    if (engine::Object* chooser = avatarBubble->parent(); chooser && canvas)
+      if (engine::Object* entry = canvas->child(static_cast<std::size_t>(chooser->siblingIndex()))) entry->destroy();
+  if (canvas) rt.instantiate(*market, *canvas);
   if (engine::Object* mainAvatar = rt.scene().findByTag("mainAvatar")) mainAvatar->setActive(false);
 }
 
