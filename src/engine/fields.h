@@ -6,7 +6,9 @@
 #include "engine/math.h"
 #include "engine/members.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -64,6 +66,18 @@ struct FieldCodec<std::vector<T>> {
     for (const auto& item : v) FieldCodec<T>::read(item, out.emplace_back(), context);
   }
 };
+
+// A value named by one of a few words ("left", "center", "right"); any other is an error listing them.
+template <class E>
+E choiceFrom(const nlohmann::json& v, std::initializer_list<std::pair<const char*, E>> choices) {
+  std::string name = argumentFrom<std::string>(v);
+  std::string expected;
+  for (const auto& [word, value] : choices) {
+    if (name == word) return value;
+    expected += (expected.empty() ? "\"" : ", \"") + std::string(word) + "\"";
+  }
+  throw MemberError("expected one of " + expected);
+}
 
 Vec2 readVec2(const nlohmann::json& v);
 Vec3 readVec3(const nlohmann::json& v);

@@ -7,15 +7,9 @@
 namespace engine {
 
 void FieldCodec<FillMethod>::read(const nlohmann::json& v, FillMethod& out, LoadContext&) {
-  std::string name = argumentFrom<std::string>(v);
-  if (name == "none")
-    out = FillMethod::None;
-  else if (name == "horizontal")
-    out = FillMethod::Horizontal;
-  else if (name == "radial360")
-    out = FillMethod::Radial360;
-  else
-    throw MemberError("expected \"none\", \"horizontal\" or \"radial360\"");
+  out = choiceFrom<FillMethod>(v, {{"none", FillMethod::None},
+                                {"horizontal", FillMethod::Horizontal},
+                                {"radial360", FillMethod::Radial360}});
 }
 
 void Image::setPicture(PictureRef newPicture) {

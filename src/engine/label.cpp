@@ -5,27 +5,15 @@
 namespace engine {
 
 void FieldCodec<HorizontalAlign>::read(const nlohmann::json& v, HorizontalAlign& out, LoadContext&) {
-  std::string name = argumentFrom<std::string>(v);
-  if (name == "left")
-    out = HorizontalAlign::Left;
-  else if (name == "center")
-    out = HorizontalAlign::Center;
-  else if (name == "right")
-    out = HorizontalAlign::Right;
-  else
-    throw MemberError("expected \"left\", \"center\" or \"right\"");
+  out = choiceFrom<HorizontalAlign>(v, {{"left", HorizontalAlign::Left},
+                                     {"center", HorizontalAlign::Center},
+                                     {"right", HorizontalAlign::Right}});
 }
 
 void FieldCodec<VerticalAlign>::read(const nlohmann::json& v, VerticalAlign& out, LoadContext&) {
-  std::string name = argumentFrom<std::string>(v);
-  if (name == "top")
-    out = VerticalAlign::Top;
-  else if (name == "middle")
-    out = VerticalAlign::Middle;
-  else if (name == "bottom")
-    out = VerticalAlign::Bottom;
-  else
-    throw MemberError("expected \"top\", \"middle\" or \"bottom\"");
+  out = choiceFrom<VerticalAlign>(v, {{"top", VerticalAlign::Top},
+                                   {"middle", VerticalAlign::Middle},
+                                   {"bottom", VerticalAlign::Bottom}});
 }
 
 void Label::describe(Members& m) {

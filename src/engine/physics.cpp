@@ -154,15 +154,9 @@ class ContactCollector : public b2ContactListener {
 }  // namespace
 
 void FieldCodec<BodyType>::read(const nlohmann::json& v, BodyType& out, LoadContext&) {
-  std::string name = argumentFrom<std::string>(v);
-  if (name == "dynamic")
-    out = BodyType::Dynamic;
-  else if (name == "kinematic")
-    out = BodyType::Kinematic;
-  else if (name == "static")
-    out = BodyType::Static;
-  else
-    throw MemberError("expected \"dynamic\", \"kinematic\" or \"static\"");
+  out = choiceFrom<BodyType>(v, {{"dynamic", BodyType::Dynamic},
+                              {"kinematic", BodyType::Kinematic},
+                              {"static", BodyType::Static}});
 }
 
 void FieldCodec<PhysicsMaterial>::read(const nlohmann::json& v, PhysicsMaterial& out, LoadContext& context) {
