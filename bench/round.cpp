@@ -33,27 +33,25 @@ void TenQuestionRound(benchmark::State& state) {
     options.scene = 4;
     options.level = kLevel;
     options.category = kCategory;
-    options.autoplay = "R";
+    options.autoplay.assign(1, 'R');
+    state::MainScript::notPressAny = false;  // the last iteration's round ended in it
     auto runtime = app::startGame(options);
+    auto& round = *runtime->scene().findByTag("MainController")->get<quiz::MainScript>();
     auto began = Clock::now();
-    // The round ends with its result dialog, three seconds after the last answer.
-    while (runtime->clock().time() < 120) {
+    // The round is over once its last answer is in and the controller's sequences have ended: the last one
+    // shows the result dialog.
+    while (!(state::MainScript::notPressAny && round.runningSequences() == 0) && runtime->clock().time() < 120) {
       bool spawning = !state::MainScript::notBurnBubble && !state::MainScript::notPressAny;
       auto frameBegan = Clock::now();
       runtime->runFrame();
       double seconds = std::chrono::duration<double>(Clock::now() - frameBegan).count();
       if (spawning) longestSpawnFrame = std::max(longestSpawnFrame, seconds);
-      engine::Object* controller = runtime->scene().findByTag("MainController");
-      auto* round = controller ? controller->get<quiz::MainScript>() : nullptr;
-      if (round && round->answeredCountIndex > round->kavramCount && runtime->scene().findByName("tebriklerDialog")) {
-        questions = round->kavramCount;
-        break;
-      }
     }
+    questions = round.correctAnsweredCount;
     wall += std::chrono::duration<double>(Clock::now() - began).count();
     simulated += runtime->clock().time();
   }
-  state.counters["questions"] = questions;
+  state.counters["questions_right"] = questions;
   state.counters["simulated_s_per_wall_s"] = simulated / wall;
   state.counters["longest_spawn_frame_ms"] = longestSpawnFrame * 1000;
 }
