@@ -32,6 +32,9 @@ class Component {
 
   // Pointer targets: graphics that catch the pointer (an image, a label).
   virtual bool catchesPointer() const { return false; }
+  // Whether children outside the object's rectangle are cut away (a scroll view): they neither show nor
+  // take the pointer there.
+  virtual bool clipsChildren() const { return false; }
   // Values that scripted runs can read ("text", "fill", "interactable").
   virtual std::optional<std::string> property(std::string_view) const { return std::nullopt; }
 

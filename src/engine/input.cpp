@@ -16,7 +16,8 @@ bool catchesPointer(const Object& o) {
 // Later siblings are on top: search children from last to first, each before its parent.
 Object* topmostAt(Object& o, Vec2 p) {
   if (!o.activeSelf()) return nullptr;
-  for (std::size_t i = o.childCount(); i-- > 0;)
+  bool childrenShown = !o.clipsChildren() || o.containsCanvasPoint(p);
+  for (std::size_t i = o.childCount(); childrenShown && i-- > 0;)
     if (Object* hit = topmostAt(*o.child(i), p)) return hit;
   return catchesPointer(o) && o.containsCanvasPoint(p) ? &o : nullptr;
 }

@@ -150,6 +150,11 @@ bool Object::containsCanvasPoint(Vec2 point) const {
   return local.x >= lo.x && local.x <= hi.x && local.y >= lo.y && local.y <= hi.y;
 }
 
+bool Object::clipsChildren() const {
+  return hasRect() && std::any_of(components_.begin(), components_.end(),
+                                  [](const auto& c) { return c->clipsChildren(); });
+}
+
 Component* Object::componentOfType(const std::string& typeName) const {
   for (auto& c : components_)
     if (c->typeName() == typeName) return c.get();

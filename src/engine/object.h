@@ -96,6 +96,8 @@ class Object {
   Vec2 canvasPosition() const { return localToCanvas().apply({0, 0}); }
   void setCanvasPosition(Vec2 position);
   bool containsCanvasPoint(Vec2 point) const;
+  // Whether a component cuts its children to this object's rectangle (a scroll view).
+  bool clipsChildren() const;
 
   // Components.
   template <class T>

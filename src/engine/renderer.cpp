@@ -5,7 +5,6 @@
 #include "engine/label.h"
 #include "engine/picture.h"
 #include "engine/platform.h"
-#include "engine/scroll_view.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -282,7 +281,7 @@ void Renderer::drawObject(Object& o, const std::optional<Clip>& clip) {
     else if (auto* label = dynamic_cast<const Label*>(c.get()))
       drawLabel(o, *label, tint);
   }
-  if (!o.get<ScrollView>() || !o.hasRect()) {
+  if (!o.clipsChildren()) {
     for (std::size_t i = 0; i < o.childCount(); ++i) drawObject(*o.child(i), clip);
     return;
   }

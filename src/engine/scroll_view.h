@@ -22,6 +22,7 @@ class ScrollView : public Component {
   static ScrollView* at(Object& scene, Vec2 canvasPosition);
 
   void describe(Members& m) override;
+  bool clipsChildren() const override { return true; }
   // "scrolls": whether any axis is switched on.
   std::optional<std::string> property(std::string_view name) const override;
 };

@@ -2,6 +2,7 @@
 #include "engine/button.h"
 #include "engine/layout.h"
 #include "engine/runtime.h"
+#include "engine/script.h"
 #include "test_world.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,34 @@ TEST_F(LayoutTest, NestedTemplateTakesTheOverrides) {
   EXPECT_EQ(mine->name(), "mine");
   EXPECT_FALSE(mine->activeSelf());
   EXPECT_FLOAT_EQ(mine->localPosition().y, 20);
+}
+
+}  // namespace
+
+namespace {
+
+using enginetest::Layouts;
+using enginetest::TestWorld;
+
+TEST(PointerClipping, AScrollViewsEntryOutsideTheViewTakesNoTap) {
+  engine::componentTypes().add<Target>("Target");
+  TestWorld world(Layouts{{"s", R"({"name":"root","rect":{"size":[1200,1920]},"children":[
+    {"name":"Controller","components":[{"type":"Target"}]},
+    {"name":"View","rect":{"size":[400,400]},"components":[{"type":"ScrollView"}],"children":[
+      {"name":"Content","rect":{"size":[400,1200]},"children":[
+        {"name":"Shown","rect":{"size":[300,100]},"position":[0,100],"components":[
+          {"type":"Button","onClick":[{"target":"Controller","call":"Target.reset"}]}]},
+        {"name":"Hidden","rect":{"size":[300,100]},"position":[0,450],"components":[
+          {"type":"Button","onClick":[{"target":"Controller","call":"Target.bump","args":[1,"hidden"]}]}]}]}]}]})"}});
+  auto* target = world.scene().child(0)->get<Target>();
+  world.frames(2);
+  for (const char* name : {"Hidden", "Shown"}) {
+    engine::Vec2 at = engine::selectObject(world.scene(), std::string("@") + name)->canvasPosition();
+    world.runtime().input().queuePointer(engine::Input::PointerAction::Down, at);
+    world.runtime().input().queuePointer(engine::Input::PointerAction::Up, at);
+    world.frames(1);
+  }
+  EXPECT_EQ(target->calls, (std::vector<std::string>{"reset"}));
 }
 
 }  // namespace
