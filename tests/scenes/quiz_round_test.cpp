@@ -19,6 +19,8 @@ struct SpawnCase {
   int speechStep;
 };
 
+void PrintTo(const SpawnCase& c, std::ostream* os) { *os << c.bubbleCount << " answer bubbles"; }
+
 class SpeechStep : public ::testing::TestWithParam<SpawnCase> {};
 
 // Answer bubble j comes at step 5j and shows slate entry j; the concept is spoken at the speech step.

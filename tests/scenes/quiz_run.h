@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -86,6 +87,7 @@ struct Start {
   std::string autoplay{};
   std::optional<content::Languages> catalogue{};  // none: the shipped one
   std::function<void(const fs::path&)> prepareData{};
+  int mediaServerPort = 0;  // 0: no network
 };
 
 class QuizRun {
@@ -103,7 +105,12 @@ class QuizRun {
     app::GameOptions options;
     options.headless = true;
     options.dataDir = data_;
-    options.app.network = engine::NetworkMode::Off;
+    options.app.network = start.mediaServerPort ? engine::NetworkMode::On : engine::NetworkMode::Off;
+    if (start.mediaServerPort) {
+      options.config = data_ / "config.json";
+      std::ofstream(*options.config) << R"({"mediaServerUrl":"http://127.0.0.1:)" << start.mediaServerPort
+                                     << R"(/mobileimages/","requestTimeoutSeconds":5})";
+    }
     options.app.clockSecond = start.clockSecond;
     options.seed = 7;
     options.scene = 4;
