@@ -295,11 +295,11 @@ void MainScript::fixedTick() {
 }
 
 void MainScript::openPriceDialog() {
-  if (notPressAny || state::PriceDialogControl::isOpen) return;
+  // Without its template there is no dialog that could clear the flag again, so nothing is opened.
+  engine::Object* canvas = tagged("canvas");
+  if (notPressAny || state::PriceDialogControl::isOpen || !canvas || !priceDialogPrefab) return;
   state::PriceDialogControl::isOpen = true;
   state::MarketController::hasScreenAvatarButton = true;
-  engine::Object* canvas = tagged("canvas");
-  if (!canvas || !priceDialogPrefab) return;
   int n = static_cast<int>(canvas->childCount());
   engine::Object& dialog = engine::runtime().instantiate(*priceDialogPrefab.layout, *canvas);
   dialog.setSiblingIndex(n - 1);

@@ -211,9 +211,14 @@ TEST(QuizRound, APerfectRoundStoresItsWheelSlotAndOneWrongAnswerStoresNothing) {
 
 TEST(QuizRound, AfterTheLastAnswerThePriceButtonDoesNothing) {
   QuizRun run({.autoplay = "R", .catalogue = catalogueOf(category(1, 2))});
+  // Any template stands in for the price dialog, which comes with the market.
+  run.round().priceDialogPrefab = {"Prefabs/Kavram", &run.runtime().resources().layout("Prefabs/Kavram")};
   ASSERT_TRUE(run.runUntil([&] { return run.round().correctAnsweredCount == 1; }, 10));
+  std::size_t children = run.canvas().childCount();
   run.round().openPriceDialog();
   EXPECT_TRUE(state::PriceDialogControl::isOpen) << "while the round goes on it opens";
+  ASSERT_EQ(run.canvas().childCount(), children + 1);
+  EXPECT_EQ(run.canvas().child(children - 1)->name(), "Kavram") << "just behind the child that was last";
   state::PriceDialogControl::isOpen = false;
   ASSERT_TRUE(run.runUntil([] { return state::MainScript::notPressAny; }, 10));
   run.round().openPriceDialog();
