@@ -131,7 +131,8 @@ engine::Sequence CategoryScript::speakAndOpenGame(std::string soundFileName) {
   auto& speaker = object().add<engine::SoundPlayer>();
   speaker.playOnLoad = false;
   speaker.clip = engine::soundClip("Sounds/AnaKavramlar/" + engine::baseName(soundFileName));
-  if (!speaker.clip) {
+  // Only a plain file name is looked for in the data folder: a catalogue's name never leads outside it.
+  if (!speaker.clip && content::isCacheableName(soundFileName)) {
     co_await content::mediaDownload(soundFileName);
     auto request = engine::runtime().web().get(content::localUrl(content::cachePath(soundFileName)));
     co_await engine::untilDone(*request);

@@ -46,11 +46,11 @@ engine::Sequence IntroScript::playIntro() {
 
 engine::Sequence IntroScript::create(int others_count) {
   state::MainScript::pressBubble = true;
-  // The count is taken once: the catalogue is never changed in place while a screen shows it.
+  // Held here, so that the catalogue these bubbles show lives as long as the sequence.
   auto languages = state::LevelControllerScript::languages;
   int count = languages ? static_cast<int>(languages->size()) : 0;
   for (int j = 0; j < count; ++j) {
-    createLanguageBubble(j);
+    createLanguageBubble(j, (*languages)[static_cast<std::size_t>(j)]);
     co_await engine::wait(1.333);
   }
   co_await engine::wait(0.333);
@@ -64,11 +64,9 @@ engine::Sequence IntroScript::create(int others_count) {
   }
 }
 
-void IntroScript::createLanguageBubble(int languageIndex) {
+void IntroScript::createLanguageBubble(int languageIndex, const content::CategoryModel::LanguageModel& language) {
   engine::Object* canvas = sceneObjectTagged("canvas");
-  const auto& languages = state::LevelControllerScript::languages;
-  if (!canvas || !objectPrefab || !languages) return;
-  const auto& language = (*languages)[static_cast<std::size_t>(languageIndex)];
+  if (!canvas || !objectPrefab) return;
 
   engine::Object& bubble = engine::runtime().instantiate(*objectPrefab.layout, *canvas);
   engine::Object* body = bubble.child(0);

@@ -2,6 +2,7 @@
 // decoration wave; a tapped flag stores the language and opens the level screen two seconds later.
 #pragma once
 
+#include "content/catalogue.h"
 #include "engine/component.h"
 #include "engine/layout.h"
 #include "engine/sound.h"
@@ -29,7 +30,7 @@ class IntroScript : public engine::Behaviour {
   static std::string languageLine();
 
  private:
-  void createLanguageBubble(int languageIndex);
+  void createLanguageBubble(int languageIndex, const content::CategoryModel::LanguageModel& language);
 };
 
 }  // namespace menus

@@ -60,6 +60,26 @@ TEST(CategoryScreen, ATapSpeaksTheQuizAndOpensTheGameTwoSecondsLaterAndASecondTa
   EXPECT_EQ(state::CategoryScript::category_number, 1);
 }
 
+TEST(CategoryScreen, AQuizSoundWeDoNotShipIsFetchedButNeverFromOutsideTheDataFolder) {
+  struct Case {
+    std::string soundFileName;
+    int localReads;  // requests for the file in the data folder
+  };
+  for (const Case& c : std::vector<Case>{{"xx_cat_none.ogg", 1}, {"../xx_cat_none.ogg", 0}}) {
+    MenuRun run("fetched-sound");
+    auto languages = content::Languages{language("en", 1)};
+    languages[0].levels[0].mainCategories[0].soundFileName = c.soundFileName;
+    run.open(3, languages);
+    run.frames(1);
+    run.tap("#bubbleButton1");
+    double tapped = run.time();
+    double opened = run.runUntilSceneChanges(10);
+    EXPECT_EQ(run.scene(), 4) << c.soundFileName;
+    EXPECT_NEAR(opened - tapped, 2.0, 0.1) << c.soundFileName;
+    EXPECT_EQ(run.traced({"\"request\"", "file://", "xx_cat_none.ogg"}), c.localReads) << run.trace();
+  }
+}
+
 TEST(CategoryScreen, TheBackKeyWithinTwoSecondsOfATapCancelsTheGame) {
   MenuRun run("back-after-tap");
   openLevel(run, 1);
