@@ -178,3 +178,19 @@ TEST_F(FrameTest, BackKeyCountsForEveryFixedTickOfItsFrameOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ClockTest, KnowsWhichSimulatedFramesRunAFixedTick) {
+  engine::Clock clock(true);
+  for (int frame = 0; frame < 120; ++frame) {
+    bool predicted = clock.nextFrameHasFixedTick();
+    clock.beginFrame();
+    long long due = clock.fixedTicksDue();
+    EXPECT_EQ(predicted, due > 0) << "frame " << frame;
+    for (long long i = 0; i < due; ++i) clock.fixedTickDone();
+  }
+  EXPECT_EQ(clock.fixedTicksDone(), 100);  // ticks at 0, 0.02, ... 1.98 s; the last frame is at 119/60 s
+}
+
+}  // namespace
