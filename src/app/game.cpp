@@ -52,7 +52,8 @@ engine::RuntimeOptions runtimeOptions(const GameOptions& options) {
 
   engine::RuntimeOptions r;
   r.headless = options.headless;
-  r.dataDir = options.dataDir ? *options.dataDir : engine::defaultPersistentDataPath();
+  // Absolute, because cached files are read back through "file://" + path.
+  r.dataDir = fs::absolute(options.dataDir ? *options.dataDir : engine::defaultPersistentDataPath());
   r.resourceRoots = {assets / "resources", fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources"};
   r.layoutDir = assets / "layouts";
   r.sceneLayouts = sceneLayouts();

@@ -89,6 +89,16 @@ TEST(GameBinary, BrokenInputsStopTheRunNamingWhatIsWrong) {
   }
 }
 
+TEST(GameBinary, ARelativeDataFolderIsTakenFromTheWorkingFolder) {
+  fs::path dir = tempDir("relative");
+  app::GameOptions options;
+  options.headless = true;
+  options.dataDir = fs::relative(dir / "data");
+  auto runtime = app::startGame(options);
+  EXPECT_TRUE(runtime->files().persistentDataPath().is_absolute());
+  EXPECT_TRUE(fs::equivalent(runtime->files().persistentDataPath(), dir / "data"));
+}
+
 TEST(GameBinary, HeadlessRunLastsTheGivenSimulatedSeconds) {
   fs::path dir = tempDir("seconds");
   GameRun r = runGame("--headless --trace --seconds 3 --data-dir " + (dir / "data").string());
