@@ -1,13 +1,12 @@
 // The content checker: each broken rule is named with its entry, and the shipped and served catalogues
 // (with the local media server) pass.
-#include "../tools/server_process.h"
+#include "support/run_command.h"
+#include "support/server_process.h"
 #include "content/catalogue.h"
 #include "content/content_rules.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 
 namespace {
 
@@ -86,30 +85,25 @@ TEST(ContentRules, ACrossWithNamingTheConceptItselfIsAllowed) {
   EXPECT_TRUE(content::checkCatalogueRules(languages).empty());
 }
 
-int runChecker(const std::string& args, std::string& output) {
-  std::string command = std::string(BUBBLEQUIZ_BIN_DIR) + "/bubblequiz-content-check " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::array<char, 4096> buffer{};
-  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-  int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+testsupport::CommandRun runChecker(const std::string& args) {
+  return testsupport::runProgram("bubblequiz-content-check", args);
 }
 
 TEST(ContentChecker, ShippedAndServedCataloguesPassWithTheLocalMediaServer) {
   tools_test::ServerProcess server({});
   ASSERT_TRUE(server.listening());
   std::string base = "http://127.0.0.1:" + std::to_string(server.port());
-  std::string output;
-  EXPECT_EQ(runChecker("--media-url " + base + "/mobileimages/", output), 0) << output;
-  output.clear();
-  EXPECT_EQ(runChecker("--server " + base + " --media-url " + base + "/mobileimages/", output), 0) << output;
+  auto shipped = runChecker("--media-url " + base + "/mobileimages/");
+  EXPECT_EQ(shipped.code, 0) << shipped.output;
+  auto served = runChecker("--server " + base + " --media-url " + base + "/mobileimages/");
+  EXPECT_EQ(served.code, 0) << served.output;
 }
 
 TEST(ContentChecker, MediaOnlyOnTheServerIsMissingWithoutItAndEachIsNamed) {
-  std::string output;
-  EXPECT_EQ(runChecker("", output), 1);
-  EXPECT_NE(output.find("concept id"), std::string::npos) << output;
-  EXPECT_NE(output.find("is neither the resource"), std::string::npos) << output;
+  auto run = runChecker("");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.output.find("concept id"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("is neither the resource"), std::string::npos) << run.output;
 }
 
 }  // namespace

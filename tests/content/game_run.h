@@ -1,7 +1,8 @@
 // A headless game run against the local server on loopback, for the start-up and media tests.
 #pragma once
 
-#include "../tools/server_process.h"
+#include "support/server_process.h"
+#include "support/temp_folder.h"
 #include "app/game.h"
 #include "content/process_state.h"
 #include "engine/trace.h"
@@ -19,15 +20,6 @@ namespace contenttest {
 
 namespace fs = std::filesystem;
 
-inline fs::path freshDir(const std::string& name) {
-  static int counter = 0;
-  fs::path dir = fs::temp_directory_path() /
-                 ("bq-content-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir / "data");
-  return dir;
-}
-
 inline std::string readFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
@@ -40,7 +32,7 @@ inline void writeFile(const fs::path& file, const std::string& text) { std::ofst
 // One start of the game: a data folder kept across starts, a server (or none), and the trace.
 class GameRun {
  public:
-  explicit GameRun(fs::path dir) : dir_(std::move(dir)) {}
+  explicit GameRun(fs::path dir) : dir_(std::move(dir)) { fs::create_directories(dir_ / "data"); }
 
   // Starts the game pointing at `port` (0: a port where nothing listens).
   void start(int port, engine::NetworkMode network, engine::Platform platform = engine::Platform::Desktop) {

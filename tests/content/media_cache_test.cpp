@@ -29,7 +29,7 @@ class MediaDriver : public engine::Behaviour {
 
 class MediaCacheTest : public ::testing::Test {
  protected:
-  fs::path dir = freshDir("media");
+  fs::path dir = testsupport::freshFolder("media");
   GameRun game{dir};
   fs::path mediaDir = dir / "media";
   engine::Object* holder = nullptr;

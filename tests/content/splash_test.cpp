@@ -32,7 +32,7 @@ constexpr double kSplashEnd = 9.0 + 1.0 / 60;  // the frame after the nine secon
 
 class SplashTest : public ::testing::Test {
  protected:
-  fs::path dir = freshDir("splash");
+  fs::path dir = testsupport::freshFolder("splash");
   GameRun game{dir};
 
   ServerProcess server(std::vector<std::string> extra = {}) {
@@ -200,7 +200,7 @@ TEST_F(SplashTest, BrokenAnswersNeitherCrashNorStoreAnything) {
     int port = answers.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { answers.listen_after_bind(); });
     {
-      GameRun run(freshDir("broken"));
+      GameRun run(testsupport::freshFolder("broken"));
       run.start(port, engine::NetworkMode::On);
       run.runSplash();
       EXPECT_FALSE(fs::exists(run.stored(5))) << what;

@@ -1,11 +1,11 @@
 // The game binary as others automate it: every shipped layout loads, scripted runs pass and fail, the
 // trace reports scene loads, and broken settings or scripts stop the run with a message naming them.
 #include "app/game.h"
+#include "support/run_command.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,27 +13,10 @@
 namespace {
 namespace fs = std::filesystem;
 
-struct GameRun {
-  int code;
-  std::string output;  // stdout and stderr together
-};
+using testsupport::CommandRun;
 
-fs::path tempDir(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("bq-bin-" + std::to_string(::getpid()) + "-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
 
-GameRun runGame(const std::string& args) {
-  std::string command = std::string(BUBBLEQUIZ_BIN_DIR) + "/bubblequiz " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  std::array<char, 4096> buffer{};
-  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+CommandRun runGame(const std::string& args) { return testsupport::runProgram("bubblequiz", args); }
 
 fs::path writeFile(const fs::path& dir, const std::string& name, const std::string& text) {
   std::ofstream(dir / name) << text;
@@ -43,7 +26,7 @@ fs::path writeFile(const fs::path& dir, const std::string& name, const std::stri
 TEST(ShippedLayouts, EveryLayoutBuilds) {
   app::GameOptions options;
   options.headless = true;
-  options.dataDir = tempDir("layouts");
+  options.dataDir = testsupport::freshFolder("layouts");
   auto runtime = app::startGame(options);
   EXPECT_NO_THROW(app::checkAllLayouts(*runtime));
   EXPECT_EQ(runtime->sceneIndex(), 0);
@@ -51,24 +34,24 @@ TEST(ShippedLayouts, EveryLayoutBuilds) {
 }
 
 TEST(GameBinary, ScriptedRunPassesAndTracesTheSceneLoad) {
-  fs::path dir = tempDir("pass");
+  fs::path dir = testsupport::freshFolder("pass");
   fs::path script = writeFile(dir, "ok.script", "wait 1\nexpect - scene 0\nexpect #canvas active true\n");
-  GameRun r = runGame("--headless --trace --data-dir " + (dir / "data").string() + " --script " + script.string());
+  CommandRun r = runGame("--headless --trace --data-dir " + (dir / "data").string() + " --script " + script.string());
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find(R"({"event":"scene","index":0,"name":"splash","t":0.0})"), std::string::npos) << r.output;
 }
 
 TEST(GameBinary, FailedExpectExitsNonZeroSayingWhatItFound) {
-  fs::path dir = tempDir("fail");
+  fs::path dir = testsupport::freshFolder("fail");
   fs::path script = writeFile(dir, "bad.script", "expect #canvas name Somewhere\n");
-  GameRun r = runGame("--headless --data-dir " + (dir / "data").string() + " --script " + script.string());
+  CommandRun r = runGame("--headless --data-dir " + (dir / "data").string() + " --script " + script.string());
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.output.find("bad.script:1"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("found \"Canvas\""), std::string::npos) << r.output;
 }
 
 TEST(GameBinary, BrokenInputsStopTheRunNamingWhatIsWrong) {
-  fs::path dir = tempDir("broken");
+  fs::path dir = testsupport::freshFolder("broken");
   struct Case {
     std::string args, mention;
   };
@@ -83,14 +66,14 @@ TEST(GameBinary, BrokenInputsStopTheRunNamingWhatIsWrong) {
       {"--colour blue", "--colour"},
   };
   for (const Case& c : cases) {
-    GameRun r = runGame("--headless --data-dir " + (dir / "data").string() + " " + c.args);
+    CommandRun r = runGame("--headless --data-dir " + (dir / "data").string() + " " + c.args);
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.mention), std::string::npos) << r.output;
   }
 }
 
 TEST(GameBinary, ARelativeDataFolderIsTakenFromTheWorkingFolder) {
-  fs::path dir = tempDir("relative");
+  fs::path dir = testsupport::freshFolder("relative");
   app::GameOptions options;
   options.headless = true;
   options.dataDir = fs::relative(dir / "data");
@@ -100,8 +83,8 @@ TEST(GameBinary, ARelativeDataFolderIsTakenFromTheWorkingFolder) {
 }
 
 TEST(GameBinary, HeadlessRunLastsTheGivenSimulatedSeconds) {
-  fs::path dir = tempDir("seconds");
-  GameRun r = runGame("--headless --trace --seconds 3 --data-dir " + (dir / "data").string());
+  fs::path dir = testsupport::freshFolder("seconds");
+  CommandRun r = runGame("--headless --trace --seconds 3 --data-dir " + (dir / "data").string());
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("\"t\":0.0"), std::string::npos) << r.output;
 }

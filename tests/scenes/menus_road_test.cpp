@@ -1,10 +1,11 @@
 // The whole road as a child walks it, in the real game binary: a first start, the language, a level, a
 // quiz, its result, the next quiz, back to the category and level screens, and out through the exit
 // dialog. Each screen is saved as a picture (build/<preset>/screenshots/road-*.png) for a person to look at.
+#include "support/run_command.h"
+#include "support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -64,33 +65,18 @@ screenshot SHOTS/road-7-exit.png
 tap @CloseDialog/1
 )";
 
-std::string replaced(std::string text, const std::string& what, const std::string& with) {
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-  return text;
-}
-
 TEST(Road, FromAFirstStartThroughTwoRoundsAndOut) {
-  fs::path dir = fs::temp_directory_path() / ("bq-road-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "data");
-  fs::path shots = fs::path(BUBBLEQUIZ_BIN_DIR).parent_path() / "screenshots";
-  fs::create_directories(shots);
+  fs::path dir = testsupport::freshFolder("road");
+  fs::path shots = testsupport::screenshotFolder();
   for (const auto& entry : fs::directory_iterator(shots))
     if (entry.path().filename().string().rfind("road-", 0) == 0) fs::remove(entry.path());
-  std::ofstream(dir / "road.script") << replaced(kRoad, "SHOTS", shots.string());
+  std::ofstream(dir / "road.script") << testsupport::replaced(kRoad, "SHOTS", shots.string());
 
   // The autoplayer answers every question right, as soon as it may.
-  std::string command = std::string(BUBBLEQUIZ_BIN_DIR) + "/bubblequiz --headless --network off --autoplay R --seed 5" +
-                        " --data-dir " + (dir / "data").string() + " --script " + (dir / "road.script").string() + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  std::array<char, 4096> buffer{};
-  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-  int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-  EXPECT_NE(output.find(R"({"event":"setting-value","key":"selectedLang","value":1})"), std::string::npos) << output;
+  auto run = testsupport::runProgram("bubblequiz", "--headless --network off --autoplay R --seed 5 --data-dir " +
+                                                     (dir / "data").string() + " --script " + (dir / "road.script").string());
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find(R"({"event":"setting-value","key":"selectedLang","value":1})"), std::string::npos) << run.output;
   for (const char* screen : {"0-splash", "1-language", "2-level", "3-category", "4-game", "5-result",
                              "6-second-result", "7-exit"})
     EXPECT_TRUE(fs::exists(shots / ("road-" + std::string(screen) + ".png"))) << screen;

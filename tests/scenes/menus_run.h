@@ -2,6 +2,7 @@
 // the back key, a catalogue of the test's choosing and a data folder kept across starts.
 #pragma once
 
+#include "support/temp_folder.h"
 #include "app/game.h"
 #include "content/process_state.h"
 #include "content/splash_script.h"
@@ -20,15 +21,6 @@ namespace menustest {
 
 namespace fs = std::filesystem;
 using content::CategoryModel;
-
-inline fs::path freshDataDir(const std::string& name) {
-  static int counter = 0;
-  fs::path dir = fs::temp_directory_path() /
-                 ("bq-menus-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
 
 // A language whose texts name it, with `levels` levels of `categories` quizzes each.
 inline CategoryModel::LanguageModel language(const std::string& name, int levels, int categories = 3) {
@@ -75,7 +67,7 @@ inline void resetProcessState() {
 class MenuRun {
  public:
   explicit MenuRun(const std::string& name, engine::Platform platform = engine::Platform::Desktop)
-      : data_(freshDataDir(name)), platform_(platform) {}
+      : data_(testsupport::freshFolder(name)), platform_(platform) {}
   ~MenuRun() { stop(); }
 
   // Starts the game on the splash screen, as a device would.

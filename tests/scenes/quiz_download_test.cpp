@@ -1,6 +1,6 @@
 // A concept whose picture only the media server has: the round waits for it while frames go on, and the
 // downloaded picture, named after its file, counts as the right answer.
-#include "../tools/server_process.h"
+#include "support/server_process.h"
 #include "quiz_run.h"
 
 #include "engine/animator.h"
@@ -9,7 +9,7 @@ namespace quiztest {
 namespace {
 
 TEST(QuizDownload, TheRoundWaitsForAServerPictureWhileFramesGoOn) {
-  fs::path media = freshDataDir("media");
+  fs::path media = testsupport::freshFolder("media");
   fs::copy_file(fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources/Sprites/categoryImages/cat.png", media / "fox_server.png");
   tools_test::ServerProcess server({"--media-dir", media.string(), "--delay-media", "1"});
   ASSERT_TRUE(server.listening());

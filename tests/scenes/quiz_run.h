@@ -2,6 +2,7 @@
 // process-wide fields set as the menus would leave them. Small catalogues can stand in for the shipped one.
 #pragma once
 
+#include "support/temp_folder.h"
 #include "app/game.h"
 #include "content/process_state.h"
 #include "engine/image.h"
@@ -70,15 +71,6 @@ inline content::Languages catalogueOf(const Category& only) {
   return {language};
 }
 
-inline fs::path freshDataDir(const std::string& name) {
-  static int counter = 0;
-  fs::path dir = fs::temp_directory_path() /
-                 ("bq-quiz-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 struct Start {
   int level = 1;
   int category = 0;
@@ -92,7 +84,7 @@ struct Start {
 
 class QuizRun {
  public:
-  explicit QuizRun(Start start = {}) : data_(freshDataDir("round")) {
+  explicit QuizRun(Start start = {}) : data_(testsupport::freshFolder("round")) {
     state::LevelControllerScript::languages =
         start.catalogue ? std::make_shared<const content::Languages>(*start.catalogue) : nullptr;
     state::MainScript::playSound = false;

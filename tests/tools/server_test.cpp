@@ -1,7 +1,7 @@
 // The local server over real HTTP: the answer forms the game reads, the media folder's guard, and the
 // delays and failures that the network tests of the game rely on.
 
-#include "server_process.h"
+#include "support/server_process.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
