@@ -35,6 +35,10 @@ class Component {
   // Whether children outside the object's rectangle are cut away (a scroll view): they neither show nor
   // take the pointer there.
   virtual bool clipsChildren() const { return false; }
+  // Components that a pointer drags (a scroll view): a press that moves far enough becomes a drag, which
+  // moves them instead of clicking what is under the pointer.
+  virtual bool takesDrags() const { return false; }
+  virtual void drag(Vec2 /*canvasDelta*/) {}
   // Values that scripted runs can read ("text", "fill", "interactable").
   virtual std::optional<std::string> property(std::string_view) const { return std::nullopt; }
 

@@ -37,9 +37,15 @@ class Input {
   static Object* targetAt(Object& scene, Vec2 canvasPosition);
 
  private:
+  // A press moved this far (canvas units) is a drag, not a tap.
+  static constexpr float kDragStart = 24;
+
   struct Press {
     int pointerId;
     ObjectRef handler;
+    ObjectRef dragged;  // what a drag of this press would move, if anything
+    Vec2 start, last;
+    bool dragging = false;
   };
   void down(Object& scene, const PointerInput& p);
   void up(Object& scene, const PointerInput& p);
@@ -50,6 +56,9 @@ class Input {
   bool backQueued_ = false;
   bool backThisFrame_ = false;
 };
+
+// The top-most active object under the canvas point with a component that takes drags (null if none).
+Object* draggableAt(Object& scene, Vec2 canvasPosition);
 
 // The object at or above `target` whose behaviours take pointer events (null if none does).
 Object* pointerHandlerFor(Object* target);

@@ -18,7 +18,7 @@ namespace {
 // Verb -> how many arguments it takes (min, max); expect keeps the rest of the line as its value.
 const std::map<std::string, std::pair<int, int>> kVerbs = {
     {"wait", {1, 1}},  {"frames", {1, 1}}, {"tap", {1, 1}},        {"down", {1, 1}},
-    {"up", {1, 1}},    {"back", {0, 0}},   {"expect", {3, 3}},     {"dump", {0, 1}},
+    {"up", {1, 1}},    {"drag", {3, 3}},   {"back", {0, 0}},   {"expect", {3, 3}},     {"dump", {0, 1}},
     {"screenshot", {1, 1}}, {"setting", {1, 1}}, {"quit", {0, 0}}};
 
 struct ScriptFailure : std::runtime_error {
@@ -107,6 +107,8 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
     double number = 0;
     if ((command.verb == "wait" || command.verb == "frames") && (!parseNumber(command.args[0], number) || number < 0))
       fail("expected a number that is not negative");
+    if (command.verb == "drag" && (!parseNumber(command.args[1], number) || !parseNumber(command.args[2], number)))
+      fail("expected drag SELECTOR DX DY");
     commands.push_back(std::move(command));
   }
   return commands;
@@ -214,6 +216,18 @@ bool ScriptRunner::execute(Runtime& runtime, const ScriptCommand& c, std::ostrea
   if (verb == "frames") return frames(runtime, std::stoll(c.args[0]));
   if (verb == "tap") return pointer(Input::PointerAction::Down, c.args[0]) && pointer(Input::PointerAction::Up, c.args[0]);
   if (verb == "down") return pointer(Input::PointerAction::Down, c.args[0]);
+  if (verb == "drag") {
+    // Down on the object, then the pointer moves DX, DY canvas units over ten frames, then up.
+    Object* o = object(c.args[0]);
+    Vec2 from = o->localToCanvas().apply((o->rectMin() + o->rectMax()) * 0.5f);
+    Vec2 by{std::stof(c.args[1]), std::stof(c.args[2])};
+    runtime.input().queuePointer(Input::PointerAction::Down, from);
+    constexpr int kSteps = 10;
+    for (int step = 1; step <= kSteps && frames(runtime, 1); ++step)
+      runtime.input().queuePointer(Input::PointerAction::Move, from + by * (static_cast<float>(step) / kSteps));
+    runtime.input().queuePointer(Input::PointerAction::Up, from + by);
+    return frames(runtime, 1) && frames(runtime, 1);
+  }
   if (verb == "up") return pointer(Input::PointerAction::Up, c.args[0]);
   if (verb == "back") {
     // The screens read the back key in fixed ticks: press it in a frame that has one, as a person's

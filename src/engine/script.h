@@ -1,7 +1,7 @@
 // Scripted runs: a text file of commands, one a line, that drives a headless (or windowed) run the way a
 // child would and checks what the screen shows. Blank lines and lines starting with # are skipped.
 //
-//   wait SECONDS | frames N | tap SEL | down SEL | up SEL | back | expect SEL PROPERTY VALUE
+//   wait SECONDS | frames N | tap SEL | down SEL | up SEL | drag SEL DX DY | back | expect SEL PROPERTY VALUE
 //   dump [SEL] | screenshot FILE | setting KEY | quit
 //
 // A selector is "#tag", "@name" or a path of names from the scene root, each followed by optional

@@ -14,14 +14,6 @@ float correction(float contentLow, float contentHigh, float viewLow, float viewH
   return 0;
 }
 
-ScrollView* topmostScrollView(Object& o, Vec2 p) {
-  if (!o.activeSelf()) return nullptr;
-  for (std::size_t i = o.childCount(); i-- > 0;)
-    if (ScrollView* hit = topmostScrollView(*o.child(i), p)) return hit;
-  auto* view = o.get<ScrollView>();
-  return view && o.containsCanvasPoint(p) ? view : nullptr;
-}
-
 }  // namespace
 
 Object* ScrollView::content() const { return object().child(0); }
@@ -49,8 +41,6 @@ void ScrollView::keepContentInView() {
   if (vertical) p.y += correction(lo.y, hi.y, viewLo.y, viewHi.y, true);
   moved->setLocalPosition(p);
 }
-
-ScrollView* ScrollView::at(Object& scene, Vec2 canvasPosition) { return topmostScrollView(scene, canvasPosition); }
 
 void ScrollView::describe(Members& m) {
   m.field("horizontal", horizontal);

@@ -14,12 +14,10 @@ class ScrollView : public Component {
 
   Object* content() const;
   // Moves the content by a drag of `canvasDelta`, along the switched-on axes only.
-  void drag(Vec2 canvasDelta);
+  void drag(Vec2 canvasDelta) override;
+  bool takesDrags() const override { return horizontal || vertical; }
   // Pulls the content back inside the view: a content smaller than the view sits at its top left.
   void keepContentInView();
-
-  // The top-most active scroll view whose rectangle holds the canvas point; null when there is none.
-  static ScrollView* at(Object& scene, Vec2 canvasPosition);
 
   void describe(Members& m) override;
   bool clipsChildren() const override { return true; }

@@ -2,7 +2,6 @@
 
 #include "engine/log.h"
 #include "engine/platform.h"
-#include "engine/scroll_view.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -16,9 +15,7 @@ namespace {
 // Small enough for a laptop screen, with the canvas's own proportions.
 constexpr int kWindowWidth = 540, kWindowHeight = 864;
 // How far (canvas units) a pointer must move on a scroll view before it scrolls rather than taps.
-constexpr float kDragStart = 24;
 
-float distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
 
@@ -76,21 +73,21 @@ bool WindowPresenter::pollEvents(Input& input) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          pointer(input, e.type == SDL_MOUSEBUTTONDOWN ? Input::PointerAction::Down : Input::PointerAction::Up,
+          input.queuePointer(e.type == SDL_MOUSEBUTTONDOWN ? Input::PointerAction::Down : Input::PointerAction::Up,
                   mouseAt(e.button.x, e.button.y), 0);
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
-          pointer(input, Input::PointerAction::Move, mouseAt(e.motion.x, e.motion.y), 0);
+          input.queuePointer(Input::PointerAction::Move, mouseAt(e.motion.x, e.motion.y), 0);
         break;
       case SDL_FINGERDOWN:
-        pointer(input, Input::PointerAction::Down, fingerAt(e.tfinger.x, e.tfinger.y), fingerPointer(e.tfinger.fingerId, false));
+        input.queuePointer(Input::PointerAction::Down, fingerAt(e.tfinger.x, e.tfinger.y), fingerPointer(e.tfinger.fingerId, false));
         break;
       case SDL_FINGERMOTION:
-        pointer(input, Input::PointerAction::Move, fingerAt(e.tfinger.x, e.tfinger.y), fingerPointer(e.tfinger.fingerId, false));
+        input.queuePointer(Input::PointerAction::Move, fingerAt(e.tfinger.x, e.tfinger.y), fingerPointer(e.tfinger.fingerId, false));
         break;
       case SDL_FINGERUP:
-        pointer(input, Input::PointerAction::Up, fingerAt(e.tfinger.x, e.tfinger.y), fingerPointer(e.tfinger.fingerId, true));
+        input.queuePointer(Input::PointerAction::Up, fingerAt(e.tfinger.x, e.tfinger.y), fingerPointer(e.tfinger.fingerId, true));
         break;
       default: break;
     }
@@ -110,30 +107,6 @@ int WindowPresenter::fingerPointer(std::int64_t finger, bool lifted) {
   }
   if (lifted) fingers_.erase(finger);
   return id;
-}
-
-void WindowPresenter::pointer(Input& input, Input::PointerAction action, Vec2 canvas, int pointerId) {
-  auto drag = std::find_if(drags_.begin(), drags_.end(), [&](const Drag& d) { return d.pointerId == pointerId; });
-  if (action == Input::PointerAction::Down) {
-    if (drag != drags_.end()) drags_.erase(drag);
-    ScrollView* view = ScrollView::at(runtime().scene(), canvas);
-    drags_.push_back({pointerId, canvas, canvas, ObjectRef(view ? &view->object() : nullptr)});
-    input.queuePointer(action, canvas, pointerId);
-    return;
-  }
-  if (drag == drags_.end()) {
-    input.queuePointer(action, canvas, pointerId);
-    return;
-  }
-  Object* viewObject = drag->view.get();
-  if (action == Input::PointerAction::Move && viewObject && !drag->scrolling && distance(canvas, drag->start) > kDragStart)
-    drag->scrolling = true;
-  if (drag->scrolling && viewObject) viewObject->get<ScrollView>()->drag(canvas - drag->last);
-  drag->last = canvas;
-  bool scrolled = drag->scrolling;
-  if (action == Input::PointerAction::Up) drags_.erase(drag);
-  // A drag that scrolled lets go far off the canvas, so that the button it started on hears no click.
-  input.queuePointer(action, scrolled && action == Input::PointerAction::Up ? Vec2{1e6f, 1e6f} : canvas, pointerId);
 }
 
 void WindowPresenter::draw(Object& scene) {

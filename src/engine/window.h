@@ -31,21 +31,12 @@ class WindowPresenter : public Presenter {
   double wallSeconds() const override;
 
  private:
-  struct Drag {
-    int pointerId;
-    Vec2 start, last;
-    ObjectRef view;  // the scroll view under the pointer where it went down
-    bool scrolling = false;
-  };
-  // A pointer event in canvas units, after the scroll view under it has had its say.
-  void pointer(Input& input, Input::PointerAction action, Vec2 canvas, int pointerId);
   int fingerPointer(std::int64_t finger, bool lifted);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* target_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
   ObjectRef shown_;
-  std::vector<Drag> drags_;
   std::map<std::int64_t, int> fingers_;
   std::uint64_t startCounter_ = 0;
 };

@@ -407,8 +407,6 @@ TEST_F(Drawing, AScrollViewShowsItsContentOnlyInsideItselfAndScrollsWithinIt) {
   view.drag({0, -10000});
   frames(1);
   EXPECT_FLOAT_EQ(named("Content").canvasPosition().y, 200);
-  EXPECT_EQ(engine::ScrollView::at(world().scene(), {0, 0}), &view);
-  EXPECT_EQ(engine::ScrollView::at(world().scene(), {0, 300}), nullptr);
 }
 
 TEST_F(Drawing, AListLaysOutItsActiveChildrenAndFitsItsLength) {

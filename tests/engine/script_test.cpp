@@ -150,3 +150,48 @@ TEST(RandomTest, SameSeedSameNumbersAndRangesHoldTheirEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scroll view holding a button: a drag moves the content and clicks nothing; a small wobble is a tap.
+const char* kScroller = R"({
+  "name": "root", "rect": { "size": [1200, 1920] },
+  "children": [
+    { "name": "View", "rect": { "size": [600, 600] }, "components": [ { "type": "ScrollView" } ],
+      "children": [
+        { "name": "Content", "rect": { "size": [600, 1800] }, "position": [0, -600],
+          "children": [
+            { "name": "Knob", "rect": { "size": [300, 300] }, "position": [0, 600],
+              "components": [ { "type": "Counter" },
+                              { "type": "Button", "onClick": [ { "target": "View/Content/Knob", "call": "Counter.tapped" } ] } ] } ] } ] } ]
+})";
+
+class DragTest : public ::testing::Test {
+ protected:
+  bool registered = (engine::componentTypes().add<Counter>("Counter"), true);
+  TestWorld world{Layouts{{"s", kScroller}}};
+
+  int run(const std::string& text) {
+    std::ostringstream out, err;
+    return engine::ScriptRunner(engine::parseScript(text, "d.script"), "d.script").run(world.runtime(), out, err);
+  }
+  engine::Object& content() { return *engine::selectObject(world.scene(), "View/Content"); }
+};
+
+TEST_F(DragTest, ADragScrollsTheViewAndClicksNothing) {
+  world.frames(1);
+  float before = content().canvasPosition().y;
+  ASSERT_EQ(run("drag View/Content/0 0 200\n"), 0);
+  EXPECT_NEAR(content().canvasPosition().y - before, 200, 0.01);
+  EXPECT_EQ(content().child(0)->get<Counter>()->taps, 0);
+}
+
+TEST_F(DragTest, ASmallMoveIsStillATap) {
+  world.frames(1);
+  float before = content().canvasPosition().y;
+  ASSERT_EQ(run("drag View/Content/0 0 10\n"), 0);
+  EXPECT_FLOAT_EQ(content().canvasPosition().y, before);
+  EXPECT_EQ(content().child(0)->get<Counter>()->taps, 1);
+}
+
+}  // namespace
