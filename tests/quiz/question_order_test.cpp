@@ -51,7 +51,7 @@ TEST(Shuffle, WithinOneClockSecondEqualListsComeOutAlike) {
 
 TEST(Shuffle, ReseedsBeforeEveryDrawNotOncePerShuffle) {
   // Reseeding before each draw makes every draw the first draw of the same seed: index i of the
-  // remaining list follows from the seed and the remaining size alone.
+  // remaining list follows from the reseeding second and the remaining size alone.
   engine::Random random(1);
   std::vector<int> ids = {10, 20, 30, 40};
   std::vector<int> result = shuffledAt(ids, 12, random);
