@@ -36,6 +36,20 @@ bool svgWithoutSize(std::string_view bytes) {
   return !sized && tag.find("viewBox=") == std::string_view::npos;
 }
 
+std::vector<std::uint8_t> rgbaPixels(SDL_Surface& decoded, std::string& error) {
+  Surface rgba(SDL_ConvertSurfaceFormat(&decoded, SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
+  if (!rgba) {
+    error = SDL_GetError();
+    return {};
+  }
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
+  for (int y = 0; y < rgba->h; ++y)
+    std::memcpy(pixels.data() + static_cast<std::size_t>(y) * rgba->w * 4,
+                static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
+                static_cast<std::size_t>(rgba->w) * 4);
+  return pixels;
+}
+
 // SDL_image tells PNG, JPEG and SVG apart by their first bytes.
 PictureRef decode(std::string_view bytes, const std::string& name, std::string& error) {
   if (svgWithoutSize(bytes)) {
@@ -43,6 +57,7 @@ PictureRef decode(std::string_view bytes, const std::string& name, std::string& 
     return nullptr;
   }
   SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  bool drawing = stream && IMG_isSVG(stream);
   Surface decoded(stream ? IMG_Load_RW(stream, 1) : nullptr, &SDL_FreeSurface);
   if (!decoded) {
     error = IMG_GetError();
@@ -52,17 +67,10 @@ PictureRef decode(std::string_view bytes, const std::string& name, std::string& 
     error = "the picture is empty";
     return nullptr;
   }
-  Surface rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
-  if (!rgba) {
-    error = SDL_GetError();
-    return nullptr;
-  }
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rgba->w) * rgba->h * 4);
-  for (int y = 0; y < rgba->h; ++y)
-    std::memcpy(pixels.data() + static_cast<std::size_t>(y) * rgba->w * 4,
-                static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
-                static_cast<std::size_t>(rgba->w) * 4);
-  return std::make_shared<Picture>(name, rgba->w, rgba->h, std::move(pixels));
+  std::vector<std::uint8_t> pixels = rgbaPixels(*decoded, error);
+  if (pixels.empty()) return nullptr;
+  return std::make_shared<Picture>(name, decoded->w, decoded->h, std::move(pixels),
+                                   drawing ? std::string(bytes) : std::string());
 }
 
 struct CachedFile {
@@ -94,8 +102,23 @@ std::string readBytes(const fs::path& file) {
 
 }  // namespace
 
-Picture::Picture(std::string name, int width, int height, std::vector<std::uint8_t> rgba)
-    : id_(nextPictureId++), name_(std::move(name)), width_(width), height_(height), rgba_(std::move(rgba)) {}
+Picture::Picture(std::string name, int width, int height, std::vector<std::uint8_t> rgba, std::string svgSource)
+    : id_(nextPictureId++),
+      name_(std::move(name)),
+      width_(width),
+      height_(height),
+      rgba_(std::move(rgba)),
+      svgSource_(std::move(svgSource)) {}
+
+std::vector<std::uint8_t> Picture::drawnAt(int width, int height) const {
+  if (!isDrawing()) return {};
+  SDL_RWops* stream = SDL_RWFromConstMem(svgSource_.data(), static_cast<int>(svgSource_.size()));
+  Surface drawn(stream ? IMG_LoadSizedSVG_RW(stream, width, height) : nullptr, &SDL_FreeSurface);
+  if (stream) SDL_RWclose(stream);
+  std::string error;
+  if (!drawn || drawn->w != width || drawn->h != height) return {};
+  return rgbaPixels(*drawn, error);
+}
 
 PictureRef pictureFromBytes(std::string_view bytes, const std::string& fileName) {
   std::string error;

@@ -17,14 +17,18 @@ class Resources;
 
 class Picture {
  public:
-  // `rgba` holds width * height pixels, four bytes each (red, green, blue, alpha), top row first.
-  Picture(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
+  // `rgba` holds width * height pixels, four bytes each (red, green, blue, alpha), top row first. A drawing
+  // (SVG) also keeps its `svgSource`, so that it can be drawn anew, sharp, at a size larger than its own.
+  Picture(std::string name, int width, int height, std::vector<std::uint8_t> rgba, std::string svgSource = {});
 
   // The resource's or the downloaded file's base name ("cat" for "Sprites/categoryImages/cat" or "cat.png").
   const std::string& name() const { return name_; }
   int width() const { return width_; }
   int height() const { return height_; }
   const std::vector<std::uint8_t>& rgba() const { return rgba_; }
+  bool isDrawing() const { return !svgSource_.empty(); }
+  // A drawing's pixels at width x height (RGBA as above); empty for a bitmap or when rasterising fails.
+  std::vector<std::uint8_t> drawnAt(int width, int height) const;
   // Unique for the process's lifetime, so that drawing can keep one texture per picture.
   std::uint64_t id() const { return id_; }
 
@@ -34,6 +38,7 @@ class Picture {
   int width_;
   int height_;
   std::vector<std::uint8_t> rgba_;
+  std::string svgSource_;
 };
 
 using PictureRef = std::shared_ptr<const Picture>;

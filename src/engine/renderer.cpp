@@ -345,6 +345,9 @@ void Renderer::drawLabel(const Object& o, const Label& label, Color tint) {
 }
 
 SDL_Texture* Renderer::textureFor(const std::shared_ptr<const Picture>& picture, Vec2 drawnPixels) {
+  float enlargement = std::max(drawnPixels.x / static_cast<float>(picture->width()),
+                               drawnPixels.y / static_cast<float>(picture->height()));
+  if (picture->isDrawing() && enlargement > 1) return enlargedDrawing(picture, enlargement);
   // A picture drawn smaller than it is gets a copy of exactly that size: shrinking and turning it on every
   // frame costs far more (in the software renderer above all) and looks grainier.
   int width = std::clamp(static_cast<int>(std::lround(drawnPixels.x)), 1, picture->width());
@@ -355,6 +358,26 @@ SDL_Texture* Renderer::textureFor(const std::shared_ptr<const Picture>& picture,
     entry.picture = picture;
     entry.texture = whole ? makeTexture(target_, picture->rgba(), width, height)
                           : makeTexture(target_, shrunk(*picture, width, height), width, height);
+  }
+  entry.usedInFrame = frame_;
+  return entry.texture;
+}
+
+SDL_Texture* Renderer::enlargedDrawing(const std::shared_ptr<const Picture>& picture, float enlargement) {
+  // A drawing shown larger than its own size is drawn anew at a larger size, so that it stays sharp. The
+  // size goes up in steps of a quarter, so a growing drawing is drawn anew only now and then; the texture is
+  // then shrunk by at most that quarter when it is shown.
+  constexpr float kStep = 1.25f, kLargest = 4096;
+  float factor = std::pow(kStep, std::ceil(std::log(enlargement) / std::log(kStep) - 1e-4f));
+  factor = std::min({factor, kLargest / static_cast<float>(picture->width()), kLargest / static_cast<float>(picture->height())});
+  int width = std::max(1, static_cast<int>(std::lround(static_cast<float>(picture->width()) * factor)));
+  int height = std::max(1, static_cast<int>(std::lround(static_cast<float>(picture->height()) * factor)));
+  PictureTexture& entry = pictures_[{picture->id(), width, height}];
+  if (!entry.texture) {
+    std::vector<std::uint8_t> pixels = picture->drawnAt(width, height);
+    if (pixels.empty()) return textureFor(picture, {static_cast<float>(picture->width()), static_cast<float>(picture->height())});
+    entry.picture = picture;
+    entry.texture = makeTexture(target_, pixels, width, height);
   }
   entry.usedInFrame = frame_;
   return entry.texture;

@@ -57,6 +57,7 @@ class Renderer {
   void drawLabel(const Object& o, const Label& label, Color tint);
   // The picture's texture for drawing it this many pixels wide and high.
   SDL_Texture* textureFor(const std::shared_ptr<const Picture>& picture, Vec2 drawnPixels);
+  SDL_Texture* enlargedDrawing(const std::shared_ptr<const Picture>& picture, float enlargement);
   const TextTexture* textFor(const Object& o, const Label& label);
   void forgetUnused();
 

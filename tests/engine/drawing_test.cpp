@@ -34,6 +34,10 @@ using enginetest::TestWorld;
 const std::string kRedSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#ff0000"/></svg>)";
 
+// A red disc drawn 10 units across: shown forty times as large, its edge must stay sharp.
+const std::string kTinyDotSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="5" fill="#ff0000"/></svg>)";
+
 std::string readFile(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream bytes;
@@ -68,6 +72,7 @@ class Drawing : public testing::Test {
     world_ = std::make_unique<TestWorld>(Layouts{{"empty", "{}"}, {"drawn", canvasWith(children)}});
     world_->write("resources/Sprites/red.svg", kRedSvg);
     world_->write("resources/Sprites/greenBlue.png", greenBlueOverWhitePng());
+    world_->write("resources/Sprites/dot.svg", kTinyDotSvg);
     engine::installPlatform(world_->runtime());
     world_->runtime().loadScene(1);
     world_->frames(2);  // the scene changes at the end of the first frame, and is laid out in the next
@@ -108,6 +113,15 @@ TEST_F(Drawing, AnImageFillsItsRectangleWithItsColourAndTheRestStaysBlack) {
   EXPECT_TRUE(looksLike(at(90, -90), 255, 128, 0));
   EXPECT_TRUE(looksLike(at(120, 0), 0, 0, 0));
   EXPECT_TRUE(looksLike(at(0, -120), 0, 0, 0));
+}
+
+TEST_F(Drawing, ADrawingShownLargerThanItsOwnSizeStaysSharp) {
+  show(object("Dot", R"({"size": [400, 400]})", R"({"type": "Image", "picture": "Sprites/dot"})"));
+  // Five pixels inside the edge is solid red and five outside is the black behind it, all round.
+  for (auto [x, y] : {std::pair{0.f, 188.f}, {188.f, 0.f}, {0.f, -188.f}, {133.f, 133.f}})
+    EXPECT_TRUE(looksLike(at(x, y), 255, 0, 0)) << x << "," << y;
+  for (auto [x, y] : {std::pair{0.f, 212.f}, {-212.f, 0.f}, {150.f, 150.f}})
+    EXPECT_TRUE(looksLike(at(x, y), 0, 0, 0)) << x << "," << y;
 }
 
 TEST_F(Drawing, TheColourTintsThePictureAndItsAlphaBlendsOverWhatIsBelow) {
