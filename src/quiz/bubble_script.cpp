@@ -3,6 +3,7 @@
 #include "engine/animator.h"
 #include "engine/button.h"
 #include "engine/runtime.h"
+#include "quiz/main_script.h"
 #include "quiz/physics_helpers.h"
 
 #include <cmath>
@@ -11,7 +12,6 @@
 namespace quiz {
 namespace {
 
-using state::MainScript;
 
 // What the answer and choice bubbles' pop and the sweep touch may already be gone: a bubble destroyed in
 // the same frame, a template without the expected child. Those steps are skipped, the removal follows.
@@ -25,13 +25,6 @@ engine::Object* pictureOf(engine::Object* root) {
 engine::Button* buttonOf(engine::Object& body) {
   engine::Object* tapTarget = body.child(2);
   return tapTarget ? tapTarget->get<engine::Button>() : nullptr;
-}
-
-const content::CategoryModel::MainCategory* currentMainCategory() {
-  const auto& level = state::CategoryScript::currentlevelInfo;
-  int index = state::CategoryScript::category_number;
-  if (!level || index < 0 || index >= static_cast<int>(level->mainCategories.size())) return nullptr;
-  return &level->mainCategories[static_cast<std::size_t>(index)];
 }
 
 // How a freed token moves: hanging, rising or falling, by its category while the game screen is open.

@@ -54,7 +54,7 @@ void MainScript::describe(engine::Members& m) {
   m.operation("backToCategoryScreen", this, &MainScript::backToCategoryScreen);
 }
 
-const content::CategoryModel::MainCategory* MainScript::mainCategory() const {
+const content::CategoryModel::MainCategory* currentMainCategory() {
   const auto& level = state::CategoryScript::currentlevelInfo;
   int index = state::CategoryScript::category_number;
   if (!level || index < 0 || index >= static_cast<int>(level->mainCategories.size())) return nullptr;
@@ -62,7 +62,7 @@ const content::CategoryModel::MainCategory* MainScript::mainCategory() const {
 }
 
 const Concepts& MainScript::concepts() const {
-  const auto* category = mainCategory();
+  const auto* category = currentMainCategory();
   return category ? category->subCategories : kNoConcepts;
 }
 
@@ -105,7 +105,7 @@ engine::Sequence MainScript::setUpRound() {
   state::PriceDialogControl::isOpen = false;
   state::colliderScriptBottom::countCollision = -1;
 
-  const auto* category = mainCategory();
+  const auto* category = currentMainCategory();
   kavramCount = static_cast<int>(concepts().size());
   bubbleCount = heldBubbleCount(category ? category->bubbleCount : 1, concepts().size());
   std::vector<int> ids;

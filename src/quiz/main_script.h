@@ -58,7 +58,6 @@ class MainScript : public engine::Behaviour, public state::MainScript {
   std::string expectedPictureName() const;
 
  private:
-  const content::CategoryModel::MainCategory* mainCategory() const;
   const Concepts& concepts() const;
   const content::CategoryModel::SubCategory* askedConcept() const;
 
@@ -76,6 +75,10 @@ class MainScript : public engine::Behaviour, public state::MainScript {
   void endRound();
   engine::SoundPlayer& soundPlayer();
 };
+
+// The main category being played: entry `category_number` of the current level, or null when there is no
+// current level or the level has no such entry.
+const content::CategoryModel::MainCategory* currentMainCategory();
 
 // Opens the exit dialog of the screen (the object named "CloseDialog"), as the back key and the result
 // dialog's menu button do.
