@@ -3,7 +3,6 @@
 #include "content/media_cache.h"
 #include "engine/animator.h"
 #include "engine/image.h"
-#include "engine/label.h"
 #include "engine/picture.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
@@ -33,8 +32,7 @@ void CategoryScript::onStart() {
   state::PizzaScript::updatePart = true;
   state::MainScript::isOpen = false;
   start(playIntro());
-  if (engine::Object* text = sceneObjectTagged("categorytext"))
-    if (auto* label = text->get<engine::Label>()) label->text = currentlevelInfo ? currentlevelInfo->name : "";
+  setLabelText(sceneObjectTagged("categorytext"), currentlevelInfo ? currentlevelInfo->name : "");
   setCategories();
   start(create(50));
 }
@@ -79,8 +77,7 @@ void CategoryScript::setCategories() {
     engine::Object* holder = sceneObjectTagged("bubbleButton" + std::to_string(i + 1));
     engine::Object* bubble = holder ? holder->child(0) : nullptr;
     engine::Object* body = bubble ? bubble->child(0) : nullptr;
-    engine::Object* text = body ? body->child(0) : nullptr;
-    if (auto* label = text ? text->get<engine::Label>() : nullptr) label->text = categories[i].name;
+    setLabelText(body ? body->child(0) : nullptr, categories[i].name);
     showQuizPicture(body, categories[i]);
   }
 }

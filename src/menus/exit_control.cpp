@@ -1,16 +1,12 @@
 #include "menus/exit_control.h"
 
-#include "engine/label.h"
 #include "engine/object.h"
+#include "menus/screen_parts.h"
 
 #include <cmath>
 
 namespace menus {
 namespace {
-
-void setText(engine::Object* object, const std::string& text) {
-  if (auto* label = object ? object->get<engine::Label>() : nullptr) label->text = text;
-}
 
 engine::Object* buttonLabel(engine::Object& panel, std::size_t button) {
   engine::Object* holder = panel.child(button);
@@ -29,10 +25,10 @@ void ExitControl::onStart() { posPrev = object().localPosition(); }
 void ExitControl::OpenDialog() {
   const std::string& name = object().name();
   if (const auto* language = state::currentLanguage()) {
-    if (name.find("Close") != std::string::npos) setText(object().child(2), language->closeDialogTitle);
-    if (name.find("SatinAl") != std::string::npos) setText(object().child(2), language->buyDialogTitle);
-    setText(buttonLabel(object(), 1), language->yesText);
-    setText(buttonLabel(object(), 3), language->noText);
+    if (name.find("Close") != std::string::npos) setLabelText(object().child(2), language->closeDialogTitle);
+    if (name.find("SatinAl") != std::string::npos) setLabelText(object().child(2), language->buyDialogTitle);
+    setLabelText(buttonLabel(object(), 1), language->yesText);
+    setLabelText(buttonLabel(object(), 3), language->noText);
   }
   openDialog = true;
   state::MainScript::notPressAny = false;

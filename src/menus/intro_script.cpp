@@ -3,7 +3,6 @@
 #include "content/process_state.h"
 #include "engine/animator.h"
 #include "engine/button.h"
-#include "engine/label.h"
 #include "engine/runtime.h"
 #include "menus/decoration_wave.h"
 #include "menus/screen_parts.h"
@@ -31,8 +30,7 @@ std::string IntroScript::languageLine() {
 
 void IntroScript::onStart() {
   start(playIntro());
-  if (engine::Object* text = sceneObjectTagged("categorytext"))
-    if (auto* label = text->get<engine::Label>()) label->text = languageLine();
+  setLabelText(sceneObjectTagged("categorytext"), languageLine());
   start(create(50));
 }
 

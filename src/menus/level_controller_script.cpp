@@ -1,7 +1,6 @@
 #include "menus/level_controller_script.h"
 
 #include "content/deployment.h"
-#include "engine/label.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "menus/decoration_wave.h"
@@ -12,10 +11,6 @@
 
 namespace menus {
 namespace {
-
-void setLabel(engine::Object* object, const std::string& text) {
-  if (auto* label = object ? object->get<engine::Label>() : nullptr) label->text = text;
-}
 
 void setActive(engine::Object* object, bool active) {
   if (object) object->setActive(active);
@@ -72,14 +67,14 @@ void LevelControllerScript::changeNames() {
   engine::Object* canvas = sceneObjectTagged("canvas");
   if (!language || !canvas) return;
   if (engine::Object* flag = sceneObjectTagged("nationFlag")) showFlag(*this, *language, *flag);
-  setLabel(canvas->child(1), language->levelTitle);
+  setLabelText(canvas->child(1), language->levelTitle);
   engine::Object* extraLevelMarks = canvas->child(0);
   for (int i = 0; i < kLevelButtons; ++i) {
     engine::Object* button = canvas->child(static_cast<std::size_t>(i + 2));
     bool shown = i < 4 || i < static_cast<int>(language->levels.size());
     setActive(button, shown);
     if (i >= 4 && extraLevelMarks) setActive(extraLevelMarks->child(static_cast<std::size_t>(i - 2)), shown);
-    if (shown && button) setLabel(button->child(0), language->categoryTitle + "  " + std::to_string(i + 1));
+    if (shown && button) setLabelText(button->child(0), language->categoryTitle + "  " + std::to_string(i + 1));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "content/media_cache.h"
 #include "engine/image.h"
+#include "engine/label.h"
 #include "engine/picture.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
@@ -14,6 +15,10 @@ engine::SoundPlayer& soundPlayerOf(engine::Object& object) {
 }
 
 engine::Object* sceneObjectTagged(const std::string& tag) { return engine::runtime().scene().findByTag(tag); }
+
+void setLabelText(engine::Object* object, const std::string& text) {
+  if (auto* label = object ? object->get<engine::Label>() : nullptr) label->text = text;
+}
 
 void showFlag(engine::Behaviour& owner, const content::CategoryModel::LanguageModel& language,
               engine::Object& target) {

@@ -16,6 +16,9 @@ engine::SoundPlayer& soundPlayerOf(engine::Object& object);
 // An object of the current scene by tag (active objects only); null when there is none.
 engine::Object* sceneObjectTagged(const std::string& tag);
 
+// Sets the text of the label on `object`; nothing when there is no object or it has no label.
+void setLabelText(engine::Object* object, const std::string& text);
+
 // Shows the language's flag on the image of `target`: the shipped picture when there is one, else the
 // media cache's copy, fetched by a sequence of `owner`. The image becomes opaque white, so that the
 // placeholder's tint (a bubble's empty picture is see-through) neither hides nor colours the flag.
