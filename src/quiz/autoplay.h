@@ -14,7 +14,6 @@ class Autoplay : public engine::System {
   // `pattern` holds only R and W and is not empty (the command line checks it).
   explicit Autoplay(std::string pattern) : pattern_(std::move(pattern)) {}
   void advance(engine::Object& scene, double dt) override;
-  int answersGiven() const { return answers_; }
 
  private:
   std::string pattern_;
