@@ -35,6 +35,10 @@ bool avatarChooserOffered(int jsonVersion) { return !(jsonVersion == -1 || (json
 
 const Concepts kNoConcepts;
 
+ClockSecond localClockSecond() {
+  return [] { return engine::runtime().app().localClockSecond(); };
+}
+
 }  // namespace
 
 void openExitDialog() {
@@ -80,13 +84,11 @@ std::string MainScript::expectedPictureName() const {
 
 template <class T>
 std::vector<T> MainScript::Shuffle(std::vector<T>& list) {
-  engine::Runtime& rt = engine::runtime();
-  return shuffled(list, rt.random(), [&rt] { return rt.app().localClockSecond(); });
+  return shuffled(list, engine::runtime().random(), localClockSecond());
 }
 
 void MainScript::createRandoms() {
-  engine::Runtime& rt = engine::runtime();
-  randoms = answerSlate(concepts(), answeredCount, bubbleCount, rt.random(), [&rt] { return rt.app().localClockSecond(); });
+  randoms = answerSlate(concepts(), answeredCount, bubbleCount, engine::runtime().random(), localClockSecond());
 }
 
 engine::SoundPlayer& MainScript::soundPlayer() {
