@@ -100,7 +100,8 @@ engine::Sequence bubbleScript::startAnimation(int i, float time, int range) {
   int x = random.range(-range - 4, range + 4);
   int base = i == 10 ? 3 : 0;
   int y = random.range(base, base + range);
-  if (auto* force = main.get<engine::ConstantForce>()) force->force = {static_cast<float>(x), static_cast<float>(y)};
+  // Looked up again after the wait: the body the entry began with may be gone by now.
+  if (auto* force = body().get<engine::ConstantForce>()) force->force = {static_cast<float>(x), static_cast<float>(y)};
   co_await engine::nextFrame();
 }
 

@@ -83,6 +83,18 @@ TEST(Bubble, OffTheGameScreenAFreedTokenAlwaysFalls) {
   EXPECT_FLOAT_EQ(token->get<engine::RigidBody>()->gravityScale, 1);
 }
 
+TEST(Bubble, AMovedBodyThatIsGoneBeforeTheDriftLeavesTheDriftToTheBubblesOwnBody) {
+  QuizRun run({.catalogue = catalogueOf(category(3, 3))});
+  engine::Object& bubble = newBubble(run);
+  engine::Object& elsewhere = newBubble(run);
+  bodyOf(bubble).objectMain = engine::ObjectRef(elsewhere.child(0));
+  bodyOf(bubble).startAnimationFromOut({10, 0.01, 1});
+  elsewhere.destroy();
+  run.runFor(0.1);
+  // A choice bubble drifts upwards by 3 with range 1.
+  EXPECT_FLOAT_EQ(bubble.child(0)->get<engine::ConstantForce>()->force.y, 3);
+}
+
 TEST(Token, ATiltedPictureRestsTwoSecondsThenTurnsBackTwoDegreesATick) {
   QuizRun run({.catalogue = catalogueOf(category(3, 3))});
   engine::Object& bubble = newBubble(run);
