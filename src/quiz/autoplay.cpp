@@ -8,8 +8,7 @@ namespace quiz {
 namespace {
 
 std::string pictureName(engine::Object& root) {
-  engine::Object* body = root.child(0);
-  engine::Object* picture = body ? body->child(0) : nullptr;
+  engine::Object* picture = pictureOf(&root);
   auto* image = picture ? picture->get<engine::Image>() : nullptr;
   return image && image->picture ? image->picture->name() : std::string();
 }

@@ -17,11 +17,6 @@ namespace {
 // the same frame, a template without the expected child. Those steps are skipped, the removal follows.
 engine::Animator* animatorOf(engine::Object* object) { return object ? object->get<engine::Animator>() : nullptr; }
 
-engine::Object* pictureOf(engine::Object* root) {
-  engine::Object* body = root ? root->child(0) : nullptr;
-  return body ? body->child(0) : nullptr;
-}
-
 engine::Button* buttonOf(engine::Object& body) {
   engine::Object* tapTarget = body.child(2);
   return tapTarget ? tapTarget->get<engine::Button>() : nullptr;
@@ -38,6 +33,11 @@ float tokenGravityScale() {
 }
 
 }  // namespace
+
+engine::Object* pictureOf(engine::Object* root) {
+  engine::Object* body = root ? root->child(0) : nullptr;
+  return body ? body->child(0) : nullptr;
+}
 
 std::string entryTrigger(int kind, int avatarNumber) {
   bool boy = avatarNumber == 1 && kind != 10;

@@ -48,6 +48,9 @@ class bubbleScript : public engine::Behaviour {
   void setPopVolume();
 };
 
+// The picture of a bubble (child 0 of its body), given the bubble's root; null when there is none.
+engine::Object* pictureOf(engine::Object* root);
+
 // The entry trigger of a kind: "start" + kind, with "_boy" for the boy avatar except for choice bubbles.
 std::string entryTrigger(int kind, int avatarNumber);
 // Pop volume of a body this tall: height / 330, at most 0.7.

@@ -178,10 +178,10 @@ engine::Sequence MainScript::createBubble(int slot, int kind) {
   objectX[static_cast<std::size_t>(slot)] = bubbleRef;
   bubble.setSiblingIndex(n - 5);
   bubble.setLocalPosition({-411.83f, 471.28f, 0});
-  engine::Object* body = bubble.child(0);
-  if (kind == 0 && body && body->child(0)) {
+  engine::Object* picture = pictureOf(&bubble);
+  if (kind == 0 && picture) {
     int index = findIndex(randoms[static_cast<std::size_t>(count)]);
-    if (index >= 0) co_await showConceptPicture(engine::ObjectRef(body->child(0)), concepts()[static_cast<std::size_t>(index)]);
+    if (index >= 0) co_await showConceptPicture(engine::ObjectRef(picture), concepts()[static_cast<std::size_t>(index)]);
   }
   // A download may have outlived the bubble (the screen goes on while the round waits for it).
   if (!bubbleRef) co_return;
