@@ -51,6 +51,12 @@ float screenAngle(float degrees) {
   return z < 0 ? z + 360.0f : z;
 }
 
+void setScreenAngle(engine::Object& object, float degrees) {
+  engine::Vec3 rotation = object.localRotation();
+  rotation.z = degrees;
+  object.setLocalRotation(rotation);
+}
+
 float straightenedBodyAngle(float z) {
   float tilt = z <= 180 ? z : 360 - z;
   float step = tilt > 150 ? 1.5f : tilt > 90 ? 1.0f : tilt > 45 ? 0.5f : 0.25f;
@@ -198,9 +204,7 @@ void bubbleScript::fixedTick() {
   engine::Object& main = body();
   float z = screenAngle(main.localRotation().z);
   if (z == 0) return;
-  engine::Vec3 rotation = main.localRotation();
-  rotation.z = straightenedBodyAngle(z);
-  main.setLocalRotation(rotation);
+  setScreenAngle(main, straightenedBodyAngle(z));
   if (engine::Object* center = main.child(3)) center->setLocalRotation(main.localRotation());
 }
 

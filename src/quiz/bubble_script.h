@@ -59,5 +59,7 @@ float popVolume(float bodyHeight);
 float straightenedBodyAngle(float z);
 // An angle about the screen axis as 0 up to 360 degrees.
 float screenAngle(float degrees);
+// Turns the object to this angle about the screen axis, keeping its other two angles.
+void setScreenAngle(engine::Object& object, float degrees);
 
 }  // namespace quiz

@@ -9,16 +9,6 @@
 #include <cmath>
 
 namespace quiz {
-namespace {
-
-void setScreenAngle(engine::Object& object, float degrees) {
-  engine::Vec3 rotation = object.localRotation();
-  rotation.z = degrees;
-  object.setLocalRotation(rotation);
-}
-
-}  // namespace
-
 float straightenedPictureAngle(float z) {
   float tilt = z <= 180 ? z : 360 - z;
   float step = tilt > 150 ? 3.5f : tilt > 90 ? 2.0f : tilt > 45 ? 1.0f : 0.5f;
