@@ -93,8 +93,7 @@ void SplashScript::frame() {
 }
 
 engine::Sequence SplashScript::start() {
-  audio = object().get<engine::SoundPlayer>();
-  if (!audio) audio = &object().add<engine::SoundPlayer>();
+  audio = &engine::soundPlayerOf(object());
   start(LoadDataFromJson());
   audio->clip = engine::soundClip("Sounds/bolumloop");
   audio->loop = true;

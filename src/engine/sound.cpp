@@ -225,4 +225,11 @@ void SoundPlayer::describe(Members& m) {
   m.field("playOnLoad", playOnLoad);
 }
 
+SoundPlayer& soundPlayerOf(Object& object) {
+  if (auto* player = object.get<SoundPlayer>()) return *player;
+  auto& added = object.add<SoundPlayer>();
+  added.setTypeName("SoundPlayer");
+  return added;
+}
+
 }  // namespace engine

@@ -84,6 +84,9 @@ class SoundPlayer : public Behaviour {
   std::vector<Voice> oneShots_;
 };
 
+// The object's sound player, added when it has none: "take the player on this object, or add one".
+SoundPlayer& soundPlayerOf(Object& object);
+
 class SoundSystem : public System {
  public:
   static constexpr int kChannels = 32;

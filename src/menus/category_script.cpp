@@ -83,7 +83,7 @@ void CategoryScript::setCategories() {
 }
 
 engine::Sequence CategoryScript::playIntro() {
-  audio = &soundPlayerOf(object());
+  audio = &engine::soundPlayerOf(object());
   changeVolumeAudio = false;
   audio->playOneShot(engine::soundClip("Sounds/bolumintro"));
   co_await engine::wait(13);

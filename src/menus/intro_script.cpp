@@ -35,7 +35,7 @@ void IntroScript::onStart() {
 }
 
 engine::Sequence IntroScript::playIntro() {
-  audio = &soundPlayerOf(object());
+  audio = &engine::soundPlayerOf(object());
   audio->clip = engine::soundClip("Sounds/bolumloop");
   audio->loop = true;
   audio->play();

@@ -39,7 +39,7 @@ void LevelControllerScript::onLoad() {
   // some screen, records the same answer.
   state::Version_Control::hasExit = rt.app().platform() != engine::Platform::Web;
   audioVolume = 0.11f;
-  audio = &soundPlayerOf(object());
+  audio = &engine::soundPlayerOf(object());
   audioSorvani = &object().add<engine::SoundPlayer>();
   audioSorvani->loop = true;
   audioSorvani->clip = engine::soundClip("Sounds/intro");

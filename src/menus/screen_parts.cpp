@@ -9,11 +9,6 @@
 
 namespace menus {
 
-engine::SoundPlayer& soundPlayerOf(engine::Object& object) {
-  if (auto* player = object.get<engine::SoundPlayer>()) return *player;
-  return object.add<engine::SoundPlayer>();
-}
-
 engine::Object* sceneObjectTagged(const std::string& tag) { return engine::runtime().scene().findByTag(tag); }
 
 void setLabelText(engine::Object* object, const std::string& text) {

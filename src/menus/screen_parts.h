@@ -10,9 +10,6 @@
 
 namespace menus {
 
-// The sound player on the object, added when it has none.
-engine::SoundPlayer& soundPlayerOf(engine::Object& object);
-
 // An object of the current scene by tag (active objects only); null when there is none.
 engine::Object* sceneObjectTagged(const std::string& tag);
 

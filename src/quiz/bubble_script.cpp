@@ -73,10 +73,7 @@ void bubbleScript::describe(engine::Members& m) {
 
 engine::Object& bubbleScript::body() const { return objectMain ? *objectMain.get() : object(); }
 
-engine::SoundPlayer& bubbleScript::soundPlayer() {
-  if (auto* player = body().get<engine::SoundPlayer>()) return *player;
-  return body().add<engine::SoundPlayer>();
-}
+engine::SoundPlayer& bubbleScript::soundPlayer() { return engine::soundPlayerOf(body()); }
 
 void bubbleScript::setPopVolume() { soundPlayer().setVolume(popVolume(body().size().y)); }
 

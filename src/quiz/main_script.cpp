@@ -91,10 +91,7 @@ void MainScript::createRandoms() {
   randoms = answerSlate(concepts(), answeredCount, bubbleCount, engine::runtime().random(), localClockSecond());
 }
 
-engine::SoundPlayer& MainScript::soundPlayer() {
-  if (auto* player = object().get<engine::SoundPlayer>()) return *player;
-  return object().add<engine::SoundPlayer>();
-}
+engine::SoundPlayer& MainScript::soundPlayer() { return engine::soundPlayerOf(object()); }
 
 void MainScript::onStart() { start(setUpRound()); }
 

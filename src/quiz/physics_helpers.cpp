@@ -65,8 +65,7 @@ engine::Sequence kavramScript::nextQuestion(engine::ObjectRef obj) {
 
 void colliderScriptBottom::onStart() {
   countCollision = -1;
-  audio = object().get<engine::SoundPlayer>();
-  if (!audio) audio = &object().add<engine::SoundPlayer>();
+  audio = &engine::soundPlayerOf(object());
   audio->loop = false;
   audio->setVolume(0.333f);
   audio->playOnLoad = false;
