@@ -1,6 +1,7 @@
 #include "engine/label.h"
 
 #include "engine/fields.h"
+#include "engine/object.h"
 
 namespace engine {
 
@@ -31,6 +32,10 @@ void Label::describe(Members& m) {
 std::optional<std::string> Label::property(std::string_view name) const {
   if (name == "text") return text;
   return std::nullopt;
+}
+
+void setLabelText(Object* object, const std::string& text) {
+  if (auto* label = object ? object->get<Label>() : nullptr) label->text = text;
 }
 
 }  // namespace engine

@@ -39,4 +39,7 @@ class Label : public Component {
   std::optional<std::string> property(std::string_view name) const override;
 };
 
+// Sets the text of the object's label; nothing happens without an object or a label.
+void setLabelText(Object* object, const std::string& text);
+
 }  // namespace engine

@@ -32,7 +32,7 @@ void CategoryScript::onStart() {
   state::PizzaScript::updatePart = true;
   state::MainScript::isOpen = false;
   start(playIntro());
-  setLabelText(sceneObjectTagged("categorytext"), currentlevelInfo ? currentlevelInfo->name : "");
+  engine::setLabelText(sceneObjectTagged("categorytext"), currentlevelInfo ? currentlevelInfo->name : "");
   setCategories();
   start(create(50));
 }
@@ -77,7 +77,7 @@ void CategoryScript::setCategories() {
     engine::Object* holder = sceneObjectTagged("bubbleButton" + std::to_string(i + 1));
     engine::Object* bubble = holder ? holder->child(0) : nullptr;
     engine::Object* body = bubble ? bubble->child(0) : nullptr;
-    setLabelText(body ? body->child(0) : nullptr, categories[i].name);
+    engine::setLabelText(body ? body->child(0) : nullptr, categories[i].name);
     showQuizPicture(body, categories[i]);
   }
 }

@@ -25,10 +25,10 @@ void ExitControl::onStart() { posPrev = object().localPosition(); }
 void ExitControl::OpenDialog() {
   const std::string& name = object().name();
   if (const auto* language = state::currentLanguage()) {
-    if (name.find("Close") != std::string::npos) setLabelText(object().child(2), language->closeDialogTitle);
-    if (name.find("SatinAl") != std::string::npos) setLabelText(object().child(2), language->buyDialogTitle);
-    setLabelText(buttonLabel(object(), 1), language->yesText);
-    setLabelText(buttonLabel(object(), 3), language->noText);
+    if (name.find("Close") != std::string::npos) engine::setLabelText(object().child(2), language->closeDialogTitle);
+    if (name.find("SatinAl") != std::string::npos) engine::setLabelText(object().child(2), language->buyDialogTitle);
+    engine::setLabelText(buttonLabel(object(), 1), language->yesText);
+    engine::setLabelText(buttonLabel(object(), 3), language->noText);
   }
   openDialog = true;
   state::MainScript::notPressAny = false;

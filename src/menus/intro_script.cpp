@@ -30,7 +30,7 @@ std::string IntroScript::languageLine() {
 
 void IntroScript::onStart() {
   start(playIntro());
-  setLabelText(sceneObjectTagged("categorytext"), languageLine());
+  engine::setLabelText(sceneObjectTagged("categorytext"), languageLine());
   start(create(50));
 }
 

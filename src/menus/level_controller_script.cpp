@@ -67,14 +67,14 @@ void LevelControllerScript::changeNames() {
   engine::Object* canvas = sceneObjectTagged("canvas");
   if (!language || !canvas) return;
   if (engine::Object* flag = sceneObjectTagged("nationFlag")) showFlag(*this, *language, *flag);
-  setLabelText(canvas->child(1), language->levelTitle);
+  engine::setLabelText(canvas->child(1), language->levelTitle);
   engine::Object* extraLevelMarks = canvas->child(0);
   for (int i = 0; i < kLevelButtons; ++i) {
     engine::Object* button = canvas->child(static_cast<std::size_t>(i + 2));
     bool shown = i < 4 || i < static_cast<int>(language->levels.size());
     setActive(button, shown);
     if (i >= 4 && extraLevelMarks) setActive(extraLevelMarks->child(static_cast<std::size_t>(i - 2)), shown);
-    if (shown && button) setLabelText(button->child(0), language->categoryTitle + "  " + std::to_string(i + 1));
+    if (shown && button) engine::setLabelText(button->child(0), language->categoryTitle + "  " + std::to_string(i + 1));
   }
 }
 

@@ -11,10 +11,6 @@ namespace menus {
 
 engine::Object* sceneObjectTagged(const std::string& tag) { return engine::runtime().scene().findByTag(tag); }
 
-void setLabelText(engine::Object* object, const std::string& text) {
-  if (auto* label = object ? object->get<engine::Label>() : nullptr) label->text = text;
-}
-
 void showFlag(engine::Behaviour& owner, const content::CategoryModel::LanguageModel& language,
               engine::Object& target) {
   engine::Runtime& rt = engine::runtime();

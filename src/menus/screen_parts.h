@@ -4,6 +4,7 @@
 #include "content/catalogue.h"
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/label.h"
 #include "engine/sound.h"
 
 #include <string>
@@ -12,9 +13,6 @@ namespace menus {
 
 // An object of the current scene by tag (active objects only); null when there is none.
 engine::Object* sceneObjectTagged(const std::string& tag);
-
-// Sets the text of the label on `object`; nothing when there is no object or it has no label.
-void setLabelText(engine::Object* object, const std::string& text);
 
 // Shows the language's flag on the image of `target`: the shipped picture when there is one, else the
 // media cache's copy, fetched by a sequence of `owner`. The image becomes opaque white, so that the

@@ -18,10 +18,7 @@ namespace {
 
 engine::Object* tagged(const std::string& tag) { return engine::runtime().scene().findByTag(tag); }
 
-void setLabel(const std::string& tag, const std::string& text) {
-  if (engine::Object* object = tagged(tag))
-    if (auto* label = object->get<engine::Label>()) label->text = text;
-}
+void setLabel(const std::string& tag, const std::string& text) { engine::setLabelText(tagged(tag), text); }
 
 void showMarks(bool rightShown, bool wrongShown) {
   engine::Object* word = tagged("kavramText");

@@ -7,10 +7,6 @@
 namespace quiz {
 namespace {
 
-void setText(engine::Object* object, const std::string& text) {
-  if (auto* label = object ? object->get<engine::Label>() : nullptr) label->text = text;
-}
-
 engine::Object* countLabel(engine::Object& dialog, std::size_t child) {
   engine::Object* holder = dialog.child(child);
   engine::Object* plate = holder ? holder->child(0) : nullptr;
@@ -34,12 +30,12 @@ void TebrikController::describe(engine::Members& m) {
 }
 
 void TebrikController::onStart() {
-  if (const auto* language = state::currentLanguage()) setText(object().child(1), language->finishDialogTitle);
+  if (const auto* language = state::currentLanguage()) engine::setLabelText(object().child(1), language->finishDialogTitle);
 }
 
 void TebrikController::fillTextsWith(int correctCount, int wrongCount) {
-  setText(countLabel(object(), 6), std::to_string(correctCount));
-  setText(countLabel(object(), 7), std::to_string(wrongCount));
+  engine::setLabelText(countLabel(object(), 6), std::to_string(correctCount));
+  engine::setLabelText(countLabel(object(), 7), std::to_string(wrongCount));
 }
 
 void TebrikController::restart() {
