@@ -1,4 +1,5 @@
 // The persistent data folder and its atomic whole-file writes.
+#include "support/temp_folder.h"
 #include "engine/files.h"
 
 #include "engine/log.h"
@@ -20,9 +21,7 @@ namespace {
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "bubblequiz-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = testsupport::freshFolder("files");
     engine::log().setQuiet(true);
     engine::log().clear();
   }

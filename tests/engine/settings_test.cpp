@@ -1,4 +1,5 @@
 // Stored settings: durable at once, typed, and readable line by line after damage.
+#include "support/temp_folder.h"
 #include "engine/settings.h"
 
 #include "engine/files.h"
@@ -20,9 +21,7 @@ namespace {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "bubblequiz-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = testsupport::freshFolder("settings");
     file_ = folder_ / "settings.txt";
     engine::log().setQuiet(true);
     engine::log().clear();

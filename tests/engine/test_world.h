@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/runtime.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,7 @@ class TestWorld {
  public:
   // Scene i is the i-th entry of `scenes`; scene 0 is loaded.
   explicit TestWorld(const Layouts& scenes, const Layouts& templates = {}) {
-    static int counter = 0;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("bq-world-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(dir_);
+    dir_ = testsupport::freshFolder("world");
     engine::RuntimeOptions options;
     options.headless = true;
     options.dataDir = dir_ / "data";

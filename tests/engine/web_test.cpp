@@ -1,4 +1,5 @@
 // Web requests against a real HTTP server on 127.0.0.1, and local file URLs.
+#include "support/temp_folder.h"
 #include "engine/web.h"
 
 #include "engine/files.h"
@@ -232,9 +233,7 @@ TEST_F(WebTest, RequestsOutlivingTheWebEndAsFailed) {
 class LocalUrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "bubblequiz-web-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = testsupport::freshFolder("web");
     file_ = folder_ / "kedi.ogg";
     ASSERT_TRUE(engine::Files::writeAllBytes(file_, std::string("OggS\0\x01sound", 11)));
     engine::log().setQuiet(true);

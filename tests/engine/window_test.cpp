@@ -1,5 +1,6 @@
 // The real game in a real window: started under a virtual X display, it takes its own screenshot, which must
 // show the canvas at the window's size and not be blank.
+#include "support/temp_folder.h"
 #include "engine/picture.h"
 
 #include <gtest/gtest.h>
@@ -89,9 +90,7 @@ TEST(Window, TheGameInAWindowTakesAScreenshotOfWhatItShows) {
   VirtualDisplay display;
   ASSERT_TRUE(display.ready()) << "Xvfb did not start";
 
-  fs::path dir = fs::temp_directory_path() / ("bq-window-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  fs::path dir = testsupport::freshFolder("window");
   fs::path shot = dir / "window.png";
   std::ofstream(dir / "script.txt") << "frames 30\nscreenshot " << shot.string() << "\nquit\n";
 
