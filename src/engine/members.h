@@ -15,7 +15,9 @@
 namespace engine {
 
 class LoadContext;
-class Sequence;
+template <class T>
+class SequenceOf;
+using Sequence = SequenceOf<void>;
 
 // Thrown for a layout value of the wrong form; the loader adds file, object and member.
 struct MemberError : std::runtime_error {

@@ -20,28 +20,19 @@ void SequenceRun::resume() {
   current.resume();
 }
 
-void Sequence::begin(SequenceRun& run) {
-  handle_.promise().run = &run;
-  run.current = handle_;
-  run.resume();
-}
-
-void WaitSeconds::await_suspend(Sequence::Handle h) const {
-  SequenceRun& run = *h.promise().run;
+void WaitSeconds::suspend(SequenceRun& run, std::coroutine_handle<> h) const {
   run.wait = SequenceRun::Wait::Seconds;
   run.resumeAt = run.clock->time() + seconds;
   run.current = h;
 }
 
-void WaitFrame::await_suspend(Sequence::Handle h) const {
-  SequenceRun& run = *h.promise().run;
+void WaitFrame::suspend(SequenceRun& run, std::coroutine_handle<> h) const {
   run.wait = SequenceRun::Wait::Frame;
   run.resumeFrame = run.clock->frameCount() + 1;
   run.current = h;
 }
 
-void WaitUntil::await_suspend(Sequence::Handle h) {
-  SequenceRun& run = *h.promise().run;
+void WaitUntil::suspend(SequenceRun& run, std::coroutine_handle<> h) {
   run.wait = SequenceRun::Wait::Condition;
   run.condition = std::move(condition);
   run.current = h;

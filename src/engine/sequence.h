@@ -4,14 +4,21 @@
 //   start(spawn());          // the first step runs here, before start returns
 //
 // A sequence waits a number of seconds (on the game's clock, never the wall clock), one frame, or until a
-// condition holds (a web request is done). `co_await other()` runs another sequence as a step of this one.
+// condition holds (a web request is done). `co_await other()` runs another sequence as a step of this one;
+// a `SequenceOf<T>` hands its `co_return value;` to the sequence that awaits it:
+//
+//   SequenceOf<SoundClipRef> speech(...) { ...; co_return clip; }
+//   SoundClipRef clip = co_await speech(...);
+//
 // A sequence belongs to the behaviour that started it and is destroyed with it, without resuming: the
-// destructors of its locals run (a pending web request is released).
+// destructors of its locals run (a pending web request is released). Only a sequence without a value is
+// started on its own; one with a value is always awaited.
 #pragma once
 
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace engine {
@@ -33,54 +40,79 @@ struct SequenceRun {
   void resume();
 };
 
-class [[nodiscard]] Sequence {
- public:
-  struct promise_type {
-    SequenceRun* run = nullptr;
-    std::coroutine_handle<> continuation;
+namespace detail {
 
-    Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    struct FinalAwaiter {
-      bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-        auto& p = h.promise();
-        if (p.continuation) return p.continuation;
-        p.run->finished = true;
-        return std::noop_coroutine();
-      }
-      void await_resume() noexcept {}
-    };
-    FinalAwaiter final_suspend() noexcept { return {}; }
-    void return_void() {}
-    void unhandled_exception() { throw; }
+struct SequencePromiseBase {
+  SequenceRun* run = nullptr;
+  std::coroutine_handle<> continuation;
+
+  std::suspend_always initial_suspend() noexcept { return {}; }
+  struct FinalAwaiter {
+    bool await_ready() noexcept { return false; }
+    template <class Promise>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> h) noexcept {
+      auto& p = h.promise();
+      if (p.continuation) return p.continuation;
+      p.run->finished = true;
+      return std::noop_coroutine();
+    }
+    void await_resume() noexcept {}
+  };
+  FinalAwaiter final_suspend() noexcept { return {}; }
+  void unhandled_exception() { throw; }
+};
+
+template <class T>
+struct SequenceResult {
+  std::optional<T> value;
+  void return_value(T v) { value = std::move(v); }
+  T take() { return std::move(*value); }
+};
+template <>
+struct SequenceResult<void> {
+  void return_void() {}
+  void take() {}
+};
+
+}  // namespace detail
+
+template <class T>
+class [[nodiscard]] SequenceOf {
+ public:
+  struct promise_type : detail::SequencePromiseBase, detail::SequenceResult<T> {
+    SequenceOf get_return_object() { return SequenceOf(Handle::from_promise(*this)); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
-  Sequence(Sequence&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
-  Sequence& operator=(Sequence&& other) noexcept {
+  SequenceOf(SequenceOf&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+  SequenceOf& operator=(SequenceOf&& other) noexcept {
     if (this != &other) {
       reset();
       handle_ = std::exchange(other.handle_, {});
     }
     return *this;
   }
-  ~Sequence() { reset(); }
+  ~SequenceOf() { reset(); }
 
   // Binds the sequence to its run and runs its first step.
-  void begin(SequenceRun& run);
+  void begin(SequenceRun& run) {
+    handle_.promise().run = &run;
+    run.current = handle_;
+    run.resume();
+  }
 
   // Awaiting a sequence runs it inline: its first step now, its waits are the caller's waits.
   bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-  std::coroutine_handle<> await_suspend(Handle caller) noexcept {
+  template <class CallerPromise>
+  std::coroutine_handle<> await_suspend(std::coroutine_handle<CallerPromise> caller) noexcept {
     handle_.promise().run = caller.promise().run;
     handle_.promise().continuation = caller;
     return handle_;
   }
-  void await_resume() const noexcept {}
+  T await_resume() { return handle_.promise().take(); }
 
  private:
-  explicit Sequence(Handle handle) : handle_(handle) {}
+  explicit SequenceOf(Handle handle) : handle_(handle) {}
   void reset() {
     if (handle_) handle_.destroy();
     handle_ = {};
@@ -88,23 +120,37 @@ class [[nodiscard]] Sequence {
   Handle handle_;
 };
 
-// Awaiters.
+using Sequence = SequenceOf<void>;
+
+// Awaiters. Each tells the run of the awaiting sequence what it waits for.
 struct WaitSeconds {
   double seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Sequence::Handle h) const;
+  template <class Promise>
+  void await_suspend(std::coroutine_handle<Promise> h) const {
+    suspend(*h.promise().run, h);
+  }
   void await_resume() const noexcept {}
+  void suspend(SequenceRun& run, std::coroutine_handle<> h) const;
 };
 struct WaitFrame {
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Sequence::Handle h) const;
+  template <class Promise>
+  void await_suspend(std::coroutine_handle<Promise> h) const {
+    suspend(*h.promise().run, h);
+  }
   void await_resume() const noexcept {}
+  void suspend(SequenceRun& run, std::coroutine_handle<> h) const;
 };
 struct WaitUntil {
   std::function<bool()> condition;
   bool await_ready() const { return condition(); }
-  void await_suspend(Sequence::Handle h);
+  template <class Promise>
+  void await_suspend(std::coroutine_handle<Promise> h) {
+    suspend(*h.promise().run, h);
+  }
   void await_resume() const noexcept {}
+  void suspend(SequenceRun& run, std::coroutine_handle<> h);
 };
 
 inline WaitSeconds wait(double seconds) { return {seconds}; }

@@ -46,6 +46,22 @@ class Sequencer : public engine::Behaviour {
     co_await engine::wait(1.0 / 6);
     steps.log.push_back("inner-done@" + at(now()));
   }
+  // A value handed back after waits, through two levels: the awaiting sequence gets it when it resumes.
+  engine::SequenceOf<std::string> fetched(std::string what) {
+    Guard guard;
+    co_await engine::wait(0.25);
+    co_return what + "@" + at(now());
+  }
+  engine::SequenceOf<int> lengthOfFetched() {
+    std::string text = co_await fetched("word");
+    co_return static_cast<int>(text.size());
+  }
+  engine::Sequence usesValues() {
+    std::string text = co_await fetched("clip");
+    steps.log.push_back(text);
+    int length = co_await lengthOfFetched();
+    steps.log.push_back("length " + std::to_string(length) + "@" + at(now()));
+  }
   engine::Sequence forever() {
     Guard guard;
     for (;;) {
@@ -87,6 +103,25 @@ TEST_F(SequenceTest, FirstStepRunsBeforeStartReturnsAndWaitsFollowTheClock) {
   world.frames(1);
   EXPECT_EQ(steps.log.back(), "ready@46");
   EXPECT_EQ(sequencer().runningSequences(), 0u);
+  EXPECT_EQ(steps.alive, 0);
+}
+
+TEST_F(SequenceTest, AnAwaitedSequenceHandsBackItsValue) {
+  world.frames(1);
+  sequencer().start(sequencer().usesValues());
+  world.frames(40);
+  EXPECT_EQ(steps.log, (std::vector<std::string>{"clip@15", "length 7@30"}));
+  EXPECT_EQ(sequencer().runningSequences(), 0u);
+  EXPECT_EQ(steps.alive, 0);
+}
+
+TEST_F(SequenceTest, ASequenceWaitingForAValueEndsWithItsObject) {
+  world.frames(1);
+  sequencer().start(sequencer().usesValues());
+  EXPECT_EQ(steps.alive, 1);
+  sequencer().object().destroy();
+  world.frames(30);
+  EXPECT_TRUE(steps.log.empty());
   EXPECT_EQ(steps.alive, 0);
 }
 
