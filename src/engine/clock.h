@@ -23,8 +23,6 @@ class Clock {
   void beginFrame(double wallSeconds = 0);
   // Fixed ticks run at 0, 0.02, 0.04 ... s: those due by now and not yet run.
   long long fixedTicksDue() const;
-  // Whether the next simulated frame runs at least one fixed tick (one frame in six runs none).
-  bool nextFrameHasFixedTick() const { return (frame_ + 1) * 50 / kSimulatedFramesPerSecond + 1 > fixedTicks_; }
   void fixedTickDone() { ++fixedTicks_; }
 
  private:

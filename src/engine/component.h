@@ -64,6 +64,8 @@ class Behaviour : public Component {
   virtual void fixedTick() {}
   virtual void frame() {}
   virtual void onContact(Object& /*other*/) {}
+  // The back key (Escape, the phone's back button): once for every press, in the frame of the press.
+  virtual void onBack() {}
   virtual void pointerDown(const PointerEvent&) {}
   virtual void pointerUp(const PointerEvent&) {}
   virtual void click(const PointerEvent&) {}

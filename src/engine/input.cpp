@@ -53,8 +53,6 @@ Object* pointerHandlerFor(Object* target) {
 }
 
 void Input::dispatch(Object& scene) {
-  backThisFrame_ = backQueued_;
-  backQueued_ = false;
   std::vector<PointerInput> events;
   events.swap(queued_);
   for (const PointerInput& p : events) {

@@ -6,6 +6,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -24,14 +25,12 @@ class Input {
   void queuePointer(PointerAction action, Vec2 canvasPosition, int pointerId = 0) {
     queued_.push_back({action, canvasPosition, pointerId});
   }
-  void pressBack() { backQueued_ = true; }
+  void pressBack() { ++backPresses_; }
 
-  // True in every fixed tick of the frame in which the back key was pressed.
-  bool backWentDown() const { return backThisFrame_; }
-
-  // Called by the runtime.
+  // Called by the runtime: pointer events go to their objects; the back presses since the last call are
+  // handed back, for the behaviours' back hooks.
   void dispatch(Object& scene);
-  void endFrame() { backThisFrame_ = false; }
+  int takeBackPresses() { return std::exchange(backPresses_, 0); }
 
   // The object that would take a pointer event at this canvas point: the top-most pointer target under it.
   static Object* targetAt(Object& scene, Vec2 canvasPosition);
@@ -53,8 +52,7 @@ class Input {
 
   std::vector<PointerInput> queued_;
   std::vector<Press> presses_;
-  bool backQueued_ = false;
-  bool backThisFrame_ = false;
+  int backPresses_ = 0;
 };
 
 // The top-most active object under the canvas point with a component that takes drags (null if none).

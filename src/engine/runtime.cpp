@@ -111,6 +111,16 @@ void Runtime::prepareBehaviours(const std::vector<Behaviour*>& behaviours) {
     }
 }
 
+void Runtime::dispatchInput() {
+  input_.dispatch(*scene_);
+  for (int presses = input_.takeBackPresses(); presses > 0; --presses) {
+    auto behaviours = behavioursInTreeOrder();
+    prepareBehaviours(behaviours);
+    for (Behaviour* b : behaviours)
+      if (b->live()) b->onBack();
+  }
+}
+
 void Runtime::runFixedTicks() {
   for (long long due = clock_.fixedTicksDue(); due > 0; --due) {
     auto behaviours = behavioursInTreeOrder();
@@ -157,14 +167,13 @@ bool Runtime::runFrame() {
   if (clock_.simulated()) keepPaceWithTheNetwork();
   clock_.beginFrame(presenter_->wallSeconds());
   web_.poll();
-  input_.dispatch(*scene_);
+  dispatchInput();
   runFixedTicks();
   runFrameHooks();
   resumeSequences();
   for (auto& s : systems_) s->advance(*scene_, clock_.deltaTime());
   flushDestroys(*scene_);
   if (pendingScene_) loadPendingScene();
-  input_.endFrame();
   presenter_->draw(*scene_);
   return !app_.quitRequested();
 }

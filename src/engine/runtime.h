@@ -1,7 +1,8 @@
 // The runtime: the services every screen uses and the frame that drives them.
 //
 // One frame, in this order (the screens rely on it):
-//   1. input: pointer hooks (down, up, click, exit) and the back key;
+//   1. input: pointer hooks (down, up, click, exit), then every live behaviour's back hook once for each
+//      press of the back key since the last frame, in tree order;
 //   2. as many fixed ticks as are due; each runs every live behaviour's fixedTick in tree order, then each
 //      system's fixed step (the physics step, then contact hooks);
 //   3. every live behaviour's frame hook, in tree order;
@@ -10,8 +11,7 @@
 //   6. deferred destroys are carried out, then a pending scene change;
 //   7. the frame is drawn.
 // Before each pass of 2 and 3, behaviours not yet loaded get onLoad and those not yet started get onStart.
-// Objects created during a pass get their hooks from the next pass on. The back key counts as "went down"
-// in every fixed tick of the frame in which it was pressed, and in no later one.
+// Objects created during a pass get their hooks from the next pass on.
 //
 // A headless run's simulated clock runs as fast as the machine allows, except while a web request is in
 // flight: then it runs no faster than the wall clock, so that a server that answers after one real second

@@ -230,9 +230,6 @@ bool ScriptRunner::execute(Runtime& runtime, const ScriptCommand& c, std::ostrea
   }
   if (verb == "up") return pointer(Input::PointerAction::Up, c.args[0]);
   if (verb == "back") {
-    // The screens read the back key in fixed ticks: press it in a frame that has one, as a person's
-    // press always lasts long enough to be seen.
-    if (runtime.clock().simulated() && !runtime.clock().nextFrameHasFixedTick() && !frames(runtime, 1)) return false;
     runtime.input().pressBack();
     return frames(runtime, 1);
   }

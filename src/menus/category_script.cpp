@@ -155,9 +155,11 @@ void CategoryScript::openPriceDialog() {
   engine::runtime().instantiate(*priceDialogPrefab.layout, *canvas);
 }
 
+void CategoryScript::onBack() {
+  if (!state::PriceDialogControl::isOpen) engine::runtime().loadScene(2);
+}
+
 void CategoryScript::fixedTick() {
-  engine::Runtime& rt = engine::runtime();
-  if (rt.input().backWentDown() && !state::PriceDialogControl::isOpen) rt.loadScene(2);
   if (changeVolumeAudio) {
     changeVolumeAudio = false;
     if (audio) audio->setVolume(1 - audio->volume());

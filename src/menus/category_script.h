@@ -25,6 +25,7 @@ class CategoryScript : public engine::Behaviour, public state::CategoryScript {
 
   void onStart() override;
   void fixedTick() override;
+  void onBack() override;
   void describe(engine::Members& m) override;
 
   void setCategories();

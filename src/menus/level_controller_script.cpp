@@ -107,12 +107,12 @@ engine::Sequence LevelControllerScript::create(int others_count) {
   co_await decorationWave(objectPrefab, {others_count, 3, 5.0f, 2.0 / others_count});
 }
 
+void LevelControllerScript::onBack() {
+  engine::Object* dialog = engine::runtime().scene().findByName("CloseDialog");
+  if (auto* exit = dialog ? dialog->get<ExitControl>() : nullptr) exit->OpenDialog();
+}
+
 void LevelControllerScript::fixedTick() {
-  engine::Runtime& rt = engine::runtime();
-  if (rt.input().backWentDown()) {
-    engine::Object* dialog = rt.scene().findByName("CloseDialog");
-    if (auto* exit = dialog ? dialog->get<ExitControl>() : nullptr) exit->OpenDialog();
-  }
   float volume = playTopluBaloncuk ? audioVolume : 0.0f;
   audio->setVolume(volume);
   audioSorvani->setVolume(volume / 3);

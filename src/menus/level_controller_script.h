@@ -25,6 +25,7 @@ class LevelControllerScript : public engine::Behaviour, public state::LevelContr
   void onLoad() override;
   void onStart() override;
   void fixedTick() override;
+  void onBack() override;
   void describe(engine::Members& m) override;
 
   engine::Sequence bubbleshow();

@@ -286,8 +286,8 @@ void MainScript::endRound() {
   soundPlayer().playOneShot(engine::soundClip("Sounds/tebrikler"));
 }
 
-void MainScript::fixedTick() {
-  if (engine::runtime().input().backWentDown() && !state::PriceDialogControl::isOpen) openExitDialog();
+void MainScript::onBack() {
+  if (!state::PriceDialogControl::isOpen) openExitDialog();
 }
 
 void MainScript::openPriceDialog() {

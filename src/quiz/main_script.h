@@ -39,7 +39,7 @@ class MainScript : public engine::Behaviour, public state::MainScript {
   engine::TemplateRef priceDialogPrefab;
 
   void onStart() override;
-  void fixedTick() override;
+  void onBack() override;
   void describe(engine::Members& m) override;
 
   void startAnimation(int number);

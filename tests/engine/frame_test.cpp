@@ -153,44 +153,31 @@ TEST_F(FrameTest, InstantiatedTemplateHasRunItsLoadHooksAndIsADeepCopy) {
 
 class BackCounter : public engine::Behaviour {
  public:
-  void fixedTick() override {
-    ++ticks;
-    if (engine::runtime().input().backWentDown()) ++seen;
-  }
-  int ticks = 0, seen = 0;
+  void onBack() override { journal.push_back("back@tick" + std::to_string(ticks)); }
+  void fixedTick() override { ++ticks; }
+  int ticks = 0;
 };
 
-TEST_F(FrameTest, BackKeyCountsForEveryFixedTickOfItsFrameOnly) {
+TEST_F(FrameTest, EveryBackPressReachesTheBackHookOnceInItsFrameBeforeItsTicks) {
   engine::componentTypes().add<BackCounter>("BackCounter");
   TestWorld world(Layouts{{"one", R"({"name":"root","components":[{"type":"BackCounter"}]})"}});
   auto& counter = *world.scene().get<BackCounter>();
-  world.frames(1);
-  // Every tick of the pressed frame sees it (at 60 frames and 50 ticks a second that is zero or one).
+  // Twelve frames at 60 a second hold ten fixed ticks: two of them have none, and a press there counts too.
   for (int i = 0; i < 12; ++i) {
-    int ticksBefore = counter.ticks, seenBefore = counter.seen;
+    journal.clear();
+    int ticksBefore = counter.ticks;
     world.runtime().input().pressBack();
     world.runtime().runFrame();
-    EXPECT_EQ(counter.seen - seenBefore, counter.ticks - ticksBefore);
+    EXPECT_EQ(journal, (std::vector<std::string>{"back@tick" + std::to_string(ticksBefore)})) << "frame " << i;
   }
-  int seenBefore = counter.seen;
+  journal.clear();
+  world.runtime().input().pressBack();
+  world.runtime().input().pressBack();
+  world.frames(1);
+  EXPECT_EQ(journal.size(), 2u) << "two presses between frames are two";
+  journal.clear();
   world.frames(10);
-  EXPECT_EQ(counter.seen, seenBefore);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(ClockTest, KnowsWhichSimulatedFramesRunAFixedTick) {
-  engine::Clock clock(true);
-  for (int frame = 0; frame < 120; ++frame) {
-    bool predicted = clock.nextFrameHasFixedTick();
-    clock.beginFrame();
-    long long due = clock.fixedTicksDue();
-    EXPECT_EQ(predicted, due > 0) << "frame " << frame;
-    for (long long i = 0; i < due; ++i) clock.fixedTickDone();
-  }
-  EXPECT_EQ(clock.fixedTicksDone(), 100);  // ticks at 0, 0.02, ... 1.98 s; the last frame is at 119/60 s
+  EXPECT_TRUE(journal.empty());
 }
 
 }  // namespace

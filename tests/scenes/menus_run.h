@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -137,18 +136,10 @@ class MenuRun {
     runtime_->runFrame();
   }
   void tap(const std::string& selector) { tap(get(selector)); }
-  // The back key, pressed in a frame that has a fixed tick (one frame in six has none, and the screens
-  // look at the key in their fixed ticks).
+  // The back key, pressed before the next frame.
   void back() {
-    while (!nextFrameHasFixedTick()) runtime_->runFrame();
     runtime_->input().pressBack();
     runtime_->runFrame();
-  }
-  bool nextFrameHasFixedTick() const {
-    const engine::Clock& clock = runtime_->clock();
-    double next = static_cast<double>(clock.frameCount() + 1) / engine::Clock::kSimulatedFramesPerSecond;
-    auto due = static_cast<long long>(std::floor(next / engine::Clock::kFixedDelta + 1e-9)) + 1;
-    return due > clock.fixedTicksDone();
   }
 
   int setting(const std::string& key, int fallback = -99) { return runtime_->settings().getInt(key, fallback); }
