@@ -195,6 +195,8 @@ class Builder {
           context_.fail(describePath(path), type + "." + key + ": " + e.what());
         }
       }
+      for (const std::string& name : members.requiredFields())
+        if (!json.contains(name)) context_.fail(describePath(path), type + ": missing member \"" + name + "\"");
     }
   }
 

@@ -8,7 +8,8 @@
 //     "children": [ ... ],
 //     "template": "Prefabs/Bubble" }      // optional: this object is an instance of that template
 //
-// Every member of a component other than "type" sets a field that the component's describe() lists.
+// Every member of a component other than "type" sets a field that the component's describe() lists; the
+// fields it lists as required must be there.
 // Object references are paths of child names or indexes from the layout's root ("Panel/Title", "2/0", ""
 // for the root). Anything unknown stops the load with a LayoutError naming the file, object and member.
 #pragma once

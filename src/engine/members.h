@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -52,6 +53,14 @@ class Members {
     };
   }
 
+  // A field that every layout must set: one that leaves it out is an error naming the member.
+  template <class T>
+  void required(const std::string& name, T& target) {
+    field(name, target);
+    required_.push_back(name);
+  }
+  const std::vector<std::string>& requiredFields() const { return required_; }
+
   template <class Self, class... Args>
   void operation(const std::string& name, Self* self, void (Self::*fn)(Args...)) {
     addOperation<std::decay_t<Args>...>(name, [self, fn](auto&&... a) { (self->*fn)(a...); });
@@ -91,6 +100,7 @@ class Members {
   }
 
   std::map<std::string, Setter> setters_;
+  std::vector<std::string> required_;
   std::map<std::string, Operation> callers_;
 };
 

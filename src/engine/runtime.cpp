@@ -48,6 +48,8 @@ Runtime::~Runtime() {
   current = previous_;
 }
 
+void Runtime::addService(std::unique_ptr<Service> service) { services_.push_back(std::move(service)); }
+
 void Runtime::addSystem(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
 
 void Runtime::setPresenter(std::unique_ptr<Presenter> presenter) {

@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ class System {
   virtual void advance(Object& /*scene*/, double /*dt*/) {}
   // Called when a scene's objects are about to be freed.
   virtual void sceneUnloading(Object& /*scene*/) {}
+};
+
+// What the game keeps for the whole run, past every scene (its session). The runtime owns it.
+class Service {
+ public:
+  virtual ~Service() = default;
 };
 
 // The window or the off-screen surface: reads device input and draws the scene.
@@ -92,6 +99,15 @@ class Runtime {
   Input& input() { return input_; }
   const RuntimeOptions& options() const { return options_; }
 
+  void addService(std::unique_ptr<Service> service);
+  // The service of this type; throws std::logic_error when there is none.
+  template <class T>
+  T& service() const {
+    for (auto& s : services_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return *t;
+    throw std::logic_error("the runtime has no such service");
+  }
+
   void addSystem(std::unique_ptr<System> system);
   template <class T>
   T* system() const {
@@ -133,6 +149,7 @@ class Runtime {
   App app_;
   Input input_;
   Resources resources_;
+  std::vector<std::unique_ptr<Service>> services_;
   std::vector<std::unique_ptr<System>> systems_;
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<Object> scene_;

@@ -28,6 +28,12 @@ class Recorder : public engine::Behaviour {
     }
   }
   void frame() override { note("frame"); }
+  engine::Sequence everyFrame() {
+    for (;;) {
+      note("sequence");
+      co_await engine::nextFrame();
+    }
+  }
   void note(const std::string& hook) {
     if (recording) journal.push_back(object().name() + ":" + hook);
   }
@@ -64,6 +70,17 @@ TEST_F(FrameTest, HooksRunInFrameOrderAndTreeOrder) {
   world.frames(1);  // the first frame has one fixed tick (at time 0)
   EXPECT_EQ(journal, (std::vector<std::string>{"a:start", "b:start", "c:start", "a:fixed", "b:fixed", "c:fixed",
                                                "a:frame", "b:frame", "c:frame"}));
+}
+
+TEST_F(FrameTest, SequencesResumeAfterEveryBehavioursHooks) {
+  TestWorld world(Layouts{{"one", kTwoObjects}});
+  world.frames(2);  // the next frame, the third, runs the tick at 0.02 s
+  Recorder& a = *world.scene().findByName("a")->get<Recorder>();
+  journal.clear();
+  a.start(a.everyFrame());  // its first step runs at once
+  world.frames(1);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:sequence", "a:fixed", "b:fixed", "c:fixed", "a:frame", "b:frame",
+                                               "c:frame", "a:sequence"}));
 }
 
 TEST_F(FrameTest, FiftyFixedTicksPerSimulatedSecond) {

@@ -35,6 +35,13 @@ class Target : public engine::Behaviour {
   }
 };
 
+// A behaviour that cannot work without the object its layout names.
+class Watcher : public engine::Behaviour {
+ public:
+  engine::ObjectRef watched;
+  void describe(engine::Members& m) override { m.required("watched", watched); }
+};
+
 const char* kGood = R"({
   "name": "root", "rect": { "size": [1200, 1920] },
   "children": [
@@ -54,7 +61,10 @@ const char* kThing = R"({"name":"thing"})";
 
 class LayoutTest : public ::testing::Test {
  protected:
-  void SetUp() override { engine::componentTypes().add<Target>("Target"); }
+  void SetUp() override {
+    engine::componentTypes().add<Target>("Target");
+    engine::componentTypes().add<Watcher>("Watcher");
+  }
 
   // The message of the LayoutError that loading `text` as a scene raises ("" when it loads).
   std::string errorOf(const std::string& text) {
@@ -127,6 +137,10 @@ TEST_F(LayoutTest, BrokenLayoutsNameFileObjectAndMember) {
        {"object A", "Target.count", "whole number"}},
       {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target","other":"Missing"}]}]})",
        {"object A", "Target.other", "Missing"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Watcher"}]}]})",
+       {"bad.json", "object A", "Watcher", "missing member \"watched\""}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Watcher","watched":"B"}]}]})",
+       {"bad.json", "object A", "Watcher.watched", "no object at \"B\""}},
       {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target","prefab":"Prefabs/None"}]}]})",
        {"object A", "Target.prefab", "Prefabs/None"}},
       {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target"},
