@@ -112,30 +112,30 @@ void WholeRoadDrawnInSoftware(benchmark::State& state) {
     walk.runFor(1.5);
     walk.tap("#canvas/9/0/2");
     walk.untilScene(2);
-    walk.tap("#canvas/2");
+    walk.tap("#canvas/Level1");
     walk.untilScene(3);
     walk.runFor(9);
-    walk.tap("#bubbleButton1");
+    walk.tap("#quizButton1");
     walk.untilScene(4);
     state.counters["peak_rss_menus_MB"] = peakResidentMegabytes();
     auto resultShown = [&] {
-      engine::Object* result = walk.find("@tebriklerDialog");
+      engine::Object* result = walk.find("@ResultDialog");
       return result && result->activeInTree();
     };
     walk.runUntil(resultShown, 80, "no result after the first round");
-    walk.tap("@tebriklerDialog/NextButton");
+    walk.tap("@ResultDialog/NextButton");
     walk.runFor(1);
     walk.runUntil(resultShown, 80, "no result after the second round");
-    walk.tap("@tebriklerDialog/MenuButton");
+    walk.tap("@ResultDialog/MenuButton");
     walk.runFor(2);
-    walk.tap("@CloseDialog/1");
+    walk.tap("#exitDialog/Yes");
     walk.untilScene(3);
     walk.tap("#canvas/BackButton");
     walk.untilScene(2);
     walk.runFor(0.5);
     walk.back();
     walk.runFor(2);
-    walk.tap("@CloseDialog/1");
+    walk.tap("#exitDialog/Yes");
     if (!runtime->quitRequested()) throw std::runtime_error("the road broke: the exit dialog did not end the game");
 
     double longest = 0;

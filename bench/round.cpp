@@ -1,8 +1,8 @@
 // A whole ten-question round on the real game screen, headless, answered by the autoplayer: how much faster
 // than real time the simulation runs, and the longest frame while the bubbles are being spawned.
 #include "app/game.h"
-#include "content/process_state.h"
-#include "quiz/main_script.h"
+#include "content/game_session.h"
+#include "quiz/round_controller.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,20 +34,20 @@ void TenQuestionRound(benchmark::State& state) {
     options.level = kLevel;
     options.category = kCategory;
     options.autoplay.assign(1, 'R');
-    state::MainScript::notPressAny = false;  // the last iteration's round ended in it
     auto runtime = app::startGame(options);
-    auto& round = *runtime->scene().findByTag("MainController")->get<quiz::MainScript>();
+    auto& round = *runtime->scene().getInChildren<quiz::RoundController>();
+    const auto& session = runtime->service<content::GameSession>();
     auto began = Clock::now();
     // The round is over once its last answer is in and the controller's sequences have ended: the last one
     // shows the result dialog.
-    while (!(state::MainScript::notPressAny && round.runningSequences() == 0) && runtime->clock().time() < 120) {
-      bool spawning = !state::MainScript::notBurnBubble && !state::MainScript::notPressAny;
+    while (!(session.rewardButtonsLocked && round.runningSequences() == 0) && runtime->clock().time() < 120) {
+      bool spawning = round.spawnStep() < quiz::BubbleSpawner::kSteps && !session.rewardButtonsLocked;
       auto frameBegan = Clock::now();
       runtime->runFrame();
       double seconds = std::chrono::duration<double>(Clock::now() - frameBegan).count();
       if (spawning) longestSpawnFrame = std::max(longestSpawnFrame, seconds);
     }
-    questions = round.correctAnsweredCount;
+    questions = round.rightAnswers();
     wall += std::chrono::duration<double>(Clock::now() - began).count();
     simulated += runtime->clock().time();
   }

@@ -6,7 +6,8 @@ if(BUBBLEQUIZ_WARNINGS_AS_ERRORS)
 endif()
 
 # A game layer: one static library per folder of src/, linking only the layers below it, so that the
-# direction engine <- content <- menus/quiz/market holds at link time too.
+# direction engine <- content <- shared <- menus/quiz/market holds at link time too (a test checks the
+# includes as well).
 function(bubblequiz_layer name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)

@@ -1,33 +1,31 @@
 #include "app/behaviour_types.h"
 
-#include "content/splash_script.h"
+#include "content/splash_screen.h"
 #include "engine/layout.h"
-#include "menus/category_script.h"
-#include "menus/exit_control.h"
-#include "menus/intro_script.h"
-#include "menus/level_controller_script.h"
-#include "quiz/bubble_script.h"
-#include "quiz/main_script.h"
-#include "quiz/physics_helpers.h"
-#include "quiz/tebrik_controller.h"
+#include "menus/category_screen.h"
+#include "menus/language_screen.h"
+#include "menus/level_screen.h"
+#include "quiz/bounce_floor.h"
+#include "quiz/result_dialog.h"
+#include "quiz/round_controller.h"
+#include "shared/bubble.h"
+#include "shared/concept_token.h"
+#include "shared/exit_dialog.h"
 
 namespace app {
 
 void registerBehaviourTypes() {
   engine::ComponentTypes& types = engine::componentTypes();
-  types.add<content::SplashScript>("SplashScript");
-  types.add<quiz::MainScript>("MainScript");
-  types.add<quiz::bubbleScript>("bubbleScript");
-  types.add<quiz::kavramScript>("kavramScript");
-  types.add<quiz::colliderScriptBottom>("colliderScriptBottom");
-  types.add<quiz::colliderScript>("colliderScript");
-  types.add<quiz::childCenterScript>("childCenterScript");
-  types.add<quiz::ColliderRegenarateObj>("ColliderRegenarateObj");
-  types.add<quiz::TebrikController>("TebrikController");
-  types.add<menus::ExitControl>("ExitControl");
-  types.add<menus::IntroScript>("IntroScript");
-  types.add<menus::LevelControllerScript>("LevelControllerScript");
-  types.add<menus::CategoryScript>("CategoryScript");
+  types.add<content::SplashScreen>("SplashScreen");
+  types.add<shared::Bubble>("Bubble");
+  types.add<shared::ConceptToken>("ConceptToken");
+  types.add<shared::ExitDialog>("ExitDialog");
+  types.add<menus::LanguageScreen>("LanguageScreen");
+  types.add<menus::LevelScreen>("LevelScreen");
+  types.add<menus::CategoryScreen>("CategoryScreen");
+  types.add<quiz::RoundController>("RoundController");
+  types.add<quiz::BounceFloor>("BounceFloor");
+  types.add<quiz::ResultDialog>("ResultDialog");
 }
 
 }  // namespace app

@@ -2,9 +2,8 @@
 
 #include "app/behaviour_types.h"
 #include "app/deployment.h"
-#include "content/deployment.h"
-#include "content/process_state.h"
-#include "content/splash_script.h"
+#include "content/game_session.h"
+#include "content/scenes.h"
 #include "engine/layout.h"
 #include "engine/platform.h"
 #include "engine/script.h"
@@ -37,28 +36,25 @@ std::uint32_t seedFor(const GameOptions& options) {
 
 }  // namespace
 
-const std::vector<std::string>& sceneLayouts() {
-  static const std::vector<std::string> scenes = {"splash", "language", "level", "category", "game"};
-  return scenes;
-}
-
-engine::RuntimeOptions runtimeOptions(const GameOptions& options) {
-  fs::path assets = BUBBLEQUIZ_ASSET_DIR;
+content::Deployment readDeployment(const GameOptions& options) {
   content::Deployment settings;
-  fs::path defaults = assets / "deployment.json";
+  fs::path defaults = fs::path(BUBBLEQUIZ_ASSET_DIR) / "deployment.json";
   applyDeployment(readText(defaults), defaults.string(), settings);
   if (options.config) applyDeployment(readText(*options.config), options.config->string(), settings);
-  content::deployment() = settings;
+  return settings;
+}
 
+engine::RuntimeOptions runtimeOptions(const GameOptions& options, const content::Deployment& deployment) {
+  fs::path assets = BUBBLEQUIZ_ASSET_DIR;
   engine::RuntimeOptions r;
   r.headless = options.headless;
   // Absolute, because cached files are read back through "file://" + path.
   r.dataDir = fs::absolute(options.dataDir ? *options.dataDir : engine::defaultPersistentDataPath());
   r.resourceRoots = {assets / "resources", fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources"};
   r.layoutDir = assets / "layouts";
-  r.sceneLayouts = sceneLayouts();
-  r.web.timeoutSeconds = settings.requestTimeoutSeconds;
-  r.web.maxAnswerBytes = settings.maxAnswerBytes;
+  r.sceneLayouts = content::sceneLayoutNames();
+  r.web.timeoutSeconds = deployment.requestTimeoutSeconds;
+  r.web.maxAnswerBytes = deployment.maxAnswerBytes;
   r.app = options.app;
   r.seed = seedFor(options);
   return r;
@@ -71,36 +67,35 @@ void checkAllLayouts(engine::Runtime& runtime) {
 namespace {
 
 // What the splash screen and the menus would have left for a start at a later scene.
-void takeStartingPlace(const GameOptions& options) {
-  using namespace state;
-  if (!LevelControllerScript::languages) {
-    auto shipped = content::readShippedCatalogue();
-    if (!shipped) throw UsageError("--scene: the shipped catalogue does not read");
-    LevelControllerScript::languages = std::make_shared<const content::Languages>(std::move(*shipped));
-  }
-  const content::Languages& languages = *LevelControllerScript::languages;
+void takeStartingPlace(const GameOptions& options, content::GameSession& session) {
+  auto shipped = content::readShippedCatalogue();
+  if (!shipped) throw UsageError("--scene: the shipped catalogue does not read");
+  session.catalogue = std::make_shared<const content::Languages>(std::move(*shipped));
+  const content::Languages& languages = *session.catalogue;
   if (options.language >= static_cast<int>(languages.size()))
     throw UsageError("--language: the catalogue has " + std::to_string(languages.size()) + " languages");
   const auto& levels = languages[static_cast<std::size_t>(options.language)].levels;
   if (options.level > static_cast<int>(levels.size()))
     throw UsageError("--level: language " + std::to_string(options.language) + " has " +
                      std::to_string(levels.size()) + " levels");
-  LevelControllerScript::currentLanguage = options.language;
-  LevelControllerScript::level = options.level;
-  CategoryScript::category_number = options.category;
-  CategoryScript::levelsInfo = levels;
-  CategoryScript::currentlevelInfo = levels[static_cast<std::size_t>(options.level - 1)];
+  session.languageIndex = options.language;
+  session.level = options.level;
+  session.quizIndex = options.category;
 }
 
 }  // namespace
 
 std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   registerBehaviourTypes();
-  auto runtime = std::make_unique<engine::Runtime>(runtimeOptions(options));
+  content::Deployment deployment = readDeployment(options);
+  auto runtime = std::make_unique<engine::Runtime>(runtimeOptions(options, deployment));
+  auto session = std::make_unique<content::GameSession>(std::move(deployment));
+  content::GameSession& game = *session;
+  runtime->addService(std::move(session));
   engine::installPlatform(*runtime);
   checkAllLayouts(*runtime);
   if (!options.autoplay.empty()) runtime->addSystem(std::make_unique<quiz::Autoplay>(options.autoplay));
-  if (options.scene && *options.scene > 0) takeStartingPlace(options);
+  if (options.scene && *options.scene > 0) takeStartingPlace(options, game);
   runtime->loadScene(options.scene.value_or(0));
   return runtime;
 }

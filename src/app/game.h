@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/command_line.h"
+#include "content/deployment.h"
 #include "engine/runtime.h"
 
 #include <iosfwd>
@@ -11,17 +12,17 @@
 
 namespace app {
 
-// Scene index -> layout under assets/layouts/scenes.
-const std::vector<std::string>& sceneLayouts();
+// The deployment settings of this start: the shipped defaults, then those of --config over them. Throws
+// ConfigError for broken deployment settings.
+content::Deployment readDeployment(const GameOptions& options);
 
-// The runtime options for these game options, with the deployment settings applied to the process.
-// Throws ConfigError for broken deployment settings.
-engine::RuntimeOptions runtimeOptions(const GameOptions& options);
+// The runtime options for these game options.
+engine::RuntimeOptions runtimeOptions(const GameOptions& options, const content::Deployment& deployment);
 
 // Builds every layout once, so that a broken one stops the game at start, naming file and member.
 void checkAllLayouts(engine::Runtime& runtime);
 
-// A runtime with the game's behaviour types, every layout checked and the first scene loaded.
+// A runtime with the game's behaviour types and session, every layout checked and the first scene loaded.
 std::unique_ptr<engine::Runtime> startGame(const GameOptions& options);
 
 // The whole run; returns the process's exit code.

@@ -1,6 +1,7 @@
 #include "content/catalogue.h"
 
 #include "engine/log.h"
+#include "engine/runtime.h"
 
 namespace content {
 
@@ -24,6 +25,15 @@ std::optional<Languages> readServerAnswer(std::string_view text, const std::stri
   std::string document = "{\"languages";
   document.append(text.substr(at + word.size()));
   return readCatalogueDocument(document, source);
+}
+
+std::optional<Languages> readShippedCatalogue() {
+  auto text = engine::runtime().resources().text("categories");
+  if (!text) {
+    engine::log().warn("the shipped catalogue \"categories\" is missing");
+    return std::nullopt;
+  }
+  return readCatalogueDocument(*text, "the shipped catalogue");
 }
 
 }  // namespace content

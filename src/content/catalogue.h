@@ -85,7 +85,13 @@ struct CategoryModel {
   static constexpr auto jsonFields = std::make_tuple(engine::member("languages", &CategoryModel::languages));
 };
 
-using Languages = std::vector<CategoryModel::LanguageModel>;
+// The records under the names the screens give them: a main category is one quiz, a subcategory one of the
+// concepts it asks.
+using Language = CategoryModel::LanguageModel;
+using Level = CategoryModel::Level;
+using Quiz = CategoryModel::MainCategory;
+using Concept = CategoryModel::SubCategory;
+using Languages = std::vector<Language>;
 
 // Reads a catalogue document. Nothing when the text is not a valid document; `source` names it in the
 // one diagnostics line that is written then.
@@ -95,5 +101,8 @@ std::optional<Languages> readCatalogueDocument(std::string_view text, const std:
 // "content", behind `{"languages`, read as a document. So members before "content" are skipped unread
 // and the members after its array stay members of the new root, where they are ignored.
 std::optional<Languages> readServerAnswer(std::string_view text, const std::string& source);
+
+// The catalogue shipped as the resource "categories".
+std::optional<Languages> readShippedCatalogue();
 
 }  // namespace content

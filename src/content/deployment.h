@@ -21,7 +21,4 @@ struct Deployment {
   std::size_t maxAnswerBytes = 32u << 20;
 };
 
-// The settings of this process, set once at start.
-Deployment& deployment();
-
 }  // namespace content

@@ -1,10 +1,13 @@
-// The media cache: pictures and sounds that the game does not ship are fetched once from the media server
-// and kept in the persistent data folder under their file name; later uses read the cached file.
-// Both operations are sequences that the caller awaits: they are done when the co_await returns.
+// Pictures and sounds the catalogue names. The game ships most of them; the others are fetched once from
+// the media server and kept in the persistent data folder under their file name, and later uses read the
+// cached file. Every operation is a sequence that the caller awaits for its result.
 #pragma once
 
+#include "content/catalogue.h"
 #include "engine/object.h"
+#include "engine/picture.h"
 #include "engine/sequence.h"
+#include "engine/sound.h"
 
 #include <filesystem>
 #include <string>
@@ -20,11 +23,24 @@ std::string localUrl(const std::filesystem::path& path);
 // The media server's base URL followed by the percent-escaped file name.
 std::string mediaUrl(const std::string& fileName);
 
-// Puts the picture onto the image of `objectX`: from the cache when it is there, else from the media
-// server, storing it. With `opaqueWhite` the image's colour becomes opaque white once the picture is set.
-engine::Sequence imageDownloadFromServer(std::string fileName, engine::ObjectRef objectX, bool opaqueWhite);
+// The cached copy, else the media server's, which is kept once it decodes. Null when neither gives one.
+engine::SequenceOf<engine::PictureRef> mediaPicture(std::string fileName);
+// The cached copy, else the media server's, which is kept. Null when neither gives one.
+engine::SequenceOf<engine::SoundClipRef> mediaSound(std::string fileName);
 
-// Makes sure the file is in the cache, downloading it when it is not.
-engine::Sequence mediaDownload(std::string fileName);
+// How every screen finds what the catalogue names: the shipped resource, else the media cache.
+engine::SequenceOf<engine::PictureRef> cataloguePicture(std::string resourcePath, std::string fileName);
+engine::SequenceOf<engine::SoundClipRef> catalogueSound(std::string resourcePath, std::string fileName);
+
+// The resources the catalogue's entries are shipped as.
+engine::SequenceOf<engine::PictureRef> conceptPicture(const Concept& shown);
+engine::SequenceOf<engine::SoundClipRef> conceptSpeech(const Concept& asked);
+engine::SequenceOf<engine::SoundClipRef> quizNameSpeech(const Quiz& quiz);
+engine::SequenceOf<engine::PictureRef> languageFlag(const Language& language);
+
+// Puts the picture onto the object's image once it has come, opaque white, so that the placeholder's
+// tint (a bubble's empty picture is see-through) neither hides nor colours it. Nothing changes when no
+// picture comes or the object has gone.
+engine::Sequence showPicture(engine::ObjectRef target, engine::SequenceOf<engine::PictureRef> picture);
 
 }  // namespace content

@@ -6,6 +6,8 @@
 #include "engine/math.h"
 #include "engine/members.h"
 
+#include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -64,6 +66,33 @@ struct FieldCodec<std::vector<T>> {
     out.clear();
     out.reserve(v.size());  // references into the list are deferred: it must not move after this
     for (const auto& item : v) FieldCodec<T>::read(item, out.emplace_back(), context);
+  }
+};
+
+// A record of object references that a layout gives as one object, such as one entry of a list of level
+// buttons: {"button": "Canvas/Level1", "label": "Canvas/Level1/Text"}. The record lists its members,
+//   static constexpr std::array references{ReferenceMember<LevelButton>{"button", &LevelButton::button}, ...};
+// a member the layout leaves out stays null, an unknown one is an error.
+template <class R>
+struct ReferenceMember {
+  const char* name;
+  ObjectRef R::*member;
+};
+
+template <class R>
+concept ReferenceRecord = requires { R::references; };
+
+template <class R>
+  requires ReferenceRecord<R>
+struct FieldCodec<R> {
+  static void read(const nlohmann::json& v, R& out, LoadContext& context) {
+    if (!v.is_object()) throw MemberError("expected an object of object paths");
+    for (auto& [key, path] : v.items()) {
+      auto known = std::find_if(R::references.begin(), R::references.end(),
+                                [&](const ReferenceMember<R>& m) { return key == m.name; });
+      if (known == R::references.end()) throw MemberError("unknown member \"" + key + "\"");
+      FieldCodec<ObjectRef>::read(path, out.*(known->member), context);
+    }
   }
 };
 

@@ -35,7 +35,7 @@ int heldBubbleCount(int bubbleCount, std::size_t conceptCount) {
   return std::clamp(bubbleCount, 1, most);
 }
 
-std::vector<std::string> wrongAnswerCandidates(const Concepts& concepts, const content::CategoryModel::SubCategory& asked) {
+std::vector<std::string> wrongAnswerCandidates(const Concepts& concepts, const content::Concept& asked) {
   std::vector<std::string> candidates;
   if (!asked.crossWith.empty()) {
     for (std::string& entry : content::splitIds(asked.crossWith))

@@ -11,7 +11,7 @@
 
 namespace quiz {
 
-using Concepts = std::vector<content::CategoryModel::SubCategory>;
+using Concepts = std::vector<content::Concept>;
 // The local clock's seconds (0 to 59), which the shuffle reseeds the generator with.
 using ClockSecond = std::function<int()>;
 
@@ -40,7 +40,7 @@ int heldBubbleCount(int bubbleCount, std::size_t conceptCount);
 // The ids that may stand beside the asked concept as wrong answers, as texts: its crossWith entries, or
 // else every other concept less its notCrossWith entries. Entries that name no concept of the category
 // are left out, so the slate never shows a concept that is not there.
-std::vector<std::string> wrongAnswerCandidates(const Concepts& concepts, const content::CategoryModel::SubCategory& asked);
+std::vector<std::string> wrongAnswerCandidates(const Concepts& concepts, const content::Concept& asked);
 
 // The answer slate: entry j is the id shown on answer bubble j. The asked concept sits at a slot drawn from
 // the generator as it stands; the other slots take shuffled candidates in ascending order. Shorter than

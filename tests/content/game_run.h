@@ -4,7 +4,7 @@
 #include "support/server_process.h"
 #include "support/temp_folder.h"
 #include "app/game.h"
-#include "content/process_state.h"
+#include "content/game_session.h"
 #include "engine/trace.h"
 
 #include <gtest/gtest.h>
@@ -36,9 +36,6 @@ class GameRun {
 
   // Starts the game pointing at `port` (0: a port where nothing listens).
   void start(int port, engine::NetworkMode network, engine::Platform platform = engine::Platform::Desktop) {
-    state::LevelControllerScript::languages = nullptr;
-    state::LevelControllerScript::currentLanguage = 0;
-    state::MainScript::avatarNumber = 1;
     std::string base = "http://127.0.0.1:" + std::to_string(port == 0 ? 9 : port);
     writeFile(dir_ / "config.json", R"({"contentServerUrl":")" + base + R"(","mediaServerUrl":")" + base +
                                         R"(/mobileimages/","requestTimeoutSeconds":5,"maxAnswerBytes":1048576})");
@@ -58,6 +55,8 @@ class GameRun {
   }
 
   engine::Runtime& runtime() { return *runtime_; }
+  content::GameSession& session() { return runtime_->service<content::GameSession>(); }
+  std::size_t languageCount() { return session().catalogue ? session().catalogue->size() : 0; }
   void runFor(double seconds) {
     double until = runtime_->clock().time() + seconds;
     while (runtime_->clock().time() + 1e-9 < until) runtime_->runFrame();
@@ -83,9 +82,5 @@ class GameRun {
   std::ostringstream trace_;
   std::unique_ptr<engine::Runtime> runtime_;
 };
-
-inline std::size_t languageCount() {
-  return state::LevelControllerScript::languages ? state::LevelControllerScript::languages->size() : 0;
-}
 
 }  // namespace contenttest

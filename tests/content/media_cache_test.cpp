@@ -1,6 +1,6 @@
 // The media cache over real HTTP: one download per file, none when cached, nothing kept from a failure,
 // refused names, and the local URL forms.
-#include "content/deployment.h"
+#include "content/game_session.h"
 #include "content/media_cache.h"
 #include "engine/image.h"
 #include "engine/picture.h"
@@ -17,12 +17,13 @@ using tools_test::ServerProcess;
 class MediaDriver : public engine::Behaviour {
  public:
   bool done = false;
+  engine::SoundClipRef sound;
   engine::Sequence picture(std::string fileName, engine::ObjectRef target) {
-    co_await content::imageDownloadFromServer(fileName, target, true);
+    co_await content::showPicture(target, content::mediaPicture(fileName));
     done = true;
   }
   engine::Sequence file(std::string fileName) {
-    co_await content::mediaDownload(fileName);
+    sound = co_await content::mediaSound(fileName);
     done = true;
   }
 };
@@ -89,13 +90,17 @@ TEST_F(MediaCacheTest, APictureIsDownloadedOnceShownAndThenReadFromTheCache) {
   EXPECT_EQ(image->picture->name(), "fox");
 }
 
-TEST_F(MediaCacheTest, MediaDownloadFetchesOnceAndNeverWhenCached) {
+TEST_F(MediaCacheTest, ASoundIsFetchedOnceAndThenReadFromTheCache) {
   ServerProcess server({"--media-dir", mediaDir.string()});
   startGame(server.port());
   writeFile(mediaDir / "hello.ogg", "not really a sound, but bytes");
   fetchFile("hello.ogg");
+  ASSERT_TRUE(driver().sound);
+  EXPECT_EQ(driver().sound->name(), "hello");
   fetchFile("hello.ogg");
+  ASSERT_TRUE(driver().sound);
   EXPECT_EQ(game.requestsTo("/mobileimages/hello.ogg"), 1);
+  EXPECT_EQ(game.requestsTo("file://" + (game.data() / "hello.ogg").string()), 1);
   EXPECT_EQ(readFile(game.data() / "hello.ogg"), "not really a sound, but bytes");
 }
 
@@ -109,6 +114,7 @@ TEST_F(MediaCacheTest, FailedDownloadsLeaveNothingInTheCache) {
     showPicture("b.png");
   }
   fetchFile("missing.ogg");  // no server at all now
+  EXPECT_FALSE(driver().sound);
   for (const char* name : {"a.ogg", "b.png", "missing.ogg"}) EXPECT_FALSE(fs::exists(game.data() / name)) << name;
   EXPECT_EQ(holder->get<engine::Image>()->color, (engine::Color{0.2f, 0.2f, 0.2f, 1}));
 }
@@ -137,7 +143,7 @@ TEST_F(MediaCacheTest, LocalUrlsAndEscapedMediaUrls) {
   startGame(0, engine::Platform::Android);
   std::string path = (game.data() / "x.png").string();
   EXPECT_EQ(content::localUrl(game.data() / "x.png"), "file:///" + path);
-  std::string base = content::deployment().mediaServerUrl;
+  std::string base = game.runtime().service<content::GameSession>().deployment.mediaServerUrl;
   EXPECT_EQ(content::mediaUrl("kedi kuş.png"), base + "kedi%20ku%C5%9F.png");
   EXPECT_EQ(content::mediaUrl("a?b#c%.ogg"), base + "a%3Fb%23c%25.ogg");
   EXPECT_EQ(content::mediaUrl("plain-name_1.png"), base + "plain-name_1.png");

@@ -1,6 +1,6 @@
 // Start-up against the local server over real HTTP: where the catalogue comes from on each kind of start,
 // which version's file is written, and that the splash screen lasts nine seconds whatever happens.
-#include "content/splash_script.h"
+#include "content/splash_screen.h"
 #include "engine/files.h"
 #include "game_run.h"
 
@@ -23,8 +23,8 @@ std::string answerNamed(const std::string& name) {
   return R"({"resultCode":"0","content":[{"language":")" + name + R"(","levels":[]}],"resultText":"OK"})";
 }
 
-std::string languageName() {
-  const auto& languages = state::LevelControllerScript::languages;
+std::string languageName(GameRun& game) {
+  const auto& languages = game.session().catalogue;
   return languages && !languages->empty() ? languages->front().language : "(none)";
 }
 
@@ -49,7 +49,7 @@ TEST_F(SplashTest, FirstStartWithoutNetworkUsesTheShippedCatalogueThenTheLanguag
   game.start(0, engine::NetworkMode::Off);
   EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
   EXPECT_EQ(game.runtime().sceneIndex(), 1);
-  EXPECT_EQ(languageCount(), 5u);
+  EXPECT_EQ(game.languageCount(), 5u);
   EXPECT_EQ(game.requestsTo("VESKO001"), 0);
   EXPECT_FALSE(fs::exists(game.stored(-1)));
   EXPECT_NE(game.trace().find(R"("clip":"Sounds/bolumloop")"), std::string::npos);
@@ -60,14 +60,14 @@ TEST_F(SplashTest, StoredVersionWithoutNetworkReadsTheStoredFile) {
   writeFile(game.stored(7), answerNamed("Stored"));
   game.start(0, engine::NetworkMode::Off);
   game.runSplash();
-  EXPECT_EQ(languageName(), "Stored");
+  EXPECT_EQ(languageName(game), "Stored");
 }
 
 TEST_F(SplashTest, StoredVersionWithoutNetworkOrFileFallsBackToTheShippedCopy) {
   setVersion(7);
   game.start(0, engine::NetworkMode::Off);
   EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
-  EXPECT_EQ(languageCount(), 5u);  // the language list request failed: the shipped copy serves
+  EXPECT_EQ(game.languageCount(), 5u);  // the language list request failed: the shipped copy serves
   EXPECT_FALSE(fs::exists(game.stored(7)));
 }
 
@@ -76,7 +76,7 @@ TEST_F(SplashTest, VersionWithinTwoSecondsStoresTheListUnderThatVersionAndTheNex
   ASSERT_TRUE(s.listening());
   game.start(s.port(), engine::NetworkMode::On);
   EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
-  EXPECT_EQ(languageName(), "Served");
+  EXPECT_EQ(languageName(game), "Served");
   EXPECT_EQ(game.requestsTo("ListLanguages"), 1);
   ASSERT_TRUE(fs::exists(game.stored(12)));
   EXPECT_FALSE(fs::exists(game.stored(-1)));
@@ -87,7 +87,7 @@ TEST_F(SplashTest, VersionWithinTwoSecondsStoresTheListUnderThatVersionAndTheNex
     GameRun again(dir);
     again.start(s.port(), network);
     again.runSplash();
-    EXPECT_EQ(languageName(), "Served");
+    EXPECT_EQ(languageName(again), "Served");
     EXPECT_EQ(again.requestsTo("ListLanguages"), 0);
     EXPECT_EQ(again.requestsTo("GetVersion"), network == engine::NetworkMode::On ? 1 : 0);
   }
@@ -105,7 +105,7 @@ TEST_F(SplashTest, VersionAfterTwoSecondsStoresTheListUnderTheOldVersion) {
   offline.start(0, engine::NetworkMode::Off);
   offline.runSplash();
   EXPECT_EQ(offline.requestsTo("ListLanguages"), 1);  // categories_12.txt does not exist yet
-  EXPECT_EQ(languageCount(), 5u);
+  EXPECT_EQ(offline.languageCount(), 5u);
 }
 
 TEST_F(SplashTest, NetworkStartWithAStoredFileForTheVersionMakesNoListRequest) {
@@ -113,7 +113,7 @@ TEST_F(SplashTest, NetworkStartWithAStoredFileForTheVersionMakesNoListRequest) {
   writeFile(game.stored(12), answerNamed("Stored"));
   game.start(s.port(), engine::NetworkMode::On);
   game.runSplash();
-  EXPECT_EQ(languageName(), "Stored");
+  EXPECT_EQ(languageName(game), "Stored");
   EXPECT_EQ(game.requestsTo("ListLanguages"), 0);
 }
 
@@ -122,7 +122,7 @@ TEST_F(SplashTest, WebBuildAlwaysAsksForTheListAndKeepsAnExistingFile) {
   writeFile(game.stored(12), answerNamed("Stored"));
   game.start(s.port(), engine::NetworkMode::On, engine::Platform::Web);
   game.runSplash();
-  EXPECT_EQ(languageName(), "Served");
+  EXPECT_EQ(languageName(game), "Served");
   EXPECT_NE(readFile(game.stored(12)).find("Stored"), std::string::npos);
 }
 
@@ -138,7 +138,7 @@ TEST_F(SplashTest, SplashLastsNineSecondsEvenWhenTheServerNeverAnswersInTime) {
   auto s = server({"--delay-version", "4", "--delay-languages", "12"});
   game.start(s.port(), engine::NetworkMode::On);
   EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
-  EXPECT_EQ(languageCount(), 5u);  // nothing arrived in time: the shipped copy serves
+  EXPECT_EQ(game.languageCount(), 5u);  // nothing arrived in time: the shipped copy serves
   EXPECT_FALSE(fs::exists(game.stored(-1)));
 }
 
@@ -152,8 +152,8 @@ TEST_F(SplashTest, LaterStartGoesToTheLevelScreenWithTheStoredLanguage) {
   game.start(0, engine::NetworkMode::Off);
   game.runSplash();
   EXPECT_EQ(game.runtime().sceneIndex(), 2);
-  EXPECT_EQ(state::LevelControllerScript::currentLanguage, 3);
-  EXPECT_EQ(state::MainScript::avatarNumber, 0);
+  EXPECT_EQ(game.session().languageIndex, 3);
+  EXPECT_EQ(game.session().avatar, content::Avatar::Girl);
 }
 
 TEST_F(SplashTest, AnUnreadableStoredFileIsReplacedByAReadableAnswer) {
@@ -162,7 +162,7 @@ TEST_F(SplashTest, AnUnreadableStoredFileIsReplacedByAReadableAnswer) {
   writeFile(game.stored(12), R"({"resultCode":"0","content":[{"language":"Cut)");
   game.start(s.port(), engine::NetworkMode::On);
   game.runSplash();
-  EXPECT_EQ(languageName(), "Served");
+  EXPECT_EQ(languageName(game), "Served");
   EXPECT_NE(readFile(game.stored(12)).find("\"Served\""), std::string::npos);
 }
 
@@ -174,7 +174,7 @@ TEST_F(SplashTest, ServerErrorsStoreNothing) {
     run.start(s.port(), engine::NetworkMode::On);
     run.runSplash();
     EXPECT_FALSE(fs::exists(game.stored(12))) << failure;
-    EXPECT_EQ(languageCount(), 5u) << failure;
+    EXPECT_EQ(run.languageCount(), 5u) << failure;
   }
 }
 
@@ -204,7 +204,7 @@ TEST_F(SplashTest, BrokenAnswersNeitherCrashNorStoreAnything) {
       run.start(port, engine::NetworkMode::On);
       run.runSplash();
       EXPECT_FALSE(fs::exists(run.stored(5))) << what;
-      EXPECT_EQ(languageCount(), 5u) << what;  // nothing of it was taken: the shipped copy serves
+      EXPECT_EQ(run.languageCount(), 5u) << what;  // nothing of it was taken: the shipped copy serves
     }
     answers.stop();
     serving.join();
@@ -226,7 +226,7 @@ TEST(VersionAnswer, NumberIsReadAfterTheKeyUpToTheBrace) {
       {"", std::nullopt},
   };
   for (auto& [answer, expected] : cases)
-    EXPECT_EQ(content::SplashScript::versionFromAnswer(answer), expected) << answer;
+    EXPECT_EQ(content::SplashScreen::versionFromAnswer(answer), expected) << answer;
 }
 
 }  // namespace

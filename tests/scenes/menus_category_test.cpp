@@ -4,44 +4,38 @@
 
 #include "engine/animator.h"
 #include "engine/sound.h"
-#include "menus/category_script.h"
+#include "menus/category_screen.h"
 
 namespace menustest {
 namespace {
 
-menus::CategoryScript& controller(MenuRun& run) {
-  return *run.get("CategoryController").get<menus::CategoryScript>();
-}
+menus::CategoryScreen& controller(MenuRun& run) { return *run.get("CategoryScreen").get<menus::CategoryScreen>(); }
 
 // Opens the category screen of this level of a language with four levels of three quizzes.
 void openLevel(MenuRun& run, int level) {
   run.open(3, {language("en", 4)});
-  state::LevelControllerScript::level = level;
+  run.session().level = level;
   run.frames(1);
 }
 
 engine::Animator& bodyAnimator(MenuRun& run, int quiz) {
-  return *run.get("#bubbleButton" + std::to_string(quiz) + "/0/0").get<engine::Animator>();
+  return *run.get("#quizButton" + std::to_string(quiz) + "/Bubble/Body").get<engine::Animator>();
 }
 
 TEST(CategoryScreen, ShowsTheLevelsNameAndItsQuizzes) {
   MenuRun run("names");
   openLevel(run, 2);
-  EXPECT_EQ(run.text("#categorytext"), "en level 2");
+  EXPECT_EQ(run.text("#levelName"), "en level 2");
   for (int quiz = 1; quiz <= 3; ++quiz)
-    EXPECT_EQ(run.text("#bubbleButton" + std::to_string(quiz) + "/0/0/0"), "en quiz 2." + std::to_string(quiz));
-  EXPECT_EQ(state::CategoryScript::currentlevelInfo->name, "en level 2");
-  EXPECT_EQ(state::CategoryScript::levelsInfo->size(), 4u);
-  EXPECT_TRUE(state::PizzaScript::updatePart);
-  EXPECT_FALSE(state::MarketController::hasScreenAvatarButton);
+    EXPECT_EQ(run.text("#quizButton" + std::to_string(quiz) + "/Bubble/Body/Name"), "en quiz 2." + std::to_string(quiz));
 }
 
 TEST(CategoryScreen, ALevelOutsideTheLanguageOffersNothingAndATapDoesNothing) {
   MenuRun run("outside");
   openLevel(run, 6);
-  EXPECT_EQ(run.text("#categorytext"), "");
-  EXPECT_FALSE(state::CategoryScript::currentlevelInfo.has_value());
-  run.tap("#bubbleButton1");
+  EXPECT_EQ(run.text("#levelName"), "");
+  EXPECT_EQ(run.session().currentLevel(), nullptr);
+  run.tap("#quizButton1");
   run.runFor(3);
   EXPECT_EQ(run.scene(), 3);
 }
@@ -49,21 +43,21 @@ TEST(CategoryScreen, ALevelOutsideTheLanguageOffersNothingAndATapDoesNothing) {
 TEST(CategoryScreen, ATapSpeaksTheQuizAndOpensTheGameTwoSecondsLaterAndASecondTapIsIgnored) {
   MenuRun run("tap");
   openLevel(run, 1);
-  run.tap("#bubbleButton2");
+  run.tap("#quizButton2");
   double tapped = run.time();
-  run.tap("#bubbleButton3");
-  EXPECT_EQ(state::CategoryScript::category_number, 1);
+  run.tap("#quizButton3");
+  EXPECT_EQ(run.session().quizIndex, 1);
   EXPECT_EQ(run.traced({"\"sound\"", "Sounds/AnaKavramlar/en_cat_animals"}), 1);
   double opened = run.runUntilSceneChanges(4);
   EXPECT_EQ(run.scene(), 4);
   EXPECT_NEAR(opened - tapped, 2.0, 0.05);
-  EXPECT_EQ(state::CategoryScript::category_number, 1);
+  EXPECT_EQ(run.session().quizIndex, 1);
 }
 
 TEST(CategoryScreen, AQuizSoundWeDoNotShipIsFetchedButNeverFromOutsideTheDataFolder) {
   struct Case {
     std::string soundFileName;
-    int localReads;  // requests for the file in the data folder
+    int requests;  // for the file, from the data folder or the media server
   };
   for (const Case& c : std::vector<Case>{{"xx_cat_none.ogg", 1}, {"../xx_cat_none.ogg", 0}}) {
     MenuRun run("fetched-sound");
@@ -71,19 +65,20 @@ TEST(CategoryScreen, AQuizSoundWeDoNotShipIsFetchedButNeverFromOutsideTheDataFol
     languages[0].levels[0].mainCategories[0].soundFileName = c.soundFileName;
     run.open(3, languages);
     run.frames(1);
-    run.tap("#bubbleButton1");
+    run.tap("#quizButton1");
     double tapped = run.time();
     double opened = run.runUntilSceneChanges(10);
     EXPECT_EQ(run.scene(), 4) << c.soundFileName;
     EXPECT_NEAR(opened - tapped, 2.0, 0.1) << c.soundFileName;
-    EXPECT_EQ(run.traced({"\"request\"", "file://", "xx_cat_none.ogg"}), c.localReads) << run.trace();
+    EXPECT_EQ(run.traced({"\"request\"", "xx_cat_none.ogg"}), c.requests) << run.trace();
+    EXPECT_EQ(run.traced({"\"request\"", "../"}), 0) << run.trace();
   }
 }
 
 TEST(CategoryScreen, TheBackKeyWithinTwoSecondsOfATapCancelsTheGame) {
   MenuRun run("back-after-tap");
   openLevel(run, 1);
-  run.tap("#bubbleButton1");
+  run.tap("#quizButton1");
   run.runFor(1);
   run.back();
   run.frames(1);
@@ -95,11 +90,16 @@ TEST(CategoryScreen, TheBackKeyWithinTwoSecondsOfATapCancelsTheGame) {
 TEST(CategoryScreen, TheBackKeyWaitsWhileThePriceDialogIsOpen) {
   MenuRun run("back-price");
   openLevel(run, 1);
-  state::PriceDialogControl::isOpen = true;
+  // Any template stands in for the price dialog, which comes with the rewards.
+  controller(run).priceDialogTemplate = {"Prefabs/ConceptPicture",
+                                         &run.runtime().resources().layout("Prefabs/ConceptPicture")};
+  run.tap("#canvas/PriceButton");
+  ASSERT_TRUE(controller(run).priceDialogOpen());
   run.back();
   run.runFor(0.5);
   EXPECT_EQ(run.scene(), 3);
-  state::PriceDialogControl::isOpen = false;
+  run.get("#canvas/Dialogs/ConceptPicture").destroy();  // as the dialog closes itself
+  run.frames(1);
   run.back();
   run.frames(1);
   EXPECT_EQ(run.scene(), 2);
@@ -109,7 +109,7 @@ TEST(CategoryScreen, ThePriceButtonWithoutADialogLeavesTheBackKeyWorking) {
   MenuRun run("price-button");
   openLevel(run, 1);
   run.tap("#canvas/PriceButton");
-  EXPECT_FALSE(state::PriceDialogControl::isOpen);
+  EXPECT_FALSE(controller(run).priceDialogOpen());
   run.back();
   run.frames(1);
   EXPECT_EQ(run.scene(), 2);
@@ -126,12 +126,12 @@ TEST(CategoryScreen, TheBackButtonReturnsToTheLevelScreen) {
 TEST(CategoryScreen, PresetBubblesBurstFourPointFourSecondsAfterTheWaveAndOneSecondApart) {
   MenuRun run("bursts");
   openLevel(run, 1);
-  engine::Animator& holder = *run.get("#bubbleButton1").get<engine::Animator>();
+  engine::Animator& holder = *run.get("#quizButton1").get<engine::Animator>();
   EXPECT_FALSE(holder.enabled);
   while (!holder.enabled && run.time() < 5) run.frames(1);
   double waveEnded = run.time();
   EXPECT_GT(waveEnded, 2.0) << "fifty bubbles, 0.04 s apart";
-  EXPECT_GT(run.get("#others").childCount(), 40u);
+  EXPECT_GT(run.get("#decorations").childCount(), 40u);
   for (int quiz = 1; quiz <= 3; ++quiz) {
     double burstAt = waveEnded + 4.4 + (quiz - 1);
     run.runFor(burstAt - run.time() - 0.05);
@@ -157,14 +157,14 @@ TEST(CategoryScreen, IntroThenLoopAndTwoVolumeRequestsInOneTickToggleOnce) {
   run.runFor(0.2);
   EXPECT_EQ(run.traced({"\"sound\"", "Sounds/bolumloop"}), loopsBefore + 1);
 
-  engine::SoundPlayer& music = *controller(run).audio;
+  engine::SoundPlayer& music = *controller(run).music();
   EXPECT_EQ(music.volume(), 1);
-  state::CategoryScript::changeVolumeAudio = true;  // the market opens ...
-  state::CategoryScript::changeVolumeAudio = true;  // ... and asks again before the screen's next tick
+  run.session().swapCategoryMusicVolume = true;  // the market opens ...
+  run.session().swapCategoryMusicVolume = true;  // ... and asks again before the screen's next tick
   run.frames(3);
   EXPECT_EQ(music.volume(), 0);
-  EXPECT_FALSE(state::CategoryScript::changeVolumeAudio);
-  state::CategoryScript::changeVolumeAudio = true;  // the market closes
+  EXPECT_FALSE(run.session().swapCategoryMusicVolume);
+  run.session().swapCategoryMusicVolume = true;  // the market closes
   run.frames(3);
   EXPECT_EQ(music.volume(), 1);
 }

@@ -3,24 +3,26 @@
 #include "menus_run.h"
 
 #include "engine/animator.h"
+#include "engine/physics.h"
+#include "shared/bubble.h"
 
 #include <vector>
 
 namespace menustest {
 namespace {
 
-std::vector<engine::Object*> choiceBubbles(MenuRun& run) {
-  std::vector<engine::Object*> bubbles;
+std::vector<shared::Bubble*> choiceBubbles(MenuRun& run) {
+  std::vector<shared::Bubble*> bubbles;
   engine::Object& canvas = run.get("#canvas");
   for (std::size_t i = 0; i < canvas.childCount(); ++i)
-    if (canvas.child(i)->name() == "BubblePrefab_Main") bubbles.push_back(canvas.child(i));
+    if (auto* bubble = canvas.child(i)->get<shared::Bubble>(); bubble && bubble->kind() == shared::Bubble::kChoice)
+      bubbles.push_back(bubble);
   return bubbles;
 }
 
-// The tap target of a choice bubble: the button on child 2 of its body.
-engine::Object& tapTargetOf(engine::Object& bubble) { return *bubble.child(0)->child(2); }
+engine::Object& tapTargetOf(shared::Bubble& bubble) { return *bubble.tapButton.get(); }
 
-std::size_t decorationBubbles(MenuRun& run) { return run.get("#others").childCount(); }
+std::size_t decorationBubbles(MenuRun& run) { return run.get("#decorations").childCount(); }
 
 TEST(LanguageScreen, LineJoinsEveryLanguageInCatalogueOrder) {
   struct Case {
@@ -35,7 +37,7 @@ TEST(LanguageScreen, LineJoinsEveryLanguageInCatalogueOrder) {
     MenuRun run("line");
     run.open(1, languages);
     run.frames(1);
-    EXPECT_EQ(run.text("#categorytext"), c.line);
+    EXPECT_EQ(run.text("#languageLine"), c.line);
   }
 }
 
@@ -55,9 +57,8 @@ TEST(LanguageScreen, OneFlagBubbleEveryFourThirdsOfASecondThenTheWave) {
   run.runFor(1.7);
   EXPECT_GT(decorationBubbles(run), 0u);
   EXPECT_EQ(choiceBubbles(run).size(), 3u) << "choice bubbles stay until one is tapped";
-  // Each flag shows its own language's picture, and is named so that a pop leaves it in place.
-  engine::Object* flag = choiceBubbles(run)[1]->child(0)->child(0);
-  EXPECT_EQ(flag->name(), "kavramTurn");
+  // Each flag shows its own language's picture.
+  engine::Object* flag = choiceBubbles(run)[1]->picture.get();
   EXPECT_EQ(engine::readProperty(run.runtime(), flag, "picture").value_or(""), "flag_en");
 }
 
@@ -89,7 +90,13 @@ TEST(LanguageScreen, TheLastLanguageTappedIsStoredAndTheLevelScreenOpensTwoSecon
   EXPECT_EQ(run.setting("selectedLang"), 0);
   run.tap(second);  // before the pop has swept the other flags away
   EXPECT_EQ(run.setting("selectedLang"), 2);
-  EXPECT_EQ(state::LevelControllerScript::currentLanguage, 2);
+  EXPECT_EQ(run.session().languageIndex, 2);
+  EXPECT_TRUE(bubbles[0]->popped());
+  EXPECT_FALSE(bubbles[2]->popped()) << "one pop a screen";
+  engine::ObjectRef flag = bubbles[0]->picture;
+  run.runFor(0.5);
+  ASSERT_TRUE(flag);
+  EXPECT_TRUE(flag->get<engine::RigidBody>()->freezeAll) << "the chosen flag stays where it was";
   double opened = run.runUntilSceneChanges(5);
   EXPECT_EQ(run.scene(), 2);
   EXPECT_NEAR(opened - firstTap, 2.0, 0.05);
@@ -120,8 +127,8 @@ TEST(LanguageScreen, TheChoiceIsKeptForTheNextStart) {
   run.runUntilSceneChanges(12);
   EXPECT_EQ(run.scene(), 2) << "a later start goes straight to the level screen";
   run.frames(2);
-  EXPECT_EQ(state::LevelControllerScript::currentLanguage, 1);
-  EXPECT_EQ(run.text("#canvas/1"), (*state::LevelControllerScript::languages)[1].levelTitle);
+  EXPECT_EQ(run.session().languageIndex, 1);
+  EXPECT_EQ(run.text("#canvas/Heading"), (*run.session().catalogue)[1].levelTitle);
 }
 
 }  // namespace

@@ -3,28 +3,26 @@
 #include "menus_run.h"
 
 #include "engine/sound.h"
-#include "menus/level_controller_script.h"
+#include "menus/level_screen.h"
 
 namespace menustest {
 namespace {
 
-// Which of the canvas's level buttons (children 2 to 9) and extra level marks are shown.
+// Which of the level buttons and extra level marks are shown.
 std::string shownLevels(MenuRun& run) {
   std::string shown;
   for (int n = 1; n <= 8; ++n)
-    if (run.get("#canvas/" + std::to_string(n + 1)).activeInTree()) shown += std::to_string(n);
+    if (run.get("#canvas/Level" + std::to_string(n)).activeInTree()) shown += std::to_string(n);
   return shown;
 }
 std::string shownMarks(MenuRun& run) {
   std::string shown;
   for (int n = 5; n <= 8; ++n)
-    if (run.get("#canvas/0/" + std::to_string(n - 3)).activeInTree()) shown += std::to_string(n);
+    if (run.get("#canvas/LevelMarks/Mark" + std::to_string(n)).activeInTree()) shown += std::to_string(n);
   return shown;
 }
 
-menus::LevelControllerScript& controller(MenuRun& run) {
-  return *run.get("LevelController").get<menus::LevelControllerScript>();
-}
+menus::LevelScreen& controller(MenuRun& run) { return *run.get("LevelScreen").get<menus::LevelScreen>(); }
 
 TEST(LevelScreen, ShowsTheButtonsOfTheLanguagesLevelsUpToEight) {
   struct Case {
@@ -39,10 +37,10 @@ TEST(LevelScreen, ShowsTheButtonsOfTheLanguagesLevelsUpToEight) {
     run.frames(1);
     EXPECT_EQ(shownLevels(run), c.buttons) << c.levels << " levels";
     EXPECT_EQ(shownMarks(run), c.marks) << c.levels << " levels";
-    EXPECT_EQ(run.text("#canvas/1"), "en levels");
-    EXPECT_EQ(run.text("#canvas/2/0"), "en level  1");
+    EXPECT_EQ(run.text("#canvas/Heading"), "en levels");
+    EXPECT_EQ(run.text("#canvas/Level1/Text"), "en level  1");
     if (c.levels >= 6) {
-      EXPECT_EQ(run.text("#canvas/7/0"), "en level  6");
+      EXPECT_EQ(run.text("#canvas/Level6/Text"), "en level  6");
     }
   }
 }
@@ -57,9 +55,9 @@ TEST(LevelScreen, TheStoredLanguageIsShownAndOneOutsideTheCatalogueMeansTheFirst
     run.runtime().settings().setInt("selectedLang", c.stored);
     run.open(2, {language("tr", 4), language("en", 4)});
     run.frames(1);
-    EXPECT_EQ(state::LevelControllerScript::currentLanguage, c.shown) << c.stored;
-    EXPECT_EQ(run.text("#canvas/1"), c.shown == 0 ? "tr levels" : "en levels") << c.stored;
-    EXPECT_EQ(engine::readProperty(run.runtime(), &run.get("#nationFlag"), "picture").value_or(""),
+    EXPECT_EQ(run.session().languageIndex, c.shown) << c.stored;
+    EXPECT_EQ(run.text("#canvas/Heading"), c.shown == 0 ? "tr levels" : "en levels") << c.stored;
+    EXPECT_EQ(engine::readProperty(run.runtime(), &run.get("#languageFlag"), "picture").value_or(""),
               c.shown == 0 ? "flag_tr" : "flag_en");
   }
 }
@@ -69,7 +67,8 @@ TEST(LevelScreen, TheAvatarChooserIsOfferedOnlyForAnEvenContentVersion) {
     std::optional<int> version;
     bool offered;
   };
-  for (const Case& c : std::vector<Case>{{std::nullopt, false}, {3, false}, {1, false}, {2, true}, {0, true}}) {
+  for (const Case& c :
+       std::vector<Case>{{std::nullopt, false}, {3, false}, {1, false}, {2, true}, {0, true}, {-3, false}, {-4, true}}) {
     MenuRun run("chooser");
     run.start();
     if (c.version) run.runtime().settings().setInt("JsonVersion", *c.version);
@@ -79,36 +78,44 @@ TEST(LevelScreen, TheAvatarChooserIsOfferedOnlyForAnEvenContentVersion) {
   }
 }
 
-TEST(LevelScreen, ClosingTheMarketWithoutAChooserVersionLeavesNoChooser) {
-  MenuRun run("destroy-market");
+TEST(LevelScreen, TheMarketTakesTheChoosersPlaceAndClosingItBringsNoChooserWhileItsTemplateIsMissing) {
+  MenuRun run("market");
   run.open(2, {language("en", 4)});
   run.frames(1);
-  engine::Object& canvas = run.get("#canvas");
-  std::size_t before = canvas.childCount();
-  controller(run).DestroyMarket();
+  controller(run).openMarket();
   run.frames(1);
-  EXPECT_EQ(canvas.childCount(), before - 1) << "the market (the last child) goes, and no chooser comes";
+  EXPECT_NE(run.find("#canvas/AvatarChooser"), nullptr) << "without a market template nothing opens";
+  // Any template stands in for the market, which comes with the rewards.
+  controller(run).marketTemplate = {"Prefabs/ConceptPicture", &run.runtime().resources().layout("Prefabs/ConceptPicture")};
+  controller(run).openMarket();
+  run.frames(1);
+  EXPECT_EQ(run.find("#canvas/AvatarChooser"), nullptr);
+  ASSERT_NE(run.find("#canvas/ConceptPicture"), nullptr);
+  controller(run).closeMarket();
+  run.frames(1);
+  EXPECT_EQ(run.find("#canvas/ConceptPicture"), nullptr);
+  EXPECT_EQ(run.find("#canvas/AvatarChooser"), nullptr) << "no chooser comes without its template";
 }
 
 TEST(LevelScreen, LevelButtonsOpenTheCategoryScreenOnlyForLevelsTheLanguageHas) {
   MenuRun run("level-buttons");
   run.open(2, {language("en", 2)});
   run.frames(1);
-  run.tap("#canvas/4");  // level 3 of two
+  run.tap("#canvas/Level3");  // of two
   run.frames(2);
   EXPECT_EQ(run.scene(), 2);
-  EXPECT_EQ(state::LevelControllerScript::level, 1);
-  run.tap("#canvas/3");
+  EXPECT_EQ(run.session().level, 1);
+  run.tap("#canvas/Level2");
   run.frames(1);
   EXPECT_EQ(run.scene(), 3);
-  EXPECT_EQ(state::LevelControllerScript::level, 2);
+  EXPECT_EQ(run.session().level, 2);
 }
 
 TEST(LevelScreen, TheLanguageButtonReopensTheLanguageScreen) {
   MenuRun run("language-button");
   run.open(2, {language("en", 4)});
   run.frames(1);
-  run.tap("#nationFlag");
+  run.tap("#languageFlag");
   run.frames(1);
   EXPECT_EQ(run.scene(), 1);
 }
@@ -119,40 +126,40 @@ TEST(LevelScreen, TheJingleLoopsQuietlyAndTheBubblingSoundComesEveryFifteenSecon
   run.frames(1);
   EXPECT_EQ(run.traced({"\"sound\"", "Sounds/intro"}), 1);
   EXPECT_EQ(run.traced({"\"sound\"", "Sounds/toplubaloncuk"}), 1);
-  EXPECT_TRUE(state::LevelControllerScript::playTopluBaloncuk);
-  engine::SoundPlayer& jingle = *controller(run).audioSorvani;
+  EXPECT_TRUE(run.session().bubbleSoundsOn);
+  engine::SoundPlayer& jingle = controller(run).jingle();
   EXPECT_NEAR(jingle.volume(), 0.11 / 3, 1e-6);
   run.runFor(15.1);
   EXPECT_EQ(run.traced({"\"sound\"", "Sounds/toplubaloncuk"}), 2);
-  EXPECT_GT(run.get("#others").childCount(), 0u);
+  EXPECT_GT(run.get("#decorations").childCount(), 0u);
 
   // With the sound switch off (the market is open) both players are held silent and no bubbling starts.
-  state::LevelControllerScript::playTopluBaloncuk = false;
+  run.session().bubbleSoundsOn = false;
   run.frames(2);
   EXPECT_EQ(jingle.volume(), 0);
-  EXPECT_EQ(controller(run).audio->volume(), 0);
+  EXPECT_EQ(controller(run).bubbling().volume(), 0);
   run.runFor(15);
   EXPECT_EQ(run.traced({"\"sound\"", "Sounds/toplubaloncuk"}), 2);
-  state::LevelControllerScript::playTopluBaloncuk = true;
+  run.session().bubbleSoundsOn = true;
   run.frames(2);
   EXPECT_NEAR(jingle.volume(), 0.11 / 3, 1e-6);
-  EXPECT_NEAR(controller(run).audio->volume(), 0.11, 1e-6);
+  EXPECT_NEAR(controller(run).bubbling().volume(), 0.11, 1e-6);
 }
 
 TEST(LevelScreen, TheBackKeyOpensTheExitDialogEachTime) {
   MenuRun run("exit-dialog");
   run.open(2, {language("en", 4)});
   run.frames(1);
-  engine::Object& dialog = run.get("@CloseDialog");
+  engine::Object& dialog = run.get("#exitDialog");
   float waiting = dialog.localPosition().y;
   EXPECT_GT(waiting, 960) << "the dialog waits above the screen";
   run.back();
   run.runFor(2);
   EXPECT_EQ(dialog.localPosition().y, 0);
-  EXPECT_EQ(run.text("@CloseDialog/2"), "close?");
-  EXPECT_EQ(run.text("@CloseDialog/1/0"), "yes");
-  EXPECT_EQ(run.text("@CloseDialog/3/0"), "no");
-  run.tap("@CloseDialog/3");
+  EXPECT_EQ(run.text("#exitDialog/Title"), "close?");
+  EXPECT_EQ(run.text("#exitDialog/Yes/Label"), "yes");
+  EXPECT_EQ(run.text("#exitDialog/No/Label"), "no");
+  run.tap("#exitDialog/No");
   EXPECT_EQ(dialog.localPosition().y, waiting);
   run.back();
   run.runFor(2);
@@ -167,7 +174,7 @@ TEST(LevelScreen, YesEndsTheGameOnADesktopAndOpensThePortalInABrowser) {
     run.frames(1);
     run.back();
     run.runFor(2);
-    run.tap("@CloseDialog/1");
+    run.tap("#exitDialog/Yes");
     EXPECT_TRUE(run.runtime().quitRequested());
     EXPECT_EQ(run.traced({"\"open-url\""}), 0);
   }
@@ -177,7 +184,7 @@ TEST(LevelScreen, YesEndsTheGameOnADesktopAndOpensThePortalInABrowser) {
     run.frames(1);
     run.back();
     run.runFor(2);
-    run.tap("@CloseDialog/1");
+    run.tap("#exitDialog/Yes");
     EXPECT_FALSE(run.runtime().quitRequested());
     EXPECT_EQ(run.traced({"\"open-url\""}), 1);
   }

@@ -26,32 +26,32 @@ wait 2.5
 expect - scene 2
 setting firstOpen
 setting selectedLang
-expect #canvas/1 text Levels
+expect #canvas/Heading text Levels
 screenshot SHOTS/road-2-level.png
-tap #canvas/2
+tap #canvas/Level1
 frames 2
 expect - scene 3
-expect #categorytext text First steps
+expect #levelName text First steps
 wait 9
 screenshot SHOTS/road-3-category.png
-tap #bubbleButton1
+tap #quizButton1
 wait 2.5
 expect - scene 4
 wait 5
 screenshot SHOTS/road-4-game.png
 wait 50
-expect @tebriklerDialog active true
+expect @ResultDialog active true
 screenshot SHOTS/road-5-result.png
-tap @tebriklerDialog/NextButton
+tap @ResultDialog/NextButton
 wait 1
 expect - scene 4
 wait 55
-expect @tebriklerDialog active true
+expect @ResultDialog active true
 screenshot SHOTS/road-6-second-result.png
 # the result dialog's menu button asks, and yes leads back to the category screen
-tap @tebriklerDialog/MenuButton
+tap @ResultDialog/MenuButton
 wait 2
-tap @CloseDialog/1
+tap #exitDialog/Yes
 frames 2
 expect - scene 3
 tap #canvas/BackButton
@@ -60,9 +60,9 @@ expect - scene 2
 frames 1
 back
 wait 2
-expect @CloseDialog position 0,0
+expect #exitDialog position 0,0
 screenshot SHOTS/road-7-exit.png
-tap @CloseDialog/1
+tap #exitDialog/Yes
 )";
 
 TEST(Road, FromAFirstStartThroughTwoRoundsAndOut) {

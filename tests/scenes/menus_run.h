@@ -4,8 +4,7 @@
 
 #include "support/temp_folder.h"
 #include "app/game.h"
-#include "content/process_state.h"
-#include "content/splash_script.h"
+#include "content/game_session.h"
 #include "engine/script.h"
 #include "engine/trace.h"
 
@@ -19,11 +18,10 @@
 namespace menustest {
 
 namespace fs = std::filesystem;
-using content::CategoryModel;
 
 // A language whose texts name it, with `levels` levels of `categories` quizzes each.
-inline CategoryModel::LanguageModel language(const std::string& name, int levels, int categories = 3) {
-  CategoryModel::LanguageModel l;
+inline content::Language language(const std::string& name, int levels, int categories = 3) {
+  content::Language l;
   l.language = name;
   l.languageImageName = "flag_" + name + ".png";
   l.levelTitle = name + " levels";
@@ -32,11 +30,11 @@ inline CategoryModel::LanguageModel language(const std::string& name, int levels
   l.noText = "no";
   l.closeDialogTitle = "close?";
   for (int i = 1; i <= levels; ++i) {
-    CategoryModel::Level level;
+    content::Level level;
     level.id = i;
     level.name = name + " level " + std::to_string(i);
     for (int c = 1; c <= categories; ++c) {
-      CategoryModel::MainCategory quiz;
+      content::Quiz quiz;
       quiz.id = c;
       quiz.name = name + " quiz " + std::to_string(i) + "." + std::to_string(c);
       quiz.soundFileName = "en_cat_animals.ogg";
@@ -45,22 +43,6 @@ inline CategoryModel::LanguageModel language(const std::string& name, int levels
     l.levels.push_back(level);
   }
   return l;
-}
-
-inline void resetProcessState() {
-  state::LevelControllerScript::languages = nullptr;
-  state::LevelControllerScript::currentLanguage = 0;
-  state::LevelControllerScript::level = 1;
-  state::LevelControllerScript::playTopluBaloncuk = false;
-  state::CategoryScript::levelsInfo.reset();
-  state::CategoryScript::currentlevelInfo.reset();
-  state::CategoryScript::category_number = 0;
-  state::CategoryScript::changeVolumeAudio = false;
-  state::MainScript::pressBubble = false;
-  state::MainScript::avatarNumber = 1;
-  state::PriceDialogControl::isOpen = false;
-  state::MarketController::hasScreenAvatarButton = true;
-  state::Version_Control::hasExit = false;
 }
 
 class MenuRun {
@@ -72,7 +54,6 @@ class MenuRun {
   // Starts the game on the splash screen, as a device would.
   void start() {
     stop();
-    resetProcessState();
     app::GameOptions options;
     options.headless = true;
     options.dataDir = data_;
@@ -94,10 +75,11 @@ class MenuRun {
     start();
     runtime_->loadScene(scene);
     runtime_->runFrame();
-    state::LevelControllerScript::languages = std::make_shared<const content::Languages>(std::move(languages));
+    session().catalogue = std::make_shared<const content::Languages>(std::move(languages));
   }
 
   engine::Runtime& runtime() { return *runtime_; }
+  content::GameSession& session() { return runtime_->service<content::GameSession>(); }
   int scene() const { return runtime_->sceneIndex(); }
   double time() const { return runtime_->clock().time(); }
 

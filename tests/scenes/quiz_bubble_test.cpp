@@ -1,36 +1,33 @@
 // The bubble template on the game screen: entry triggers, the expiry of decoration bubbles, how a freed
-// token moves by its category, the token's straightening and the preset bubble's burst-open and turn.
+// token moves by its group, the token's straightening and the preset bubble's burst-open and turn.
 #include "quiz_run.h"
 
 #include "engine/animator.h"
 #include "engine/button.h"
 #include "engine/physics.h"
-#include "quiz/bubble_script.h"
-#include "quiz/physics_helpers.h"
 
 namespace quiztest {
 namespace {
 
-engine::Object& newBubble(QuizRun& run) {
+shared::Bubble& newBubble(QuizRun& run) {
   engine::Runtime& rt = run.runtime();
-  return rt.instantiate(rt.resources().layout("Prefabs/BubblePrefab"), run.canvas());
+  return *rt.instantiate(rt.resources().layout("Prefabs/Bubble"), run.named("Canvas/Bubbles")).get<shared::Bubble>();
 }
-
-quiz::bubbleScript& bodyOf(engine::Object& bubble) { return *bubble.child(0)->get<quiz::bubbleScript>(); }
 
 TEST(Bubble, EntryTriggersFollowTheKindAndTheAvatar) {
   QuizRun run({.catalogue = catalogueOf(category(3, 3))});
   struct Case {
-    int kind, avatar;
+    int kind;
+    content::Avatar avatar;
     std::string clip;
   };
-  for (const Case& c : {Case{0, 1, "start0_boy"}, Case{0, 0, "start0"}, Case{3, 1, "start3_boy"}, Case{10, 1, "start10"}}) {
-    state::MainScript::avatarNumber = c.avatar;
-    engine::Object& bubble = newBubble(run);
-    bodyOf(bubble).startAnimationFromOut({c.kind, 0.01, 1});
-    EXPECT_EQ(bubble.get<engine::Animator>()->currentClip(), c.clip);
+  for (const Case& c : {Case{0, content::Avatar::Boy, "start0_boy"}, Case{0, content::Avatar::Girl, "start0"},
+                        Case{3, content::Avatar::Boy, "start3_boy"}, Case{10, content::Avatar::Boy, "start10"}}) {
+    run.session().avatar = c.avatar;
+    shared::Bubble& bubble = newBubble(run);
+    bubble.setOff(c.kind, 0.01f, 1);
+    EXPECT_EQ(bubble.object().get<engine::Animator>()->currentClip(), c.clip);
   }
-  EXPECT_THROW(bodyOf(newBubble(run)).startAnimationFromOut({"0", 0.01, 1}), std::invalid_argument);
 }
 
 TEST(Bubble, DecorationBubblesBurstOnTheirOwnWithinTheirLifetime) {
@@ -38,9 +35,9 @@ TEST(Bubble, DecorationBubblesBurstOnTheirOwnWithinTheirLifetime) {
   std::vector<engine::ObjectRef> bubbles;
   double created = run.time();
   for (int i = 0; i < 12; ++i) {
-    engine::Object& bubble = newBubble(run);
-    bodyOf(bubble).startAnimationFromOut({1 + i % 4, 0.01, 1});
-    bubbles.emplace_back(&bubble);
+    shared::Bubble& bubble = newBubble(run);
+    bubble.setOff(1 + i % 4, 0.01f, 1);
+    bubbles.emplace_back(&bubble.object());
   }
   std::vector<double> gone(bubbles.size(), -1);
   while (run.time() < created + 11) {
@@ -65,7 +62,7 @@ TEST(Bubble, AFreedTokenHangsRisesOrFallsByItsCategory) {
     ASSERT_TRUE(run.untilAsking());
     run.tapBubble(*run.answerBubbles().front());
     engine::Object* token = nullptr;
-    ASSERT_TRUE(run.runUntil([&] { return (token = run.scene().findByTag("silinmeyecek")) != nullptr; }, 1));
+    ASSERT_TRUE(run.runUntil([&] { return (token = run.freedToken()) != nullptr; }, 1));
     auto* body = token->get<engine::RigidBody>();
     EXPECT_FLOAT_EQ(body->gravityScale, c.gravityScale) << "\"" << c.animationType << "\"";
     EXPECT_TRUE(body->freezeRotation);
@@ -73,35 +70,47 @@ TEST(Bubble, AFreedTokenHangsRisesOrFallsByItsCategory) {
   }
 }
 
-TEST(Bubble, OffTheGameScreenAFreedTokenAlwaysFalls) {
-  QuizRun run({.catalogue = catalogueOf(category(3, 3, "stay"))});
-  ASSERT_TRUE(run.untilAsking());
-  state::MainScript::isOpen = false;
-  run.tapBubble(*run.answerBubbles().front());
-  engine::Object* token = nullptr;
-  ASSERT_TRUE(run.runUntil([&] { return (token = run.scene().findByTag("silinmeyecek")) != nullptr; }, 1));
-  EXPECT_FLOAT_EQ(token->get<engine::RigidBody>()->gravityScale, 1);
+TEST(Bubble, AGroupOutsideARoundLetsItsTokensFallOrHoldsThemWhereTheyAre) {
+  for (bool stayPut : {false, true}) {
+    QuizRun run({.catalogue = catalogueOf(category(3, 3, "stay"))});
+    auto group = std::make_shared<shared::BubbleGroup>();
+    group->popsOpen = true;
+    group->tokenParent = engine::ObjectRef(&run.canvas());
+    group->tokensStayPut = stayPut;
+    shared::Bubble& bubble = newBubble(run);
+    bubble.join(group);
+    bubble.setOff(shared::Bubble::kChoice, 0.01f, 1);
+    run.runFor(0.5);
+    bubble.tap();
+    EXPECT_FALSE(group->popsOpen) << "a pop closes its group";
+    engine::Object* token = nullptr;
+    ASSERT_TRUE(run.runUntil([&] { return (token = run.freedToken()) != nullptr; }, 1));
+    auto* body = token->get<engine::RigidBody>();
+    EXPECT_EQ(body->freezeAll, stayPut);
+    EXPECT_FLOAT_EQ(body->gravityScale, 1) << "the round's category has no say here";
+  }
 }
 
-TEST(Bubble, AMovedBodyThatIsGoneBeforeTheDriftLeavesTheDriftToTheBubblesOwnBody) {
+TEST(Bubble, TheDriftGoesToTheBodyTheBubbleHasAfterItsEntrysWait) {
   QuizRun run({.catalogue = catalogueOf(category(3, 3))});
-  engine::Object& bubble = newBubble(run);
-  engine::Object& elsewhere = newBubble(run);
-  bodyOf(bubble).objectMain = engine::ObjectRef(elsewhere.child(0));
-  bodyOf(bubble).startAnimationFromOut({10, 0.01, 1});
-  elsewhere.destroy();
+  shared::Bubble& bubble = newBubble(run);
+  shared::Bubble& elsewhere = newBubble(run);
+  engine::ObjectRef own = bubble.body;
+  bubble.body = elsewhere.body;
+  bubble.setOff(shared::Bubble::kChoice, 0.01f, 1);
+  bubble.body = own;
+  elsewhere.object().destroy();
   run.runFor(0.1);
   // A choice bubble drifts upwards by 3 with range 1.
-  EXPECT_FLOAT_EQ(bubble.child(0)->get<engine::ConstantForce>()->force.y, 3);
+  EXPECT_FLOAT_EQ(own->get<engine::ConstantForce>()->force.y, 3);
 }
 
 TEST(Token, ATiltedPictureRestsTwoSecondsThenTurnsBackTwoDegreesATick) {
   QuizRun run({.catalogue = catalogueOf(category(3, 3))});
-  engine::Object& bubble = newBubble(run);
-  engine::Object& picture = *bubble.child(0)->child(0);
+  engine::Object& picture = *newBubble(run).picture.get();
   picture.setLocalRotation({0, 0, 100});
-  auto& token = *picture.get<quiz::kavramScript>();
-  ASSERT_TRUE(run.runUntil([&] { return token.waitforLook; }, 3));
+  auto& token = *picture.get<shared::ConceptToken>();
+  ASSERT_TRUE(run.runUntil([&] { return token.straightening(); }, 3));
   EXPECT_FLOAT_EQ(picture.localRotation().z, 100) << "nothing turns for the first two seconds";
   std::vector<float> angles;
   long long ticks = run.runtime().clock().fixedTicksDone();
@@ -114,13 +123,13 @@ TEST(Token, ATiltedPictureRestsTwoSecondsThenTurnsBackTwoDegreesATick) {
   }
   EXPECT_EQ(angles, (std::vector<float>{98, 96, 94, 92, 90, 89}));
   ASSERT_TRUE(run.runUntil([&] { return picture.localRotation().z == 0; }, 5));
-  EXPECT_FALSE(token.waitforLook) << "upright, it rests again";
+  EXPECT_FALSE(token.straightening()) << "upright, it rests again";
 }
 
 TEST(Token, HeldUprightItNeverTilts) {
   QuizRun run({.catalogue = catalogueOf(category(3, 3))});
-  engine::Object& picture = *newBubble(run).child(0)->child(0);
-  picture.get<quiz::kavramScript>()->resettoZeroPosition = true;
+  engine::Object& picture = *newBubble(run).picture.get();
+  picture.get<shared::ConceptToken>()->keepUpright = true;
   run.frames(2);
   picture.setLocalRotation({0, 0, 40});
   run.runFor(0.05);
@@ -129,19 +138,16 @@ TEST(Token, HeldUprightItNeverTilts) {
 
 TEST(PresetBubble, BurstsOpenStraightensAndThenTurns) {
   QuizRun run({.catalogue = catalogueOf(category(3, 3))});
-  engine::Object& bubble = newBubble(run);
-  quiz::bubbleScript& script = bodyOf(bubble);
-  engine::Object& body = *bubble.child(0);
-  engine::Button& button = *body.child(2)->get<engine::Button>();
+  shared::Bubble& bubble = newBubble(run);
+  engine::Object& body = *bubble.body.get();
+  engine::Button& button = *bubble.tapButton->get<engine::Button>();
   button.interactable = false;
   run.frames(1);
-  script.start(script.burn_child());
-  EXPECT_TRUE(script.collisionDetect);
-  EXPECT_EQ(body.get<engine::Animator>()->currentClip(), "burn");
+  bubble.burstOpen();
   auto& animator = *body.get<engine::Animator>();
+  EXPECT_EQ(animator.currentClip(), "burn");
   ASSERT_TRUE(run.runUntil([&] { return animator.currentClip() == "turn_around"; }, 10));
   EXPECT_EQ(body.localRotation().z, 0) << "the turn starts once the body stands exactly upright";
-  EXPECT_EQ(body.child(3)->localRotation().z, 0);
   EXPECT_FALSE(button.interactable);
   ASSERT_TRUE(run.runUntil([&] { return animator.currentClip() == "turn_continuous"; }, 2));
   EXPECT_TRUE(button.interactable);

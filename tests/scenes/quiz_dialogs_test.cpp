@@ -1,28 +1,29 @@
 // The result dialog and the exit dialog on the game screen, and rounds whose content is outside the limits.
 #include "quiz_run.h"
 
-#include "menus/exit_control.h"
-#include "quiz/tebrik_controller.h"
+#include "quiz/result_dialog.h"
+#include "shared/exit_dialog.h"
 
 namespace quiztest {
 namespace {
 
-engine::Object* resultDialog(QuizRun& run) {
-  auto dialogs = run.canvasChildrenNamed("tebriklerDialog");
-  return dialogs.empty() ? nullptr : dialogs.front();
+engine::Object* resultDialog(QuizRun& run) { return run.resultDialog(); }
+
+std::string countText(engine::Object& dialog, const std::string& count) {
+  return engine::objectAtPath(dialog, count + "/Plate/Count")->get<engine::Label>()->text;
 }
 
-std::string countText(engine::Object& dialog, std::size_t child) {
-  return dialog.child(child)->child(0)->child(0)->get<engine::Label>()->text;
-}
+shared::ExitDialog& exitDialog(QuizRun& run) { return *run.named("Canvas/ExitDialog").get<shared::ExitDialog>(); }
 
-menus::ExitControl& exitDialog(QuizRun& run) { return *run.scene().findByName("CloseDialog")->get<menus::ExitControl>(); }
+std::string labelText(engine::Object& root, const std::string& path) {
+  return engine::objectAtPath(root, path)->get<engine::Label>()->text;
+}
 
 // Fixed ticks until the slide has ended (at most `limit`).
 int ticksToTheMiddle(QuizRun& run, int limit = 200) {
-  menus::ExitControl& exit = exitDialog(run);
+  shared::ExitDialog& exit = exitDialog(run);
   long long from = run.runtime().clock().fixedTicksDone();
-  while (exit.openDialog && run.runtime().clock().fixedTicksDone() - from < limit) run.frames(1);
+  while (exit.sliding() && run.runtime().clock().fixedTicksDone() - from < limit) run.frames(1);
   return static_cast<int>(run.runtime().clock().fixedTicksDone() - from);
 }
 
@@ -31,13 +32,16 @@ TEST(ResultDialog, ShowsTheCountsInFrontOfEverythingButTheExitDialog) {
   ASSERT_TRUE(run.runUntil([&] { return resultDialog(run) != nullptr; }, 60));
   engine::Object& dialog = *resultDialog(run);
   run.frames(1);
-  EXPECT_EQ(countText(dialog, 6), "5");
-  EXPECT_EQ(countText(dialog, 7), "1");
-  EXPECT_EQ(dialog.child(1)->get<engine::Label>()->text, state::currentLanguage()->finishDialogTitle);
-  EXPECT_EQ(dialog.siblingIndex() + 1, run.tagged("closeDialog")->siblingIndex());
+  EXPECT_EQ(countText(dialog, "RightCount"), "5");
+  EXPECT_EQ(countText(dialog, "WrongCount"), "1");
+  EXPECT_EQ(labelText(dialog, "Title"), run.session().language()->finishDialogTitle);
+  // Drawn after every control, the reward wheel too, and before the exit dialog.
+  engine::Object& dialogs = run.named("Canvas/Dialogs");
+  EXPECT_EQ(dialog.parent(), &dialogs);
+  EXPECT_GT(dialogs.siblingIndex(), run.named("Canvas/PizzaWheel").siblingIndex());
+  EXPECT_GT(dialogs.siblingIndex(), run.named("Canvas/Controls").siblingIndex());
+  EXPECT_EQ(dialogs.siblingIndex() + 1, run.named("Canvas/ExitDialog").siblingIndex());
   EXPECT_EQ(run.played("Sounds/tebrikler"), 1);
-  // The reward wheel is the fourth child from the end of the canvas, as the market button expects.
-  EXPECT_EQ(run.canvas().child(run.canvas().childCount() - 4)->name(), "PizzaWheel");
 }
 
 struct WalkCase {
@@ -50,64 +54,64 @@ TEST(ResultDialog, NextQuizWalksThreeCategoriesPerLevelThenOpensTheExitDialog) {
     QuizRun run({.level = c.level, .category = c.category, .autoplay = "R", .catalogue = catalogueOf(category(1, 1))});
     ASSERT_TRUE(run.runUntil([&] { return resultDialog(run) != nullptr; }, 10));
     run.frames(1);
-    resultDialog(run)->get<quiz::TebrikController>()->nextCategory();
+    resultDialog(run)->get<quiz::ResultDialog>()->nextQuiz();
     run.frames(2);
-    EXPECT_EQ(state::LevelControllerScript::level, c.nextLevel);
-    EXPECT_EQ(state::CategoryScript::category_number, c.nextCategory);
+    EXPECT_EQ(run.session().level, c.nextLevel);
+    EXPECT_EQ(run.session().quizIndex, c.nextCategory);
     bool last = c.level == 4 && c.category == 2;
-    EXPECT_EQ(exitDialog(run).openDialog || exitDialog(run).object().localPosition().y == 0, last);
+    EXPECT_EQ(exitDialog(run).sliding() || exitDialog(run).object().localPosition().y == 0, last);
     EXPECT_EQ(resultDialog(run) == nullptr, !last) << "the next quiz loads the game screen again";
-    EXPECT_EQ(state::CategoryScript::currentlevelInfo->id, c.nextLevel);
+    EXPECT_EQ(run.session().currentLevel()->id, c.nextLevel);
   }
-  EXPECT_EQ(quiz::nextQuiz({4, 2}), std::nullopt);
-  EXPECT_EQ(quiz::nextQuiz({2, 2}), (quiz::QuizPlace{3, 0}));
+  EXPECT_EQ(quiz::quizAfter({4, 2}), std::nullopt);
+  EXPECT_EQ(quiz::quizAfter({2, 2}), (quiz::QuizPlace{3, 0}));
 }
 
 TEST(ResultDialog, ReplayPlaysTheSameQuizAgainAndClearsTheFinalState) {
   QuizRun run({.level = 3, .category = 1, .autoplay = "R", .catalogue = catalogueOf(category(1, 1))});
   ASSERT_TRUE(run.runUntil([&] { return resultDialog(run) != nullptr; }, 10));
-  EXPECT_TRUE(state::MainScript::notPressAny);
-  resultDialog(run)->get<quiz::TebrikController>()->restart();
+  EXPECT_TRUE(run.session().rewardButtonsLocked);
+  resultDialog(run)->get<quiz::ResultDialog>()->replay();
   run.frames(2);
-  EXPECT_FALSE(state::MainScript::notPressAny);
+  EXPECT_FALSE(run.session().rewardButtonsLocked);
   EXPECT_EQ(resultDialog(run), nullptr);
-  EXPECT_EQ(state::LevelControllerScript::level, 3);
-  EXPECT_EQ(state::CategoryScript::category_number, 1);
+  EXPECT_EQ(run.session().level, 3);
+  EXPECT_EQ(run.session().quizIndex, 1);
   EXPECT_EQ(run.runtime().sceneIndex(), 4);
 }
 
 TEST(ExitDialog, SlidesFromAHeightOf500ToTheMiddleIn21Ticks) {
   QuizRun run({.catalogue = catalogueOf(category(3, 3))});
   run.frames(2);
-  menus::ExitControl& exit = exitDialog(run);
+  shared::ExitDialog& exit = exitDialog(run);
   exit.object().setLocalPosition({0, 500, 0});
-  exit.OpenDialog();
+  exit.open();
   EXPECT_EQ(ticksToTheMiddle(run), 21);
   EXPECT_EQ(exit.object().localPosition(), (engine::Vec3{0, 0, 0}));
-  EXPECT_EQ(exit.object().child(2)->get<engine::Label>()->text, "Leave?");
-  EXPECT_EQ(exit.object().child(1)->child(0)->get<engine::Label>()->text, "Yes");
-  EXPECT_EQ(exit.object().child(3)->child(0)->get<engine::Label>()->text, "No");
+  EXPECT_EQ(labelText(exit.object(), "Title"), "Leave?");
+  EXPECT_EQ(labelText(exit.object(), "Yes/Label"), "Yes");
+  EXPECT_EQ(labelText(exit.object(), "No/Label"), "No");
 }
 
 TEST(ExitDialog, ReopeningSnapsAtOnceAndClosingMidSlideStartsOver) {
   QuizRun run({.catalogue = catalogueOf(category(3, 3))});
   run.frames(2);
-  menus::ExitControl& exit = exitDialog(run);
-  engine::Vec3 waiting = exit.posPrev;
+  shared::ExitDialog& exit = exitDialog(run);
+  engine::Vec3 waiting = exit.waitingPlace();
   EXPECT_GT(waiting.y, 960 + 380) << "the waiting panel is out of sight above the screen";
-  exit.OpenDialog();
+  exit.open();
   ticksToTheMiddle(run);
-  exit.OpenDialog();
+  exit.open();
   EXPECT_EQ(ticksToTheMiddle(run), 1);
   EXPECT_EQ(exit.object().localPosition(), (engine::Vec3{0, 0, 0}));
 
-  exit.CloseDialog();
+  exit.close();
   EXPECT_EQ(exit.object().localPosition(), waiting);
-  exit.OpenDialog();
+  exit.open();
   run.runFor(0.1);
-  exit.CloseDialog();
+  exit.close();
   EXPECT_EQ(exit.object().localPosition(), waiting);
-  EXPECT_TRUE(exit.openDialog);
+  EXPECT_TRUE(exit.sliding());
   long long from = run.runtime().clock().fixedTicksDone();
   while (run.runtime().clock().fixedTicksDone() == from) run.frames(1);
   EXPECT_FLOAT_EQ(exit.object().localPosition().y, waiting.y - 25);
@@ -115,24 +119,28 @@ TEST(ExitDialog, ReopeningSnapsAtOnceAndClosingMidSlideStartsOver) {
 
 TEST(ExitDialog, TheBackKeyOpensItUnlessThePriceDialogIsOpen) {
   QuizRun run({.catalogue = catalogueOf(category(3, 3))});
+  // Any template stands in for the price dialog, which comes with the rewards.
+  run.round().priceDialogTemplate = {"Prefabs/ConceptPicture", &run.runtime().resources().layout("Prefabs/ConceptPicture")};
   run.frames(2);
-  state::PriceDialogControl::isOpen = true;
+  run.round().openPriceDialog();
+  ASSERT_TRUE(run.round().priceDialogOpen());
   run.pressBack();
   run.frames(1);
-  EXPECT_FALSE(exitDialog(run).openDialog);
-  state::PriceDialogControl::isOpen = false;
-  state::MainScript::notPressAny = true;
-  while (!exitDialog(run).openDialog && run.time() < 5) run.pressBack();
-  EXPECT_TRUE(exitDialog(run).openDialog);
-  EXPECT_FALSE(state::MainScript::notPressAny);
+  EXPECT_FALSE(exitDialog(run).sliding());
+  run.childrenOf("Canvas/Dialogs").front()->destroy();
+  run.frames(1);
+  run.session().rewardButtonsLocked = true;
+  run.pressBack();
+  EXPECT_TRUE(exitDialog(run).sliding()) << "the press of any frame counts";
+  EXPECT_FALSE(run.session().rewardButtonsLocked);
 }
 
 TEST(ExitDialog, TheResultDialogsMenuButtonOpensIt) {
   QuizRun run({.autoplay = "R", .catalogue = catalogueOf(category(1, 1))});
   ASSERT_TRUE(run.runUntil([&] { return resultDialog(run) != nullptr; }, 10));
   run.frames(1);
-  resultDialog(run)->get<quiz::TebrikController>()->gotomenu();
-  EXPECT_TRUE(exitDialog(run).openDialog);
+  resultDialog(run)->get<quiz::ResultDialog>()->goToMenu();
+  EXPECT_TRUE(exitDialog(run).sliding());
 }
 
 struct LimitCase {
@@ -146,7 +154,7 @@ TEST(ContentOutsideTheLimits, AnswerBubblesStayWithinOneToNineAndTheConceptsTher
   for (const LimitCase& c : {LimitCase{12, 10, 9, 46}, LimitCase{0, 3, 1, 21}, LimitCase{9, 3, 3, 21}}) {
     QuizRun run({.catalogue = catalogueOf(category(c.bubbleCount, c.concepts))});
     ASSERT_TRUE(run.untilAsking()) << c.bubbleCount;
-    EXPECT_EQ(run.round().animNumber, c.speechStep) << c.bubbleCount;
+    EXPECT_EQ(run.round().spawnStep(), c.speechStep) << c.bubbleCount;
     EXPECT_EQ(static_cast<int>(run.answerBubbles().size()), c.answerBubbles) << c.bubbleCount;
   }
 }
@@ -155,8 +163,8 @@ TEST(ContentOutsideTheLimits, ACategoryWithoutConceptsEndsAtOnceAndEarnsNothing)
   QuizRun run({.catalogue = catalogueOf(category(3, 0))});
   run.frames(2);
   ASSERT_NE(resultDialog(run), nullptr);
-  EXPECT_EQ(countText(*resultDialog(run), 6), "0");
-  EXPECT_EQ(countText(*resultDialog(run), 7), "0");
+  EXPECT_EQ(countText(*resultDialog(run), "RightCount"), "0");
+  EXPECT_EQ(countText(*resultDialog(run), "WrongCount"), "0");
   EXPECT_EQ(run.text("scoreText"), "0/0");
   EXPECT_FALSE(run.runtime().settings().hasKey("lang0pizzaPart0"));
 }
@@ -170,13 +178,13 @@ TEST(ContentOutsideTheLimits, CrossWithEntriesThatNameNoConceptAreNeverShown) {
     std::string asked = run.round().expectedPictureName();
     auto bubbles = run.answerBubbles();
     ASSERT_EQ(bubbles.size(), 2u) << "the asked concept and its one real cross entry";
-    engine::Object* other = run.answerShowing(asked, false);
+    shared::Bubble* other = run.answerShowing(asked, false);
     ASSERT_TRUE(other);
     EXPECT_EQ(QuizRun::pictureOf(*other), asked == "cat" ? "cow" : "cat");
     run.tapBubble(*run.answerShowing(asked));
     run.runFor(3.6);
   }
-  EXPECT_EQ(run.round().correctAnsweredCount, 4);
+  EXPECT_EQ(run.round().rightAnswers(), 4);
   EXPECT_NE(resultDialog(run), nullptr);
 }
 

@@ -18,23 +18,23 @@ TEST(QuizDownload, TheRoundWaitsForAServerPictureWhileFramesGoOn) {
   QuizRun run({.catalogue = catalogueOf(c), .mediaServerPort = server.port()});
 
   run.frames(1);
-  auto bubbles = run.canvasChildrenNamed("BubblePrefab");  // not yet set going as an answer bubble
+  auto bubbles = run.bubbles();  // not yet set going as an answer bubble
   ASSERT_EQ(bubbles.size(), 1u);
-  engine::Object& bubble = *bubbles.front();
+  shared::Bubble& bubble = *bubbles.front()->get<shared::Bubble>();
   long long framesBefore = run.runtime().clock().frameCount();
   run.runFor(0.5);
   EXPECT_GT(run.runtime().clock().frameCount(), framesBefore + 20) << "the screen goes on";
-  EXPECT_EQ(run.round().animNumber, 0) << "the spawn step waits for its picture";
+  EXPECT_EQ(run.round().spawnStep(), 0) << "the spawn step waits for its picture";
   EXPECT_EQ(QuizRun::pictureOf(bubble), "");
-  EXPECT_EQ(bubble.get<engine::Animator>()->currentClip(), "") << "the bubble sets off once it shows its picture";
+  EXPECT_EQ(bubble.object().get<engine::Animator>()->currentClip(), "") << "the bubble sets off once it shows its picture";
 
   ASSERT_TRUE(run.untilAsking(10));
   EXPECT_EQ(QuizRun::pictureOf(bubble), "fox_server");
-  EXPECT_EQ(bubble.name(), "BubblePrefab_Main");
-  EXPECT_EQ(bubble.get<engine::Animator>()->currentClip(), "start0_boy");
+  EXPECT_EQ(bubble.kind(), shared::Bubble::kAnswer);
+  EXPECT_EQ(bubble.object().get<engine::Animator>()->currentClip(), "start0_boy");
   run.tapBubble(bubble);
   run.runFor(3.6);
-  EXPECT_EQ(run.round().correctAnsweredCount, 1);
+  EXPECT_EQ(run.round().rightAnswers(), 1);
   EXPECT_TRUE(fs::exists(run.data() / "fox_server.png"));
 }
 

@@ -4,8 +4,7 @@
 
 #include "engine/physics.h"
 #include "engine/settings.h"
-#include "quiz/bubble_script.h"
-#include "quiz/tebrik_controller.h"
+#include "quiz/result_dialog.h"
 
 #include <gmock/gmock.h>
 
@@ -35,17 +34,17 @@ TEST_P(SpeechStep, AnswerBubblesComeEveryFifthStepAndTheSpeechAtItsStep) {
     auto bubbles = run.answerBubbles();
     if (bubbles.size() > seen) {
       seen = bubbles.size();
-      answerSteps.push_back(run.round().animNumber);
+      answerSteps.push_back(run.round().spawnStep());
       shown.push_back(QuizRun::pictureOf(*bubbles.back()));
     }
-    return state::MainScript::pressBubble;
+    return run.round().asking();
   }));
-  EXPECT_EQ(run.round().animNumber, c.speechStep);
+  EXPECT_EQ(run.round().spawnStep(), c.speechStep);
   std::vector<int> expectedSteps;
   std::vector<std::string> expectedPictures;
   for (int j = 0; j < c.bubbleCount; ++j) {
     expectedSteps.push_back(5 * j);
-    expectedPictures.push_back(shippedBases()[static_cast<std::size_t>(run.round().randoms[static_cast<std::size_t>(j)] - 1)]);
+    expectedPictures.push_back(shippedBases()[static_cast<std::size_t>(run.round().answerSlate()[static_cast<std::size_t>(j)] - 1)]);
   }
   EXPECT_EQ(answerSteps, expectedSteps);
   EXPECT_EQ(shown, expectedPictures);
@@ -63,45 +62,46 @@ INSTANTIATE_TEST_SUITE_P(BubbleCounts, SpeechStep,
 TEST(QuizRound, TapsBeforeTheSpeechAndAfterAPopDoNothing) {
   QuizRun run({.catalogue = catalogueOf(category(3, 5))});
   ASSERT_TRUE(run.runUntil([&] { return run.answerBubbles().size() == 2; }));
-  engine::Object* early = run.answerBubbles().front();
+  shared::Bubble* early = run.answerBubbles().front();
   run.tapBubble(*early);
-  EXPECT_EQ(early->name(), "BubblePrefab_Main");
-  EXPECT_FALSE(state::MainScript::notBurnBubble);
+  EXPECT_FALSE(early->popped());
+  int step = run.round().spawnStep();
+  run.frames(10);
+  EXPECT_GT(run.round().spawnStep(), step) << "the bubbles keep coming";
 
   ASSERT_TRUE(run.untilAsking());
   std::size_t mark = run.traceMark();
-  engine::Object* right = run.answerShowing(run.round().expectedPictureName());
-  engine::Object* other = run.answerShowing(run.round().expectedPictureName(), false);
+  shared::Bubble* right = run.answerShowing(run.round().expectedPictureName());
+  shared::Bubble* other = run.answerShowing(run.round().expectedPictureName(), false);
   ASSERT_TRUE(right && other);
   run.tapBubble(*right);
-  EXPECT_EQ(right->name(), "sil");
+  EXPECT_TRUE(right->popped());
   run.tapBubble(*other);
-  EXPECT_EQ(other->name(), "BubblePrefab_Main");
+  EXPECT_FALSE(other->popped());
   run.runFor(3.5);
   EXPECT_EQ(run.played("Sounds/true", mark) + run.played("Sounds/false", mark), 1);
-  EXPECT_EQ(run.round().correctAnsweredCount, 1);
+  EXPECT_EQ(run.round().rightAnswers(), 1);
 }
 
 TEST(QuizRound, APopBurstsEveryOtherBubbleButNotThePoppedOne) {
   QuizRun run({.catalogue = catalogueOf(category(5, 6))});
   ASSERT_TRUE(run.untilAsking());
-  engine::Object* popped = run.answerBubbles()[2];
-  engine::ObjectRef poppedRef(popped);
+  shared::Bubble* popped = run.answerBubbles()[2];
+  engine::ObjectRef poppedRef(&popped->object());
   std::vector<engine::ObjectRef> others;
-  for (std::size_t i = 0; i < run.canvas().childCount(); ++i)
-    if (run.canvas().child(i)->name().find("BubblePrefab") != std::string::npos && run.canvas().child(i) != popped)
-      others.emplace_back(run.canvas().child(i));
+  for (engine::Object* bubble : run.bubbles())
+    if (bubble != &popped->object()) others.emplace_back(bubble);
   ASSERT_GE(others.size(), 20u);
   run.tapBubble(*popped);
   run.runFor(0.28);
   for (const auto& other : others) EXPECT_FALSE(other) << "a bubble outlived the sweep";
   ASSERT_TRUE(poppedRef);
-  EXPECT_EQ(poppedRef->name(), "sil");
+  EXPECT_TRUE(poppedRef->get<shared::Bubble>()->popped());
   run.runFor(0.1);
   EXPECT_FALSE(poppedRef);
-  // Popping stops the spawn sequence.
-  EXPECT_EQ(run.round().animNumber, quiz::MainScript::kSpawnSteps);
-  EXPECT_TRUE(run.canvasChildrenNamed("BubblePrefab").empty());
+  // Popping stops the spawning.
+  EXPECT_EQ(run.round().spawnStep(), quiz::BubbleSpawner::kSteps);
+  EXPECT_TRUE(run.bubbles().empty());
 }
 
 TEST(QuizRound, TheTokenIsHandedOverOnceAndJudgedByItsPicture) {
@@ -110,20 +110,21 @@ TEST(QuizRound, TheTokenIsHandedOverOnceAndJudgedByItsPicture) {
   std::string expected = run.round().expectedPictureName();
   run.tapBubble(*run.answerShowing(expected, false));
   engine::Object* token = nullptr;
-  ASSERT_TRUE(run.runUntil([&] { return (token = run.scene().findByTag("silinecek")) != nullptr; }, 1));
+  ASSERT_TRUE(run.runUntil([&] { return (token = run.freedToken()) != nullptr; }, 1));
   engine::ObjectRef tokenRef(token);
+  EXPECT_FALSE(token->get<shared::ConceptToken>()->handedOver());
   run.frames(3);
-  EXPECT_EQ(tokenRef->tag(), "silinmeyecek");
-  EXPECT_TRUE(run.tagged("kavramText")->child(1)->activeSelf());
-  EXPECT_FALSE(run.tagged("kavramText")->child(0)->activeSelf());
+  EXPECT_TRUE(tokenRef->get<shared::ConceptToken>()->handedOver());
+  EXPECT_TRUE(run.named("Canvas/ConceptWord/WrongMark").activeSelf());
+  EXPECT_FALSE(run.named("Canvas/ConceptWord/RightMark").activeSelf());
   run.runFor(2.9);
   EXPECT_TRUE(tokenRef) << "the token lives through the feedback";
   run.runFor(0.2);
   EXPECT_FALSE(tokenRef);
-  EXPECT_FALSE(run.tagged("kavramText")->child(1)->activeSelf());
+  EXPECT_FALSE(run.named("Canvas/ConceptWord/WrongMark").activeSelf());
   EXPECT_EQ(run.played("Sounds/false"), 1);
   EXPECT_EQ(run.played("Sounds/true"), 0);
-  EXPECT_EQ(run.round().correctAnsweredCount, 0);
+  EXPECT_EQ(run.round().rightAnswers(), 0);
   EXPECT_EQ(run.text("scoreText"), "0/4");
 }
 
@@ -137,9 +138,9 @@ TEST(QuizRound, ARightAnswerWithACachedPictureCounts) {
                   data / "zebra_only_cached.png");
   };
   QuizRun run(start);
-  ASSERT_TRUE(run.runUntil([] { return state::MainScript::notPressAny; }, 30));
+  ASSERT_TRUE(run.runUntil([&] { return run.session().rewardButtonsLocked; }, 30));
   run.runFor(3.2);
-  EXPECT_EQ(run.round().correctAnsweredCount, 3);
+  EXPECT_EQ(run.round().rightAnswers(), 3);
   EXPECT_EQ(run.played("Sounds/true"), 3);
 }
 
@@ -150,7 +151,7 @@ TEST(QuizRound, FloorBouncesAfterAPopSoundSofterEachTime) {
   ASSERT_TRUE(run.untilAsking());
   run.tapBubble(*run.answerBubbles().front());
   engine::Object* token = nullptr;
-  ASSERT_TRUE(run.runUntil([&] { return (token = run.scene().findByTag("silinmeyecek")) != nullptr; }, 1));
+  ASSERT_TRUE(run.runUntil([&] { return (token = run.freedToken()) != nullptr; }, 1));
   // Dropped from just above the floor, the token bounces often enough within its three seconds.
   engine::Object& floor = *run.scene().findByName("Floor");
   token->setCanvasPosition({0, floor.canvasPosition().y + floor.size().y / 2 + 160});
@@ -191,53 +192,52 @@ TEST(QuizRound, ScoreLabelAndBarFollowTheRightAnswers) {
   QuizRun run({.level = 2, .category = 1, .autoplay = "RRRRWW"});
   run.frames(1);
   EXPECT_EQ(run.text("scoreText"), "0/6");
-  ASSERT_TRUE(run.runUntil([&] { return run.round().correctAnsweredCount == 4; }, 40));
+  ASSERT_TRUE(run.runUntil([&] { return run.round().rightAnswers() == 4; }, 40));
   EXPECT_EQ(run.text("scoreText"), "4/6");
-  EXPECT_NEAR(run.tagged("scoreBar")->child(1)->get<engine::Image>()->fillAmount, 4.0 / 6, 1e-6);
+  EXPECT_NEAR(run.named("Canvas/ScoreBar/Fill").get<engine::Image>()->fillAmount, 4.0 / 6, 1e-6);
 }
 
 TEST(QuizRound, APerfectRoundStoresItsWheelSlotAndOneWrongAnswerStoresNothing) {
   for (const std::string pattern : {"R", "RRRRRW"}) {
     QuizRun run({.level = 2, .category = 1, .language = 0, .autoplay = pattern});
-    ASSERT_TRUE(run.runUntil([] { return state::MainScript::notPressAny; }, 60)) << pattern;
-    state::PizzaScript::updatePart = false;
+    ASSERT_TRUE(run.runUntil([&] { return run.session().rewardButtonsLocked; }, 60)) << pattern;
     run.runFor(3.2);
     bool perfect = pattern == "R";
     EXPECT_EQ(run.runtime().settings().getInt("lang0pizzaPart4", 0), perfect ? 1 : 0) << pattern;
-    EXPECT_EQ(state::PizzaScript::updatePart, perfect) << pattern;
-    EXPECT_EQ(run.canvasChildrenNamed("tebriklerDialog").size(), 1u);
+    EXPECT_EQ(run.childrenOf("Canvas/Dialogs", "ResultDialog").size(), 1u);
   }
 }
 
 TEST(QuizRound, AfterTheLastAnswerThePriceButtonDoesNothing) {
   QuizRun run({.autoplay = "R", .catalogue = catalogueOf(category(1, 2))});
-  // Any template stands in for the price dialog, which comes with the market.
-  run.round().priceDialogPrefab = {"Prefabs/Kavram", &run.runtime().resources().layout("Prefabs/Kavram")};
-  ASSERT_TRUE(run.runUntil([&] { return run.round().correctAnsweredCount == 1; }, 10));
-  std::size_t children = run.canvas().childCount();
+  // Any template stands in for the price dialog, which comes with the rewards.
+  run.round().priceDialogTemplate = {"Prefabs/ConceptPicture", &run.runtime().resources().layout("Prefabs/ConceptPicture")};
+  ASSERT_TRUE(run.runUntil([&] { return run.round().rightAnswers() == 1; }, 10));
   run.round().openPriceDialog();
-  EXPECT_TRUE(state::PriceDialogControl::isOpen) << "while the round goes on it opens";
-  ASSERT_EQ(run.canvas().childCount(), children + 1);
-  EXPECT_EQ(run.canvas().child(children - 1)->name(), "Kavram") << "just behind the child that was last";
-  state::PriceDialogControl::isOpen = false;
-  ASSERT_TRUE(run.runUntil([] { return state::MainScript::notPressAny; }, 10));
+  EXPECT_TRUE(run.round().priceDialogOpen()) << "while the round goes on it opens";
+  auto opened = run.childrenOf("Canvas/Dialogs", "ConceptPicture");
+  ASSERT_EQ(opened.size(), 1u) << "among the dialogs, in front of all but the exit dialog";
+  opened.front()->destroy();  // as the dialog closes itself
+  run.frames(1);
+  EXPECT_FALSE(run.round().priceDialogOpen());
+  ASSERT_TRUE(run.runUntil([&] { return run.session().rewardButtonsLocked; }, 10));
   run.round().openPriceDialog();
-  EXPECT_FALSE(state::PriceDialogControl::isOpen);
+  EXPECT_FALSE(run.round().priceDialogOpen());
 }
 
 TEST(QuizRound, OneConceptMakesARoundOfOneQuestionEndingInItsResult) {
   QuizRun run({.autoplay = "R", .catalogue = catalogueOf(category(1, 1))});
-  ASSERT_TRUE(run.runUntil([&] { return !run.canvasChildrenNamed("tebriklerDialog").empty(); }, 10));
-  EXPECT_EQ(run.round().kavramCount, 1);
+  ASSERT_TRUE(run.runUntil([&] { return run.resultDialog() != nullptr; }, 10));
+  EXPECT_EQ(run.round().conceptCount(), 1);
   EXPECT_EQ(run.played("Sounds/true"), 1);
   EXPECT_EQ(run.played("Sounds/tebrikler"), 1);
 }
 
 TEST(QuizRound, TheCategoryIsSpokenOnReplayNotWhenComingFromTheMenus) {
   QuizRun run({.autoplay = "R", .catalogue = catalogueOf(category(1, 1))});
-  ASSERT_TRUE(run.runUntil([&] { return !run.canvasChildrenNamed("tebriklerDialog").empty(); }, 10));
+  ASSERT_TRUE(run.runUntil([&] { return run.resultDialog() != nullptr; }, 10));
   EXPECT_EQ(run.played("Sounds/AnaKavramlar/tr_cat_animals"), 0);
-  run.canvasChildrenNamed("tebriklerDialog").front()->get<quiz::TebrikController>()->restart();
+  run.resultDialog()->get<quiz::ResultDialog>()->replay();
   run.frames(3);
   EXPECT_EQ(run.played("Sounds/AnaKavramlar/tr_cat_animals"), 1);
 }
@@ -247,16 +247,14 @@ TEST(QuizRound, TheAvatarChooserFollowsTheStoredContentVersion) {
     std::optional<int> version;
     bool offered;
   };
-  for (const Case& c : {Case{4, true}, Case{5, false}, Case{std::nullopt, false}, Case{-3, true}}) {
+  for (const Case& c : {Case{4, true}, Case{5, false}, Case{std::nullopt, false}, Case{-3, false}, Case{-4, true}}) {
     Start start{.catalogue = catalogueOf(category(3, 3))};
     start.prepareData = [&](const fs::path& data) {
       if (c.version) engine::Settings(data / "settings.txt").setInt("JsonVersion", *c.version);
     };
     QuizRun run(start);
     run.frames(1);
-    auto chooser = run.canvasChildrenNamed("ChangeAvatar");
-    ASSERT_EQ(chooser.size(), 1u);
-    EXPECT_EQ(chooser.front()->activeSelf(), c.offered) << (c.version ? std::to_string(*c.version) : "none");
+    EXPECT_EQ(run.named("Canvas/ChangeAvatar").activeSelf(), c.offered) << (c.version ? std::to_string(*c.version) : "none");
   }
 }
 

@@ -1,15 +1,17 @@
-// A headless round on the real game screen, started in-process at scene 4, with the trace kept and the
-// process-wide fields set as the menus would leave them. Small catalogues can stand in for the shipped one.
+// A headless round on the real game screen, started in-process at scene 4 as the menus would leave it,
+// with the trace kept. Small catalogues can stand in for the shipped one.
 #pragma once
 
 #include "support/temp_folder.h"
 #include "app/game.h"
-#include "content/process_state.h"
+#include "content/game_session.h"
 #include "engine/image.h"
 #include "engine/label.h"
 #include "engine/runtime.h"
 #include "engine/trace.h"
-#include "quiz/main_script.h"
+#include "quiz/round_controller.h"
+#include "shared/bubble.h"
+#include "shared/concept_token.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +26,8 @@
 namespace quiztest {
 
 namespace fs = std::filesystem;
-using Concept = content::CategoryModel::SubCategory;
-using Category = content::CategoryModel::MainCategory;
+using Concept = content::Concept;
+using Category = content::Quiz;
 
 // Concepts whose pictures and speech the build makes: ids 1.. in this order.
 inline const std::vector<std::string>& shippedBases() {
@@ -85,14 +87,6 @@ struct Start {
 class QuizRun {
  public:
   explicit QuizRun(Start start = {}) : data_(testsupport::freshFolder("round")) {
-    state::LevelControllerScript::languages =
-        start.catalogue ? std::make_shared<const content::Languages>(*start.catalogue) : nullptr;
-    state::MainScript::playSound = false;
-    state::MainScript::pressBubble = false;
-    state::MainScript::notPressAny = false;
-    state::MainScript::avatarNumber = 1;
-    state::PriceDialogControl::isOpen = false;
-    state::PizzaScript::updatePart = false;
     if (start.prepareData) start.prepareData(data_);
     app::GameOptions options;
     options.headless = true;
@@ -112,6 +106,8 @@ class QuizRun {
     options.autoplay = start.autoplay;
     engine::trace().setOutput(&trace_);
     runtime_ = app::startGame(options);
+    // The round starts at the first frame, on whatever catalogue the session holds by then.
+    if (start.catalogue) session().catalogue = std::make_shared<const content::Languages>(*start.catalogue);
   }
   ~QuizRun() {
     runtime_.reset();
@@ -119,6 +115,7 @@ class QuizRun {
   }
 
   engine::Runtime& runtime() { return *runtime_; }
+  content::GameSession& session() { return runtime_->service<content::GameSession>(); }
   double time() const { return runtime_->clock().time(); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) runtime_->runFrame();
@@ -140,23 +137,38 @@ class QuizRun {
   engine::Object& scene() { return runtime_->scene(); }
   engine::Object* tagged(const std::string& tag) { return scene().findByTag(tag); }
   engine::Object& canvas() { return *tagged("canvas"); }
-  quiz::MainScript& round() { return *tagged("MainController")->get<quiz::MainScript>(); }
+  engine::Object& named(const std::string& path) { return *engine::objectAtPath(scene(), path); }
+  quiz::RoundController& round() { return *scene().getInChildren<quiz::RoundController>(); }
   std::string text(const std::string& tag) { return tagged(tag)->get<engine::Label>()->text; }
 
-  std::vector<engine::Object*> canvasChildrenNamed(const std::string& name) {
+  // The children of a layer of the screen that are not on their way out.
+  std::vector<engine::Object*> childrenOf(const std::string& path, const std::string& name = "") {
     std::vector<engine::Object*> found;
-    for (std::size_t i = 0; i < canvas().childCount(); ++i)
-      if (canvas().child(i)->name() == name && !canvas().child(i)->destroyPending()) found.push_back(canvas().child(i));
+    engine::Object& layer = named(path);
+    for (std::size_t i = 0; i < layer.childCount(); ++i)
+      if ((name.empty() || layer.child(i)->name() == name) && !layer.child(i)->destroyPending())
+        found.push_back(layer.child(i));
     return found;
   }
-  std::vector<engine::Object*> answerBubbles() { return canvasChildrenNamed("BubblePrefab_Main"); }
+  std::vector<engine::Object*> bubbles() { return childrenOf("Canvas/Bubbles"); }
+  engine::Object* resultDialog() {
+    auto dialogs = childrenOf("Canvas/Dialogs", "ResultDialog");
+    return dialogs.empty() ? nullptr : dialogs.front();
+  }
+  std::vector<shared::Bubble*> answerBubbles() { return round().answerBubbles(); }
+  // The picture freed by the last pop, once it is on the canvas.
+  engine::Object* freedToken() {
+    for (engine::Object* child : childrenOf("Canvas"))
+      if (auto* token = child->get<shared::ConceptToken>(); token && token->freed()) return child;
+    return nullptr;
+  }
 
-  static std::string pictureOf(engine::Object& bubble) {
-    auto* image = bubble.child(0)->child(0)->get<engine::Image>();
+  static std::string pictureOf(const shared::Bubble& bubble) {
+    auto* image = bubble.picture->get<engine::Image>();
     return image->picture ? image->picture->name() : "";
   }
-  engine::Object* answerShowing(const std::string& picture, bool showing = true) {
-    for (engine::Object* b : answerBubbles())
+  shared::Bubble* answerShowing(const std::string& picture, bool showing = true) {
+    for (shared::Bubble* b : answerBubbles())
       if ((pictureOf(*b) == picture) == showing) return b;
     return nullptr;
   }
@@ -169,14 +181,14 @@ class QuizRun {
     runtime_->input().queuePointer(engine::Input::PointerAction::Up, at);
     runtime_->runFrame();
   }
-  void tapBubble(engine::Object& bubble) { tap(*bubble.child(0)->child(2)); }
+  void tapBubble(shared::Bubble& bubble) { tap(*bubble.tapButton.get()); }
   void pressBack() {
     runtime_->input().pressBack();
     runtime_->runFrame();
   }
   // Runs until the question may be answered.
   bool untilAsking(double seconds = 10) {
-    return runUntil([] { return state::MainScript::pressBubble; }, seconds);
+    return runUntil([this] { return round().asking(); }, seconds);
   }
 
   // The clips played since `from` (in trace order), with their volumes.

@@ -16,20 +16,20 @@ namespace fs = std::filesystem;
 const char* kRound = R"(# level 2, shapes: six concepts, three answer bubbles a question
 wait 2.1
 expect #scoreText text 0/6
-expect #kavramText/0 active-self false
+expect #conceptWord/RightMark active-self false
 screenshot SHOTS/quiz-question.png
 wait 40
-expect @tebriklerDialog active true
-expect @tebriklerDialog/6/0/0 text 5
-expect @tebriklerDialog/7/0/0 text 1
+expect @ResultDialog active true
+expect @ResultDialog/RightCount/Plate/Count text 5
+expect @ResultDialog/WrongCount/Plate/Count text 1
 expect #scoreText text 5/6
 screenshot SHOTS/quiz-result.png
 setting lang0pizzaPart4
-tap @tebriklerDialog/MenuButton
+tap @ResultDialog/MenuButton
 wait 2
-expect @CloseDialog position 0,0
+expect #exitDialog position 0,0
 screenshot SHOTS/quiz-exit.png
-tap @CloseDialog/1
+tap #exitDialog/Yes
 frames 2
 expect - scene 3
 )";

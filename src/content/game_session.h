@@ -1,0 +1,53 @@
+// The game session: what outlives a scene. The loaded catalogue, the child's place in it (language, level,
+// quiz), the avatar, and the few requests that one screen leaves for another. The app makes it and the
+// runtime keeps it for the whole run; everything else lives on the objects of its screen.
+#pragma once
+
+#include "content/catalogue.h"
+#include "content/deployment.h"
+#include "engine/runtime.h"
+
+#include <memory>
+
+namespace content {
+
+enum class Avatar { Girl = 0, Boy = 1 };
+
+class GameSession : public engine::Service {
+ public:
+  explicit GameSession(Deployment deployment) : deployment(std::move(deployment)) {}
+
+  const Deployment deployment;
+
+  // Null until a catalogue has been read. Never changed in place, so a screen may hold it while it works.
+  std::shared_ptr<const Languages> catalogue;
+  int languageIndex = 0;
+  int level = 1;      // 1-based, as the level buttons count
+  int quizIndex = 0;  // the quiz's 0-based place in its level
+  Avatar avatar = Avatar::Boy;
+
+  // The records at those places; null where the catalogue has no such entry.
+  const Language* language() const;
+  const Level* currentLevel() const;
+  const Quiz* currentQuiz() const;
+
+  // The level screen's bubble sounds: its bubbling and the pops of expiring decoration bubbles are heard
+  // only while this is on. The level screen turns it on; the market turns it off while it is open.
+  bool bubbleSoundsOn = false;
+  // A round starts by speaking its quiz's name, except right after the menus, which have just spoken it.
+  bool announceQuizAtRoundStart = false;
+  // The round is over: the price dialog and the reward wheel refuse presses until a replay or the exit
+  // dialog lifts it.
+  bool rewardButtonsLocked = false;
+  // One-shot request: the category screen swaps its music's volume v for 1 - v at its next fixed tick (the
+  // market asks when it opens and when it closes).
+  bool swapCategoryMusicVolume = false;
+};
+
+// The running game's session.
+GameSession& session();
+
+// The avatar chooser is offered only while the stored content version is even (a missing one is -1).
+bool avatarChooserOffered();
+
+}  // namespace content

@@ -1,0 +1,142 @@
+#include "content/splash_screen.h"
+
+#include "content/game_session.h"
+#include "content/media_cache.h"
+#include "content/scenes.h"
+#include "content/stored_keys.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/sound.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace content {
+namespace {
+
+const char* kVersionPath = "/VESKO001_Zubrik_JSON/GetVersion";
+const char* kLanguagesPath = "/VESKO001_Zubrik_JSON/ListLanguages";
+
+void takeCatalogue(Languages languages) { session().catalogue = std::make_shared<const Languages>(std::move(languages)); }
+
+// A catalogue without languages would leave the child nothing to play: it is neither taken nor stored,
+// so the shipped copy serves instead.
+std::optional<Languages> usable(std::optional<Languages> languages, const std::string& source) {
+  if (languages && languages->empty()) {
+    engine::log().warn("catalogue from " + source + " has no languages; not used");
+    return std::nullopt;
+  }
+  return languages;
+}
+
+std::string_view trimmed(std::string_view text) {
+  auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+std::filesystem::path SplashScreen::storedCataloguePath(int version) {
+  return engine::runtime().files().persistentDataPath() / ("categories_" + std::to_string(version) + ".txt");
+}
+
+std::optional<int> SplashScreen::versionFromAnswer(std::string_view answer) {
+  // Without the key there is no version: the number is never read from some other place.
+  constexpr std::string_view key = "currentVersion";
+  std::size_t at = answer.find(key);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::size_t begin = at + key.size() + 2;  // the closing quote and the colon
+  if (begin > answer.size()) return std::nullopt;
+  std::string_view rest = answer.substr(begin);
+  std::size_t brace = rest.find('}');
+  if (brace == std::string_view::npos) return std::nullopt;
+  std::string_view number = trimmed(rest.substr(0, brace));
+  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+  int version = 0;
+  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), version);
+  if (number.empty() || error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  return version;
+}
+
+void SplashScreen::onLoad() {
+  engine::Settings& settings = engine::runtime().settings();
+  GameSession& game = session();
+  languageChosen_ = settings.getInt(keys::firstOpen, 0) != 0;
+  if (languageChosen_) game.languageIndex = settings.getInt(keys::selectedLanguage, 0);
+  game.avatar = settings.getInt(keys::avatar, 1) == 0 ? Avatar::Girl : Avatar::Boy;
+}
+
+void SplashScreen::onStart() { start(showThenLeave()); }
+
+engine::Sequence SplashScreen::showThenLeave() {
+  engine::SoundPlayer& tune = engine::soundPlayerOf(object());
+  start(loadCatalogue());
+  tune.clip = engine::soundClip("Sounds/bolumloop");
+  tune.loop = true;
+  tune.play();
+  co_await engine::wait(kSeconds);
+  co_await engine::nextFrame();
+  // Whatever went wrong with the stored copy and the server, the later screens get a catalogue.
+  if (!session().catalogue)
+    if (auto shipped = readShippedCatalogue()) takeCatalogue(std::move(*shipped));
+  openScene(languageChosen_ ? Scene::Level : Scene::Language);
+}
+
+engine::Sequence SplashScreen::loadCatalogue() {
+  engine::Runtime& rt = engine::runtime();
+  int version = rt.settings().getInt(keys::contentVersion, -1);
+  bool network = rt.app().networkReachable();
+  if (version == -1 && !network) {
+    if (auto shipped = readShippedCatalogue()) takeCatalogue(std::move(*shipped));
+    co_return;
+  }
+  if (network) {
+    start(askContentVersion());
+    co_await engine::wait(2);
+  }
+  version = rt.settings().getInt(keys::contentVersion, -1);
+  std::filesystem::path stored = storedCataloguePath(version);
+  if (engine::Files::exists(stored) && rt.app().platform() != engine::Platform::Web) {
+    auto request = rt.web().get(localUrl(stored));
+    co_await engine::untilDone(*request);
+    if (auto languages = usable(readServerAnswer(request->text(), stored.string()), stored.string())) {
+      takeCatalogue(std::move(*languages));
+    } else {
+      // A stored file that does not read must not lock this version out: ask the server, and let a
+      // readable answer take the broken file's place.
+      co_await requestLanguageList(stored, true);
+    }
+  } else {
+    co_await requestLanguageList(stored, false);
+  }
+}
+
+engine::Sequence SplashScreen::requestLanguageList(std::filesystem::path storedFile, bool replaceBrokenFile) {
+  std::string url = session().deployment.contentServerUrl + kLanguagesPath;
+  auto request = engine::runtime().web().get(url);
+  co_await engine::untilDone(*request);
+  if (request->failed()) co_return;
+  auto languages = usable(readServerAnswer(request->text(), url), url);
+  if (!languages) co_return;
+  takeCatalogue(std::move(*languages));
+  // Only readable answers are stored, and a good stored copy is never replaced.
+  if (replaceBrokenFile || !engine::Files::exists(storedFile)) engine::Files::writeAllBytes(storedFile, request->bytes());
+}
+
+engine::Sequence SplashScreen::askContentVersion() {
+  std::string url = session().deployment.contentServerUrl + kVersionPath;
+  auto request = engine::runtime().web().get(url);
+  co_await engine::untilDone(*request);
+  if (request->failed()) co_return;
+  auto version = versionFromAnswer(request->text());
+  if (!version) {
+    engine::log().warn("content version answer from " + url + " holds no version");
+    co_return;
+  }
+  engine::runtime().settings().setInt(keys::contentVersion, *version);
+}
+
+}  // namespace content

@@ -1,0 +1,36 @@
+// The splash screen: restores what the later screens need from the stored settings, plays its tune for
+// nine seconds while the catalogue loads (the stored copy of the server's content version, else the
+// server's, else the shipped one), then opens the language screen on a first start, the level screen
+// otherwise.
+#pragma once
+
+#include "engine/component.h"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace content {
+
+class SplashScreen : public engine::Behaviour {
+ public:
+  static constexpr double kSeconds = 9;
+
+  void onLoad() override;
+  void onStart() override;
+
+  // The stored catalogue file for a content version: "<data folder>/categories_<version>.txt".
+  static std::filesystem::path storedCataloguePath(int version);
+  // The version number in a content-version answer, if it holds one.
+  static std::optional<int> versionFromAnswer(std::string_view answer);
+
+ private:
+  engine::Sequence showThenLeave();
+  engine::Sequence loadCatalogue();
+  engine::Sequence askContentVersion();
+  engine::Sequence requestLanguageList(std::filesystem::path storedFile, bool replaceBrokenFile);
+
+  bool languageChosen_ = false;
+};
+
+}  // namespace content

@@ -1,0 +1,148 @@
+#include "menus/level_screen.h"
+
+#include "content/game_session.h"
+#include "content/media_cache.h"
+#include "content/scenes.h"
+#include "content/stored_keys.h"
+#include "engine/label.h"
+#include "engine/runtime.h"
+#include "shared/decoration_wave.h"
+#include "shared/exit_dialog.h"
+
+#include <algorithm>
+
+namespace menus {
+namespace {
+
+void setActive(const engine::ObjectRef& object, bool active) {
+  if (object) object->setActive(active);
+}
+
+}  // namespace
+
+void LevelScreen::describe(engine::Members& m) {
+  m.required("bubbleTemplate", bubbleTemplate);
+  m.field("marketTemplate", marketTemplate);
+  m.required("decorationLayer", decorationLayer);
+  m.required("heading", heading);
+  m.required("flag", flag);
+  m.required("exitDialog", exitDialog);
+  m.required("avatarChooser", avatarChooser);
+  m.required("marketLayer", marketLayer);
+  m.required("levelButtons", levelButtons);
+  m.operation("openLevel", this, &LevelScreen::openLevel);
+  m.operation("openLanguageScreen", this, &LevelScreen::openLanguageScreen);
+  m.operation("openMarket", this, &LevelScreen::openMarket);
+  m.operation("closeMarket", this, &LevelScreen::closeMarket);
+  m.operation("leaveGame", this, &LevelScreen::leaveGame);
+}
+
+void LevelScreen::onLoad() {
+  bubbling_ = &engine::soundPlayerOf(object());
+  jingle_ = &object().add<engine::SoundPlayer>();
+  jingle_->loop = true;
+  jingle_->clip = engine::soundClip("Sounds/intro");
+  jingle_->setVolume(kMusicVolume / 3);
+  jingle_->play();
+  bubbling_->setVolume(kMusicVolume);
+  if (!content::avatarChooserOffered()) setActive(avatarChooser, false);
+}
+
+void LevelScreen::onStart() {
+  content::GameSession& game = content::session();
+  int stored = engine::runtime().settings().getInt(content::keys::selectedLanguage, 0);
+  int count = game.catalogue ? static_cast<int>(game.catalogue->size()) : 0;
+  // A stored index that this catalogue does not have (a smaller catalogue came since) means the first language.
+  game.languageIndex = stored >= 0 && stored < count ? stored : 0;
+  showLanguage();
+  game.announceQuizAtRoundStart = false;
+  game.bubbleSoundsOn = true;
+  start(bubbleShow());
+}
+
+void LevelScreen::showLanguage() {
+  const content::Language* language = content::session().language();
+  if (!language) return;
+  start(content::showPicture(flag, content::languageFlag(*language)));
+  engine::setLabelText(heading.get(), language->levelTitle);
+  for (std::size_t i = 0; i < levelButtons.size(); ++i) {
+    const LevelButton& level = levelButtons[i];
+    bool shown = static_cast<int>(i) < kLevelsAlwaysShown || i < language->levels.size();
+    setActive(level.button, shown);
+    setActive(level.mark, shown);
+    if (shown) engine::setLabelText(level.label.get(), language->categoryTitle + "  " + std::to_string(i + 1));
+  }
+}
+
+engine::Sequence LevelScreen::bubbleShow() {
+  while (true) {
+    if (content::session().bubbleSoundsOn) {
+      bubbling_->clip = engine::soundClip("Sounds/toplubaloncuk");
+      bubbling_->play();
+    }
+    start(fadeOutBubbling(3.0f));
+    start(shared::decorationWave(bubbleTemplate, decorationLayer, {25, 3, 5.0f, 2.0 / 25}));
+    co_await engine::wait(15);
+  }
+}
+
+engine::Sequence LevelScreen::fadeOutBubbling(float after) {
+  co_await engine::wait(after);
+  while (bubbling_->volume() > 0) {
+    bubbling_->setVolume(std::max(0.0f, bubbling_->volume() - 0.01f));
+    co_await engine::wait(0.01);
+  }
+  bubbling_->stop();
+  bubbling_->setVolume(kMusicVolume);
+}
+
+void LevelScreen::fixedTick() {
+  float volume = content::session().bubbleSoundsOn ? kMusicVolume : 0.0f;
+  bubbling_->setVolume(volume);
+  jingle_->setVolume(volume / 3);
+}
+
+void LevelScreen::onBack() {
+  if (auto* dialog = exitDialog ? exitDialog->get<shared::ExitDialog>() : nullptr) dialog->open();
+}
+
+void LevelScreen::openLevel(int level) {
+  content::GameSession& game = content::session();
+  const content::Language* language = game.language();
+  // A button for a level this language does not have leads nowhere.
+  if (!language || level < 1 || level > static_cast<int>(language->levels.size())) return;
+  game.level = level;
+  content::openScene(content::Scene::Category);
+}
+
+void LevelScreen::openLanguageScreen() { content::openScene(content::Scene::Language); }
+
+void LevelScreen::openMarket() {
+  // Until the market exists, the chooser keeps its place.
+  engine::Object* layer = marketLayer.get();
+  if (!marketTemplate || !layer || market_) return;
+  if (avatarChooser) avatarChooser->destroy();
+  market_ = engine::ObjectRef(&engine::runtime().instantiate(*marketTemplate.layout, *layer));
+}
+
+void LevelScreen::closeMarket() {
+  engine::Object* layer = marketLayer.get();
+  if (!market_ || !layer) return;
+  market_->destroy();
+  market_ = {};
+  engine::Runtime& rt = engine::runtime();
+  const engine::Layout* chooser = rt.resources().findLayout("Prefabs/changeAvatar");
+  if (chooser && content::avatarChooserOffered())
+    avatarChooser = engine::ObjectRef(&rt.instantiate(*chooser, *layer));
+}
+
+void LevelScreen::leaveGame() {
+  engine::Runtime& rt = engine::runtime();
+  // A browser page cannot end itself: it goes to the portal instead.
+  if (rt.app().platform() != engine::Platform::Web)
+    rt.app().quit();
+  else
+    rt.app().openUrl(content::session().deployment.portalUrl);
+}
+
+}  // namespace menus

@@ -1,0 +1,60 @@
+#include "quiz/result_dialog.h"
+
+#include "content/game_session.h"
+#include "content/scenes.h"
+#include "engine/label.h"
+#include "shared/exit_dialog.h"
+
+namespace quiz {
+
+std::optional<QuizPlace> quizAfter(QuizPlace current) {
+  int quiz = (current.quiz + 1) % 3;
+  int level = quiz == 0 ? current.level + 1 : current.level;
+  if (level == 5) return std::nullopt;
+  return QuizPlace{level, quiz};
+}
+
+void ResultDialog::describe(engine::Members& m) {
+  m.required("title", title);
+  m.required("rightCount", rightCount);
+  m.required("wrongCount", wrongCount);
+  m.operation("replay", this, &ResultDialog::replay);
+  m.operation("goToMenu", this, &ResultDialog::goToMenu);
+  m.operation("nextQuiz", this, &ResultDialog::nextQuiz);
+  m.operation("openMarket", this, &ResultDialog::openMarket);
+}
+
+void ResultDialog::onStart() {
+  if (const content::Language* language = content::session().language())
+    engine::setLabelText(title.get(), language->finishDialogTitle);
+}
+
+void ResultDialog::show(int right, int wrong, engine::ObjectRef exitDialog) {
+  engine::setLabelText(rightCount.get(), std::to_string(right));
+  engine::setLabelText(wrongCount.get(), std::to_string(wrong));
+  exitDialog_ = exitDialog;
+}
+
+void ResultDialog::replay() {
+  content::session().rewardButtonsLocked = false;
+  content::openScene(content::Scene::Game);
+}
+
+void ResultDialog::goToMenu() {
+  if (auto* dialog = exitDialog_ ? exitDialog_->get<shared::ExitDialog>() : nullptr) dialog->open();
+}
+
+void ResultDialog::nextQuiz() {
+  content::GameSession& game = content::session();
+  auto next = quizAfter({game.level, game.quizIndex});
+  if (!next) {
+    goToMenu();
+    return;
+  }
+  // A catalogue with fewer levels leaves no level to go to; the round then finds no concepts and ends.
+  game.level = next->level;
+  game.quizIndex = next->quiz;
+  replay();
+}
+
+}  // namespace quiz

@@ -1,0 +1,43 @@
+// The result dialog ("Prefabs/tebriklerDialog"): the title, the counts of right and wrong answers, and the
+// buttons replay, menu, next quiz and market.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/object.h"
+
+#include <optional>
+
+namespace quiz {
+
+class ResultDialog : public engine::Behaviour {
+ public:
+  engine::ObjectRef title;
+  engine::ObjectRef rightCount;
+  engine::ObjectRef wrongCount;
+
+  void describe(engine::Members& m) override;
+  void onStart() override;
+
+  // Shows the counts; the menu button opens `exitDialog`, the screen's.
+  void show(int right, int wrong, engine::ObjectRef exitDialog);
+
+  void replay();
+  void goToMenu();
+  void nextQuiz();
+  // The market comes with the rewards; until then the button does nothing.
+  void openMarket() {}
+
+ private:
+  engine::ObjectRef exitDialog_;
+};
+
+// The quiz after (level, quiz): the next quiz of the level, or the first of the next level; none after
+// the third quiz of level 4.
+struct QuizPlace {
+  int level;
+  int quiz;
+  bool operator==(const QuizPlace&) const = default;
+};
+std::optional<QuizPlace> quizAfter(QuizPlace current);
+
+}  // namespace quiz

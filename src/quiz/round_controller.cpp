@@ -1,0 +1,222 @@
+#include "quiz/round_controller.h"
+
+#include "content/game_session.h"
+#include "content/media_cache.h"
+#include "content/scenes.h"
+#include "content/stored_keys.h"
+#include "engine/image.h"
+#include "engine/label.h"
+#include "engine/runtime.h"
+#include "engine/sound.h"
+#include "quiz/bounce_floor.h"
+#include "quiz/result_dialog.h"
+#include "shared/exit_dialog.h"
+
+namespace quiz {
+namespace {
+
+const Concepts kNoConcepts;
+
+ClockSecond localClockSecond() {
+  return [] { return engine::runtime().app().localClockSecond(); };
+}
+
+// How a freed picture moves by its quiz: hanging, rising or falling.
+float tokenGravityScale(const content::Quiz& quiz) {
+  if (quiz.categoryAnimationType == "stay") return 0;
+  if (quiz.categoryAnimationType == "up") return -0.8f;
+  return 1;
+}
+
+void setActive(const engine::ObjectRef& object, bool active) {
+  if (object) object->setActive(active);
+}
+
+}  // namespace
+
+RoundController::RoundController()
+    : spawner_(*this, {.bubbleTemplate = bubbleTemplate,
+                       .layer = bubbleLayer,
+                       .group = group_,
+                       .bubbleMade = [this] { silenceFloor(); },
+                       .speechStepReached = [this] { openQuestion(); }}),
+      speech_(*this) {
+  group_->popped = [this] { answerPopped(); };
+  group_->tokenHandedOver = [this](engine::Object& token) { start(judge(engine::ObjectRef(&token))); };
+}
+
+// The bubbles hold the group past this controller only while their scene is torn down; they must not
+// call into it then.
+RoundController::~RoundController() {
+  group_->popped = nullptr;
+  group_->tokenHandedOver = nullptr;
+}
+
+void RoundController::describe(engine::Members& m) {
+  m.required("bubbleTemplate", bubbleTemplate);
+  m.required("resultDialogTemplate", resultDialogTemplate);
+  m.field("priceDialogTemplate", priceDialogTemplate);
+  m.required("bubbleLayer", bubbleLayer);
+  m.required("tokenLayer", tokenLayer);
+  m.required("dialogLayer", dialogLayer);
+  m.required("quizName", quizName);
+  m.required("conceptWord", conceptWord);
+  m.required("rightMark", rightMark);
+  m.required("wrongMark", wrongMark);
+  m.required("score", score);
+  m.required("scoreFill", scoreFill);
+  m.required("floor", floor);
+  m.required("exitDialog", exitDialog);
+  m.required("avatarChooser", avatarChooser);
+  m.operation("replayConcept", this, &RoundController::replayConcept);
+  m.operation("openPriceDialog", this, &RoundController::openPriceDialog);
+  m.operation("backToQuizzes", this, &RoundController::backToQuizzes);
+}
+
+const Concepts& RoundController::concepts() const {
+  const content::Quiz* quiz = content::session().currentQuiz();
+  return quiz ? quiz->subCategories : kNoConcepts;
+}
+
+const content::Concept* RoundController::askedConcept() const {
+  if (asked_ >= order_.size()) return nullptr;
+  int index = indexOfConcept(concepts(), order_[asked_]);
+  return index < 0 ? nullptr : &concepts()[static_cast<std::size_t>(index)];
+}
+
+std::string RoundController::expectedPictureName() const {
+  const content::Concept* asked = askedConcept();
+  return asked ? engine::baseName(asked->imageFileName) : std::string();
+}
+
+void RoundController::onStart() { start(playRound()); }
+
+engine::Sequence RoundController::playRound() {
+  content::GameSession& game = content::session();
+  if (!content::avatarChooserOffered()) setActive(avatarChooser, false);
+  group_->tokenParent = tokenLayer;
+  silenceFloor();
+
+  const content::Quiz* quiz = game.currentQuiz();
+  bubbleCount_ = heldBubbleCount(quiz ? quiz->bubbleCount : 1, concepts().size());
+  group_->tokenGravityScale = quiz ? tokenGravityScale(*quiz) : 1;
+  std::vector<int> ids;
+  for (const content::Concept& c : concepts()) ids.push_back(c.id);
+  order_ = shuffled(ids, engine::runtime().random(), localClockSecond());
+  asked_ = 0;
+  showScore();
+  engine::setLabelText(quizName.get(), quiz ? quiz->name : "");
+
+  if (game.announceQuizAtRoundStart && quiz)
+    if (engine::SoundClipRef name = co_await content::quizNameSpeech(*quiz))
+      engine::soundPlayerOf(object()).playOneShot(name);
+  game.announceQuizAtRoundStart = true;
+  // A quiz without concepts has nothing to ask: its result follows at once.
+  if (order_.empty()) {
+    game.rewardButtonsLocked = true;
+    endRound();
+    co_return;
+  }
+  askQuestion();
+}
+
+void RoundController::askQuestion() {
+  const content::Concept* asked = askedConcept();
+  slate_ = quiz::answerSlate(concepts(), asked ? asked->id : 0, bubbleCount_, engine::runtime().random(),
+                             localClockSecond());
+  std::vector<content::Concept> answers;
+  for (int id : slate_)
+    if (int index = indexOfConcept(concepts(), id); index >= 0) answers.push_back(concepts()[static_cast<std::size_t>(index)]);
+  engine::setLabelText(conceptWord.get(), asked ? asked->name : "");
+  group_->popsOpen = false;
+  speech_.hold();
+  spawner_.spawn(std::move(answers), speechStep());
+}
+
+void RoundController::openQuestion() {
+  group_->popsOpen = true;
+  speech_.open(askedConcept());
+}
+
+void RoundController::answerPopped() {
+  spawner_.stop();
+  speech_.close();
+  if (auto* bounces = floor ? floor->get<BounceFloor>() : nullptr) bounces->hearBounces();
+}
+
+void RoundController::silenceFloor() {
+  if (auto* bounces = floor ? floor->get<BounceFloor>() : nullptr) bounces->silence();
+}
+
+engine::Sequence RoundController::judge(engine::ObjectRef token) {
+  std::string shown;
+  if (auto* image = token ? token->get<engine::Image>() : nullptr; image && image->picture) shown = image->picture->name();
+  bool right = shown == expectedPictureName();
+  if (right) ++rightAnswers_;
+  showMarks(right, !right);
+  engine::soundPlayerOf(object()).playOneShot(engine::soundClip(right ? "Sounds/true" : "Sounds/false"));
+  // The next concept is asked from here on; the last one stays.
+  bool last = asked_ + 1 >= order_.size();
+  if (!last) ++asked_;
+  if (last) content::session().rewardButtonsLocked = true;
+  showScore();
+  co_await engine::wait(kFeedbackSeconds);
+  showMarks(false, false);
+  if (last)
+    endRound();
+  else
+    askQuestion();
+  if (engine::Object* judged = token.get()) judged->destroy();
+}
+
+void RoundController::showMarks(bool right, bool wrong) {
+  setActive(rightMark, right);
+  setActive(wrongMark, wrong);
+}
+
+void RoundController::showScore() {
+  int count = conceptCount();
+  engine::setLabelText(score.get(), std::to_string(rightAnswers_) + "/" + std::to_string(count));
+  if (auto* fill = scoreFill ? scoreFill->get<engine::Image>() : nullptr)
+    fill->fillAmount = count > 0 ? static_cast<float>(rightAnswers_) / static_cast<float>(count) : 0;
+}
+
+void RoundController::endRound() {
+  // A quiz without concepts asked nothing, so it earns nothing either.
+  if (conceptCount() > 0 && rightAnswers_ == conceptCount()) storeWheelSlot();
+  if (engine::Object* layer = dialogLayer.get()) {
+    engine::Object& dialog = engine::runtime().instantiate(*resultDialogTemplate.layout, *layer);
+    if (auto* result = dialog.get<ResultDialog>()) result->show(rightAnswers_, conceptCount() - rightAnswers_, exitDialog);
+  }
+  engine::soundPlayerOf(object()).playOneShot(engine::soundClip("Sounds/tebrikler"));
+}
+
+void RoundController::storeWheelSlot() {
+  engine::Settings& settings = engine::runtime().settings();
+  const content::GameSession& game = content::session();
+  // The wheel belongs to the language the child chose, as stored.
+  int language = settings.getInt(content::keys::selectedLanguage, 0);
+  int slot = game.quizIndex + 3 * game.level - 3;
+  settings.setInt(content::keys::wheelSlot(language, slot), 1);
+}
+
+void RoundController::onBack() {
+  if (!priceDialogOpen()) openExitDialog();
+}
+
+void RoundController::openExitDialog() {
+  if (auto* dialog = exitDialog ? exitDialog->get<shared::ExitDialog>() : nullptr) dialog->open();
+}
+
+void RoundController::replayConcept() { speech_.replay(askedConcept()); }
+
+void RoundController::openPriceDialog() {
+  // Without its template there is no dialog that could close again, so nothing is opened.
+  engine::Object* layer = dialogLayer.get();
+  if (content::session().rewardButtonsLocked || priceDialogOpen() || !layer || !priceDialogTemplate) return;
+  priceDialog_ = engine::ObjectRef(&engine::runtime().instantiate(*priceDialogTemplate.layout, *layer));
+}
+
+void RoundController::backToQuizzes() { content::openScene(content::Scene::Category); }
+
+}  // namespace quiz

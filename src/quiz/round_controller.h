@@ -1,0 +1,94 @@
+// The game screen's round: one quiz, a question per concept in shuffled order. A question draws its answer
+// slate, shows the concept's word and lets the spawner send up its bubbles; at the speech step the concept
+// is spoken and the answer bubbles may be popped. The freed picture is judged by its name, the mark and
+// the score follow, and three seconds later the next question starts. After the last answer the result
+// dialog comes, and a round without a wrong answer earns its slot of the reward wheel.
+#pragma once
+
+#include "content/catalogue.h"
+#include "engine/component.h"
+#include "engine/layout.h"
+#include "engine/object.h"
+#include "quiz/bubble_spawner.h"
+#include "quiz/concept_speech.h"
+#include "quiz/question_order.h"
+#include "shared/bubble_group.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quiz {
+
+class RoundController : public engine::Behaviour {
+ public:
+  static constexpr double kFeedbackSeconds = 3;
+
+  engine::TemplateRef bubbleTemplate;
+  engine::TemplateRef resultDialogTemplate;
+  engine::TemplateRef priceDialogTemplate;  // none until the rewards are built
+  engine::ObjectRef bubbleLayer;  // behind the controls
+  engine::ObjectRef tokenLayer;   // where popped pictures fall
+  engine::ObjectRef dialogLayer;  // in front of everything but the exit dialog
+  engine::ObjectRef quizName;
+  engine::ObjectRef conceptWord;
+  engine::ObjectRef rightMark;
+  engine::ObjectRef wrongMark;
+  engine::ObjectRef score;
+  engine::ObjectRef scoreFill;
+  engine::ObjectRef floor;
+  engine::ObjectRef exitDialog;
+  engine::ObjectRef avatarChooser;
+
+  RoundController();
+  ~RoundController() override;
+
+  void describe(engine::Members& m) override;
+  void onStart() override;
+  void onBack() override;
+
+  void replayConcept();
+  void openPriceDialog();
+  void backToQuizzes();
+  void openExitDialog();
+
+  // Where the round stands, for autoplay and the tests.
+  bool asking() const { return group_->popsOpen; }
+  int conceptCount() const { return static_cast<int>(order_.size()); }
+  int rightAnswers() const { return rightAnswers_; }
+  const std::vector<int>& answerSlate() const { return slate_; }
+  int spawnStep() const { return spawner_.step(); }
+  bool priceDialogOpen() const { return static_cast<bool>(priceDialog_); }
+  std::vector<shared::Bubble*> answerBubbles() const { return spawner_.answerBubbles(); }
+  // The speech step of a question: 5 x max(bubbleCount, 4) + 1.
+  int speechStep() const { return 5 * std::max(bubbleCount_, 4) + 1; }
+  // The picture name a right answer shows: the base name of the asked concept's imageFileName.
+  std::string expectedPictureName() const;
+
+ private:
+  const Concepts& concepts() const;
+  const content::Concept* askedConcept() const;
+
+  engine::Sequence playRound();
+  void askQuestion();
+  void openQuestion();
+  void answerPopped();
+  void silenceFloor();
+  engine::Sequence judge(engine::ObjectRef token);
+  void showMarks(bool right, bool wrong);
+  void showScore();
+  void endRound();
+  void storeWheelSlot();
+
+  std::shared_ptr<shared::BubbleGroup> group_ = std::make_shared<shared::BubbleGroup>();
+  BubbleSpawner spawner_;
+  ConceptSpeech speech_;
+  std::vector<int> order_;  // the concepts' ids in the order they are asked
+  std::size_t asked_ = 0;   // the asked concept's place in the order
+  std::vector<int> slate_;
+  int bubbleCount_ = 0;
+  int rightAnswers_ = 0;
+  engine::ObjectRef priceDialog_;
+};
+
+}  // namespace quiz

@@ -1,0 +1,87 @@
+// Bubbles: the moving, poppable objects of every screen. A screen makes one from a bubble template, may
+// put it in a group and sets it going with setOff; the bubble then handles its entry, drift, taps, bursts
+// and removal. Kinds: 0 answer bubble, 1 to 4 decoration bubbles, 10 choice bubble.
+//
+// The template's root carries this behaviour and an animator with the entry triggers ("start" + kind, with
+// "_boy" for the boy's side: start0..start4, start0_boy..start4_boy, start10). The layout binds the body
+// (the part that rises, drifts and bursts: its animator plays "start" to burst, "burn", "turn_around" and
+// "turn_continuous"), the picture (with a ConceptToken, its collider off until it is freed) and the button
+// that takes taps.
+#pragma once
+
+#include "content/game_session.h"
+#include "engine/component.h"
+#include "engine/layout.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "engine/sound.h"
+#include "shared/bubble_group.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace shared {
+
+class Bubble : public engine::Behaviour {
+ public:
+  static constexpr int kAnswer = 0;
+  static constexpr int kChoice = 10;
+
+  engine::ObjectRef body;
+  engine::ObjectRef picture;
+  engine::ObjectRef tapButton;
+  engine::PhysicsMaterial tokenMaterial;
+  // Called on every tap, before the bubble reacts to it, whether or not the pop is accepted.
+  std::function<void()> tapped;
+
+  void describe(engine::Members& m) override;
+  void fixedTick() override;
+
+  void join(std::shared_ptr<BubbleGroup> group);
+  // Sets the bubble going: its entry by kind and avatar, then its drift. Decoration bubbles burst on
+  // their own between `lifetime` + 1.5 and `lifetime` + 10 seconds; `range` widens the drift.
+  void setOff(int kind, float lifetime, int range);
+  // What a tap does: an answer or choice bubble pops (while its group accepts pops), a decoration bubble
+  // bursts. Before setOff it does nothing.
+  void tap();
+  // The preset bubbles of the category screen: burst open, straighten, then turn round and keep turning.
+  void burstOpen();
+
+  int kind() const { return kind_; }
+  bool popped() const { return popped_; }
+
+ private:
+  engine::Sequence enter(float lifetime, int range);
+  void popAsAnswer();
+  engine::Sequence burstLater(engine::ObjectRef bubble, float seconds);
+  engine::Sequence freePicture(float seconds);
+  engine::Sequence openUp();
+  engine::Sequence turn();
+  void straighten();
+  engine::SoundPlayer& popSound();
+
+  int kind_ = -1;
+  bool burstStarted_ = false;
+  bool popped_ = false;
+  bool straightening_ = false;
+  bool turnWhenUpright_ = false;
+  std::shared_ptr<BubbleGroup> group_;
+};
+
+// A new bubble of the template under `parent`, or null (with a line in the log, and nothing left behind)
+// when the template carries no Bubble on its root.
+Bubble* makeBubble(const engine::TemplateRef& bubbleTemplate, engine::Object& parent);
+
+// The entry trigger of a kind: "start" + kind, with "_boy" for the boy avatar except for choice bubbles.
+std::string entryTrigger(int kind, content::Avatar avatar);
+// Pop volume of a body this tall: height / 330, at most 0.7.
+float popVolume(float bodyHeight);
+// One straightening step of a tilted bubble body: the new angle for an angle z in [0, 360).
+float straightenedBodyAngle(float z);
+// An angle about the screen axis as 0 up to 360 degrees.
+float screenAngle(float degrees);
+// Turns the object to this angle about the screen axis, keeping its other two angles.
+void setScreenAngle(engine::Object& object, float degrees);
+
+}  // namespace shared

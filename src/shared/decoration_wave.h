@@ -1,0 +1,21 @@
+// The decoration wave that the language, level and category screens send across themselves: bubbles of
+// the decoration kinds, made one after the other under the screen's layer for them.
+#pragma once
+
+#include "engine/layout.h"
+#include "engine/object.h"
+#include "engine/sequence.h"
+
+namespace shared {
+
+struct DecorationWave {
+  int bubbles = 0;
+  int kinds = 4;  // bubble i gets kind and range (i mod kinds) + 1
+  float lifetime = 7.0f;
+  double waitAfterEach = 0.04;
+};
+
+// Awaited by a screen. A bubble that cannot be made is skipped.
+engine::Sequence decorationWave(engine::TemplateRef bubbleTemplate, engine::ObjectRef layer, DecorationWave wave);
+
+}  // namespace shared

@@ -1,0 +1,36 @@
+// The exit dialog: a panel that waits above the screen, slides down into the middle when opened and jumps
+// back when closed. It asks in the current language whether to leave; its yes button's action belongs to
+// the screen.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace shared {
+
+class ExitDialog : public engine::Behaviour {
+ public:
+  static constexpr float kSlideStep = 25;  // canvas units a fixed tick
+
+  engine::ObjectRef title;
+  engine::ObjectRef yesLabel;
+  engine::ObjectRef noLabel;
+
+  void describe(engine::Members& m) override;
+  void onStart() override;
+  void fixedTick() override;
+
+  void open();
+  void close();
+
+  bool sliding() const { return sliding_; }
+  // Where it waits while closed.
+  engine::Vec3 waitingPlace() const { return waitingPlace_; }
+
+ private:
+  engine::Vec3 waitingPlace_;
+  bool sliding_ = false;
+};
+
+}  // namespace shared
