@@ -254,7 +254,7 @@ TEST(QuizRound, TheAvatarChooserFollowsTheStoredContentVersion) {
     };
     QuizRun run(start);
     run.frames(1);
-    EXPECT_EQ(run.named("Canvas/ChangeAvatar").activeSelf(), c.offered) << (c.version ? std::to_string(*c.version) : "none");
+    EXPECT_EQ(run.named("Canvas/AvatarChooser").activeSelf(), c.offered) << (c.version ? std::to_string(*c.version) : "none");
   }
 }
 
