@@ -1,6 +1,7 @@
 // The game binary as others automate it: every shipped layout loads, scripted runs pass and fail, the
 // trace reports scene loads, and broken settings or scripts stop the run with a message naming them.
 #include "app/game.h"
+#include "engine/layout.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -21,6 +23,34 @@ CommandRun runGame(const std::string& args) { return testsupport::runProgram("bu
 fs::path writeFile(const fs::path& dir, const std::string& name, const std::string& text) {
   std::ofstream(dir / name) << text;
   return dir / name;
+}
+
+// The game screen's own layout, with one binding changed: every screen finds its objects through
+// bindings like these, so a broken one must stop the load, naming the file and the member.
+TEST(ShippedLayouts, ABindingToAMissingObjectOrNoneAtAllStopsTheLoad) {
+  app::GameOptions options;
+  options.headless = true;
+  options.dataDir = testsupport::freshFolder("layouts");
+  auto runtime = app::startGame(options);
+  std::ifstream in(fs::path(BUBBLEQUIZ_ASSET_DIR) / "layouts/scenes/game.json");
+  std::string text{std::istreambuf_iterator<char>(in), {}};
+  struct Case {
+    std::string from, to, mention;
+  };
+  for (const Case& c : {Case{R"("rightMark": "Canvas/ConceptWord/RightMark")", R"("rightMark": "Canvas/ConceptWord/Tick")",
+                             "RoundController.rightMark: no object at \"Canvas/ConceptWord/Tick\""},
+                        Case{R"("rightMark": "Canvas/ConceptWord/RightMark",)", "", "missing member \"rightMark\""}}) {
+    std::string broken = text;
+    ASSERT_NE(broken.find(c.from), std::string::npos) << c.from;
+    broken.replace(broken.find(c.from), c.from.size(), c.to);
+    try {
+      engine::Layout("scenes/game.json", broken).build(runtime->resources());
+      ADD_FAILURE() << "the broken layout loaded: " << c.mention;
+    } catch (const engine::LayoutError& e) {
+      EXPECT_NE(std::string(e.what()).find("scenes/game.json"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(ShippedLayouts, EveryLayoutBuilds) {
