@@ -50,7 +50,6 @@ class RoundController : public engine::Behaviour {
   void replayConcept();
   void openPriceDialog();
   void backToQuizzes();
-  void openExitDialog();
 
   // Where the round stands, for autoplay and the tests.
   bool asking() const { return group_->popsOpen; }
@@ -69,6 +68,7 @@ class RoundController : public engine::Behaviour {
   const Concepts& concepts() const;
   const content::Concept* askedConcept() const;
 
+  void openExitDialog();
   engine::Sequence playRound();
   void askQuestion();
   void openQuestion();
