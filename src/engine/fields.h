@@ -57,6 +57,13 @@ template <>
 struct FieldCodec<Binding> {
   static void read(const nlohmann::json& v, Binding& out, LoadContext&);
 };
+template <>
+struct NamesObjects<ObjectRef> : std::true_type {};
+template <>
+struct NamesObjects<Binding> : std::true_type {};
+template <class T>
+struct NamesObjects<std::vector<T>> : NamesObjects<T> {};
+
 template <class T>
 struct FieldCodec<std::vector<T>> {
   static void read(const nlohmann::json& v, std::vector<T>& out, LoadContext& context) {

@@ -100,6 +100,41 @@ TEST_F(LayoutTest, AClickCallsTheBoundOperationsWithTheirArguments) {
   EXPECT_EQ(target->calls.size(), 2u);
 }
 
+// A layout is read once and every tree is built from what was read: each tree gets the layout's values,
+// whatever was done to the trees built before, and its references and bindings point into itself.
+TEST_F(LayoutTest, EveryTreeBuiltFromALayoutIsItsOwnAndAsTheLayoutSays) {
+  TestWorld world(Layouts{{"s", R"({"name":"root"})"}},
+                  Layouts{{"Prefabs/Good", kGood}, {"Prefabs/Thing", kThing}});
+  const engine::Layout& layout = world.runtime().resources().layout("Prefabs/Good");
+  engine::Object& first = world.runtime().instantiate(layout, world.scene());
+  auto* firstTarget = first.child(0)->get<Target>();
+  firstTarget->count = 99;
+  firstTarget->label = "changed";
+  firstTarget->ids.push_back(6);
+  first.child(1)->child(1)->setName("Renamed");
+
+  engine::Object& second = world.runtime().instantiate(layout, world.scene());
+  auto* target = second.child(0)->get<Target>();
+  EXPECT_EQ(target->count, 3);
+  EXPECT_EQ(target->label, "hi");
+  EXPECT_EQ(target->ids, (std::vector<int>{4, 5}));
+  EXPECT_EQ(target->prefab.path, "Prefabs/Thing");
+  ASSERT_TRUE(target->other);
+  EXPECT_EQ(target->other.get(), second.child(1)->child(1));
+  EXPECT_EQ(firstTarget->other.get(), first.child(1)->child(1));
+
+  first.setLocalPosition({-400, 0, 0});
+  world.frames(1);
+  for (engine::Object* tree : {&first, &second}) {
+    engine::Vec2 at = tree->child(1)->child(0)->canvasPosition();
+    world.runtime().input().queuePointer(engine::Input::PointerAction::Down, at);
+    world.runtime().input().queuePointer(engine::Input::PointerAction::Up, at);
+    world.frames(1);
+  }
+  EXPECT_EQ(firstTarget->calls, (std::vector<std::string>{"2:tap", "reset"}));
+  EXPECT_EQ(target->calls, (std::vector<std::string>{"2:tap", "reset"}));
+}
+
 TEST_F(LayoutTest, UpOnAnotherObjectIsNoClick) {
   TestWorld world(Layouts{{"good", kGood}}, Layouts{{"Prefabs/Thing", kThing}});
   auto* target = world.scene().child(0)->get<Target>();
