@@ -1,28 +1,16 @@
 // Building the shipped layouts: the start-up check of every layout, each scene, and one instance of each
 // template (as a screen makes them, under a parent in the running scene, their load hooks run).
 #include "app/game.h"
+#include "game_options.h"
 #include "engine/layout.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::unique_ptr<engine::Runtime> gameRuntime() {
-  fs::path data = fs::temp_directory_path() / "bq-bench-layouts";
-  fs::remove_all(data);
-  fs::create_directories(data);
-  app::GameOptions options;
-  options.headless = true;
-  options.dataDir = data;
-  options.seed = 5;
-  options.app.network = engine::NetworkMode::Off;
-  return app::startGame(options);
-}
+std::unique_ptr<engine::Runtime> gameRuntime() { return app::startGame(bench::headlessGame("bq-bench-layouts")); }
 
 void CheckOfEveryLayout(benchmark::State& state) {
   auto runtime = gameRuntime();

@@ -9,6 +9,7 @@
 #include "engine/platform.h"
 #include "engine/script.h"
 #include "engine/window.h"
+#include "game_options.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,15 +107,8 @@ void wholeRoad(benchmark::State& state, Screen screen) {
     return;
   }
   for (auto _ : state) {
-    fs::path data = fs::temp_directory_path() / "bq-bench-road";
-    fs::remove_all(data);
-    fs::create_directories(data);
-    app::GameOptions options;
-    options.headless = true;
-    options.dataDir = data;
-    options.seed = 5;
+    app::GameOptions options = bench::headlessGame("bq-bench-road");
     options.autoplay = "R";
-    options.app.network = engine::NetworkMode::Off;
     auto runtime = app::startGame(options);
     if (screen == Screen::Window)
       runtime->setPresenter(std::make_unique<engine::WindowPresenter>(engine::kGameFont));

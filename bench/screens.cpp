@@ -2,25 +2,15 @@
 // what a screen that nobody touches costs the machine, frame after frame.
 #include "app/game.h"
 #include "engine/headless.h"
+#include "game_options.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
 namespace {
-
-namespace fs = std::filesystem;
 
 void SettledScreen(benchmark::State& state) {
   int scene = static_cast<int>(state.range(0));
-  fs::path data = fs::temp_directory_path() / "bq-bench-screens";
-  fs::remove_all(data);
-  fs::create_directories(data);
-  app::GameOptions options;
-  options.headless = true;
-  options.dataDir = data;
-  options.seed = 5;
-  options.app.network = engine::NetworkMode::Off;
+  app::GameOptions options = bench::headlessGame("bq-bench-screens");
   options.scene = scene;
   auto runtime = app::startGame(options);
   dynamic_cast<engine::HeadlessPresenter&>(*runtime->presenter()).setDrawEveryFrame(true);

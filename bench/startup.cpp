@@ -8,6 +8,7 @@
 // first_frame_s=... rss_MB=... (resident memory once the first frame is drawn).
 #include "app/game.h"
 #include "engine/headless.h"
+#include "game_options.h"
 
 #include <unistd.h>
 
@@ -44,13 +45,8 @@ int main(int argc, char** argv) {
   long long launched = std::atoll(argv[1]);
   bool window = argc > 2 && std::string(argv[2]) == "--window";
 
-  namespace fs = std::filesystem;
-  fs::path data = fs::temp_directory_path() / ("bq-bench-startup-" + std::to_string(::getpid()));
-  app::GameOptions options;
+  app::GameOptions options = bench::headlessGame("bq-bench-startup-" + std::to_string(::getpid()));
   options.headless = !window;
-  options.dataDir = data;
-  options.app.network = engine::NetworkMode::Off;
-  options.seed = 7;
   auto runtime = app::startGame(options);
   // A headless run draws only when asked; here the first frame is drawn as the window would draw it.
   if (auto* headless = dynamic_cast<engine::HeadlessPresenter*>(runtime->presenter())) headless->setDrawEveryFrame(true);
@@ -58,6 +54,6 @@ int main(int argc, char** argv) {
   double firstFrame = secondsSince(launched);
   std::printf("first_frame_s=%.3f rss_MB=%.1f\n", firstFrame, residentMegabytes());
   runtime.reset();
-  fs::remove_all(data);
+  std::filesystem::remove_all(*options.dataDir);
   return 0;
 }
