@@ -25,7 +25,6 @@
 
 namespace {
 
-
 double peakResidentMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
