@@ -1,10 +1,15 @@
-// The whole road headless, drawn by the software renderer at 600 x 960 every frame: a first start, the
-// language, a level, a quiz played right through, the next quiz, back to the category and level screens,
-// and out through the exit dialog. Reports the longest frame (overall and per screen) and the process's
-// peak resident memory (also as it was when the game screen first opened).
+// The whole road on the simulated clock, every frame drawn: a first start, the language, a level, a quiz
+// played right through, the next quiz, back to the category and level screens, and out through the exit
+// dialog. Drawn by the software renderer at 600 x 960 (WholeRoadDrawnInSoftware), or in a window with the
+// window's own renderer (WholeRoadInAWindow, which needs a display; under Xvfb: xvfb-run). Reports the
+// longest frame (overall and per screen) and the process's peak resident memory (also as it was when the
+// game screen first opened). Run one benchmark per process (--benchmark_filter), so that the peak is its own.
 #include "app/game.h"
 #include "engine/headless.h"
+#include "engine/platform.h"
 #include "engine/script.h"
+#include "engine/window.h"
+#include "game_options.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,14 +18,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 double peakResidentMegabytes() {
   rusage usage{};
@@ -93,19 +96,21 @@ class Walk {
   long long frames_ = 0;
 };
 
-void WholeRoadDrawnInSoftware(benchmark::State& state) {
+enum class Screen { Software, Window };
+
+void wholeRoad(benchmark::State& state, Screen screen) {
+  if (screen == Screen::Window && !std::getenv("DISPLAY")) {
+    state.SkipWithError("no display (run it under xvfb-run)");
+    return;
+  }
   for (auto _ : state) {
-    fs::path data = fs::temp_directory_path() / "bq-bench-road";
-    fs::remove_all(data);
-    fs::create_directories(data);
-    app::GameOptions options;
-    options.headless = true;
-    options.dataDir = data;
-    options.seed = 5;
+    app::GameOptions options = bench::headlessGame("bq-bench-road");
     options.autoplay = "R";
-    options.app.network = engine::NetworkMode::Off;
     auto runtime = app::startGame(options);
-    dynamic_cast<engine::HeadlessPresenter&>(*runtime->presenter()).setDrawEveryFrame(true);
+    if (screen == Screen::Window)
+      runtime->setPresenter(std::make_unique<engine::WindowPresenter>(engine::kGameFont));
+    else
+      dynamic_cast<engine::HeadlessPresenter&>(*runtime->presenter()).setDrawEveryFrame(true);
     Walk walk(*runtime);
 
     walk.untilScene(1);
@@ -148,7 +153,11 @@ void WholeRoadDrawnInSoftware(benchmark::State& state) {
   }
   state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
+
+void WholeRoadDrawnInSoftware(benchmark::State& state) { wholeRoad(state, Screen::Software); }
+void WholeRoadInAWindow(benchmark::State& state) { wholeRoad(state, Screen::Window); }
 BENCHMARK(WholeRoadDrawnInSoftware)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(WholeRoadInAWindow)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

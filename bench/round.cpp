@@ -1,6 +1,7 @@
 // A whole ten-question round on the real game screen, headless, answered by the autoplayer: how much faster
 // than real time the simulation runs, and the longest frame while the bubbles are being spawned.
 #include "app/game.h"
+#include "game_options.h"
 #include "content/game_session.h"
 #include "quiz/round_controller.h"
 
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 
 namespace {
 
@@ -17,19 +17,11 @@ constexpr int kLevel = 3;
 constexpr int kCategory = 0;
 
 void TenQuestionRound(benchmark::State& state) {
-  namespace fs = std::filesystem;
   using Clock = std::chrono::steady_clock;
-  fs::path dir = fs::temp_directory_path() / "bq-bench-round";
   double simulated = 0, wall = 0, longestSpawnFrame = 0;
   int questions = 0;
   for (auto _ : state) {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    app::GameOptions options;
-    options.headless = true;
-    options.dataDir = dir;
-    options.app.network = engine::NetworkMode::Off;
-    options.seed = 3;
+    app::GameOptions options = bench::headlessGame("bq-bench-round", 3);
     options.scene = 4;
     options.level = kLevel;
     options.category = kCategory;

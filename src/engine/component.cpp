@@ -13,8 +13,9 @@ const Members& Component::members() {
   return *members_;
 }
 
-void Members::setField(const std::string& name, const nlohmann::json& value, LoadContext& context) const {
-  setters_.at(name)(value, context);
+void Members::setField(const std::string& name, const nlohmann::json& value, LoadContext& context,
+                       ReadValue& read) const {
+  setters_.at(name)(value, context, read);
 }
 
 void Members::call(const std::string& name, const nlohmann::json& args) const { callers_.at(name).caller(args); }

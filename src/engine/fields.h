@@ -59,6 +59,13 @@ template <>
 struct FieldCodec<Binding> {
   static void read(const nlohmann::json& v, Binding& out, LoadContext&);
 };
+template <>
+struct NamesObjects<ObjectRef> : std::true_type {};
+template <>
+struct NamesObjects<Binding> : std::true_type {};
+template <class T>
+struct NamesObjects<std::vector<T>> : NamesObjects<T> {};
+
 template <class T>
 struct FieldCodec<std::vector<T>> {
   static void read(const nlohmann::json& v, std::vector<T>& out, LoadContext& context) {
@@ -81,6 +88,10 @@ struct ReferenceMember {
 
 template <class R>
 concept ReferenceRecord = requires { R::references; };
+
+template <class R>
+  requires ReferenceRecord<R>
+struct NamesObjects<R> : std::true_type {};
 
 template <class R>
   requires ReferenceRecord<R>

@@ -7,10 +7,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -70,6 +75,70 @@ bool failWrite(const fs::path& target, const char* step, int error, const std::s
   return false;
 }
 
+// One thread for the whole process writes files handed over with writeAllBytesLater, one at a time. At exit
+// it finishes what it was given before the process ends.
+class BackgroundWriter {
+ public:
+  static BackgroundWriter& instance() {
+    static BackgroundWriter writer;
+    return writer;
+  }
+
+  void write(const fs::path& file, std::string bytes) {
+    std::lock_guard lock(mutex_);
+    pending_[file] = std::move(bytes);
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    changed_.notify_all();
+  }
+
+  void waitFor(const fs::path& file) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !pending_.count(file) && !writing_.count(file); });
+  }
+
+  ~BackgroundWriter() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      changed_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  // The log outlives the writer (statics go in the reverse order of their making): a failure at exit
+  // still has somewhere to go.
+  BackgroundWriter() { log(); }
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
+      if (pending_.empty()) return;
+      auto next = pending_.begin();
+      fs::path file = next->first;
+      std::string bytes = std::move(next->second);
+      pending_.erase(next);
+      writing_.insert(file);
+      lock.unlock();
+      Files::writeAllBytes(file, bytes);
+      lock.lock();
+      writing_.erase(file);
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<fs::path, std::string> pending_;  // the newest bytes of each file, not yet begun
+  std::set<fs::path> writing_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+// One name per file, however it was spelled.
+fs::path writerKey(const fs::path& path) { return fs::absolute(path).lexically_normal(); }
+
 }  // namespace
 
 Files::Files(fs::path persistentDataPath) : persistentDataPath_(std::move(persistentDataPath)) {
@@ -111,6 +180,12 @@ bool Files::writeAllBytes(const fs::path& path, std::string_view bytes) {
   }
   return true;
 }
+
+void Files::writeAllBytesLater(const fs::path& path, std::string bytes) {
+  BackgroundWriter::instance().write(writerKey(path), std::move(bytes));
+}
+
+void Files::waitForWrites(const fs::path& path) { BackgroundWriter::instance().waitFor(writerKey(path)); }
 
 fs::path defaultPersistentDataPath() {
   // XDG asks that a relative value be ignored.

@@ -1,5 +1,6 @@
 // The persistent data folder and whole-file reads and writes in it. A write replaces its file atomically,
 // so a crash or a full disk never leaves a half-written catalogue, media file or settings file behind.
+// Writes can also be handed to a background thread, so that the disk never holds up a frame.
 #pragma once
 
 #include <filesystem>
@@ -26,6 +27,12 @@ class Files {
   // reader sees either the old file or the new one. On failure the old file is untouched, the temporary
   // is gone, one line is logged and the result is false.
   static bool writeAllBytes(const std::filesystem::path& path, std::string_view bytes);
+
+  // writeAllBytes on the background writer's thread. Writes to one file land in the order given; bytes
+  // given while an earlier write of the same file has not begun replace it, since only the newest matters.
+  static void writeAllBytesLater(const std::filesystem::path& path, std::string bytes);
+  // Returns once every write handed over for this file has landed (or failed, and said so in the log).
+  static void waitForWrites(const std::filesystem::path& path);
 
  private:
   std::filesystem::path persistentDataPath_;

@@ -5,6 +5,7 @@
 #include "engine/resources.h"
 
 #include <cctype>
+#include <optional>
 #include <set>
 
 namespace engine {
@@ -26,15 +27,6 @@ ComponentTypes& componentTypes() {
     return t;
   }();
   return types;
-}
-
-Layout::Layout(std::string file, std::string_view text) : file_(std::move(file)) {
-  try {
-    root_ = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    throw LayoutError(file_ + ": not valid JSON: " + e.what());
-  }
-  if (!root_.is_object()) throw LayoutError(file_ + ": the root must be an object");
 }
 
 void LoadContext::fail(const std::string& where, const std::string& what) const {
@@ -100,6 +92,33 @@ void Binding::invoke() const {
   if (Component* component = o->componentOfType(type)) component->members().call(operation, args);
 }
 
+// An object as its layout describes it: what is given of its placement, its components with the layout's
+// values for their fields, its children.
+struct Layout::Node {
+  struct Field {
+    std::string name;
+    nlohmann::json value;
+    std::string where;           // "object Panel/Go: Button.onClick", for messages
+    mutable ReadValue read;      // the value as read at the first build
+  };
+  struct Component {
+    std::string type;
+    std::vector<Field> fields;
+  };
+  struct Placement {
+    std::optional<Vec2> anchorMin, anchorMax, pivot, size;
+  };
+
+  std::string path;  // from the layout's root
+  std::optional<std::string> templatePath;
+  std::optional<std::string> name, tag;
+  std::optional<bool> active;
+  std::optional<Placement> rect;
+  std::optional<Vec3> position, rotation, scale;
+  std::vector<Component> components;
+  std::vector<Node> children;
+};
+
 namespace {
 
 const std::set<std::string> kObjectMembers = {"name",  "tag",  "active",     "position", "rotation",
@@ -108,95 +127,142 @@ const std::set<std::string> kRectMembers = {"anchorMin", "anchorMax", "pivot", "
 
 std::string describePath(const std::string& path) { return path.empty() ? "root object" : "object " + path; }
 
+// Reads a layout's JSON into nodes, checking the form of every object.
+class Reader {
+ public:
+  explicit Reader(const std::string& file) : file_(file) {}
+
+  Layout::Node read(const nlohmann::json& json, const std::string& path) {
+    if (!json.is_object()) fail(path, "an object must be a JSON object");
+    for (auto& [key, value] : json.items())
+      if (!kObjectMembers.count(key)) fail(path, "unknown member \"" + key + "\"");
+    Layout::Node node;
+    node.path = path;
+    member(json, path, "template", node.templatePath, [](auto& v) { return argumentFrom<std::string>(v); });
+    member(json, path, "name", node.name, [](auto& v) { return argumentFrom<std::string>(v); });
+    member(json, path, "tag", node.tag, [](auto& v) { return argumentFrom<std::string>(v); });
+    member(json, path, "active", node.active, [](auto& v) { return argumentFrom<bool>(v); });
+    member(json, path, "rect", node.rect, [&](auto& v) { return readRect(v, path); });
+    member(json, path, "position", node.position, [](auto& v) { return readVec3(v); });
+    member(json, path, "rotation", node.rotation, [](auto& v) { return readVec3(v); });
+    member(json, path, "scale", node.scale, [](const nlohmann::json& v) {
+      return v.is_number() ? Vec3{v.get<float>(), v.get<float>(), 1} : readVec3(v);
+    });
+    if (auto components = json.find("components"); components != json.end()) readComponents(*components, node);
+    if (auto children = json.find("children"); children != json.end()) {
+      if (!children->is_array()) fail(path, "\"children\" must be a list");
+      for (const auto& child : *children) {
+        std::string name = child.is_object() ? child.value("name", std::to_string(node.children.size())) : "?";
+        node.children.push_back(read(child, path.empty() ? name : path + "/" + name));
+      }
+    }
+    return node;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& path, const std::string& what) const {
+    throw LayoutError(file_ + ": " + describePath(path) + ": " + what);
+  }
+
+  template <class T, class ReadValue>
+  void member(const nlohmann::json& json, const std::string& path, const char* name, std::optional<T>& out,
+              ReadValue readValue) {
+    auto value = json.find(name);
+    if (value == json.end()) return;
+    try {
+      out = readValue(*value);
+    } catch (const MemberError& e) {
+      fail(path, std::string("member \"") + name + "\": " + e.what());
+    }
+  }
+
+  Layout::Node::Placement readRect(const nlohmann::json& json, const std::string& path) {
+    if (!json.is_object()) throw MemberError("expected an object");
+    for (auto& [key, value] : json.items())
+      if (!kRectMembers.count(key)) fail(path, "rect: unknown member \"" + key + "\"");
+    Layout::Node::Placement rect;
+    auto vec2 = [&](const char* name, std::optional<Vec2>& out) {
+      if (auto value = json.find(name); value != json.end()) out = readVec2(*value);
+    };
+    vec2("anchorMin", rect.anchorMin);
+    vec2("anchorMax", rect.anchorMax);
+    vec2("pivot", rect.pivot);
+    vec2("size", rect.size);
+    return rect;
+  }
+
+  void readComponents(const nlohmann::json& list, Layout::Node& node) {
+    if (!list.is_array()) fail(node.path, "\"components\" must be a list");
+    for (const auto& json : list) {
+      if (!json.is_object() || !json.contains("type") || !json.at("type").is_string())
+        fail(node.path, "a component needs a \"type\"");
+      Layout::Node::Component& component = node.components.emplace_back();
+      component.type = json.at("type").get<std::string>();
+      for (auto& [key, value] : json.items())
+        if (key != "type")
+          component.fields.push_back({key, value, describePath(node.path) + ": " + component.type + "." + key, nullptr});
+    }
+  }
+
+  const std::string& file_;
+};
+
+// Builds objects from nodes.
 class Builder {
  public:
   Builder(Resources& resources, LoadContext& context) : resources_(resources), context_(context) {}
 
-  std::unique_ptr<Object> build(const nlohmann::json& json, const std::string& path) {
-    if (!json.is_object()) context_.fail(describePath(path), "an object must be a JSON object");
-    for (auto& [key, value] : json.items())
-      if (!kObjectMembers.count(key)) context_.fail(describePath(path), "unknown member \"" + key + "\"");
-
-    std::unique_ptr<Object> object = json.contains("template") ? instance(json, path) : std::make_unique<Object>();
-    guarded(path, "name", [&] { object->setName(argumentFrom<std::string>(json.at("name"))); }, json);
-    guarded(path, "tag", [&] { object->setTag(argumentFrom<std::string>(json.at("tag"))); }, json);
-    guarded(path, "active", [&] { object->setActive(argumentFrom<bool>(json.at("active"))); }, json);
-    guarded(path, "rect", [&] { readRect(json.at("rect"), *object, path); }, json);
-    guarded(path, "position", [&] {
-      Vec3 p = readVec3(json.at("position"));
-      object->setAnchoredPosition(p.xy());
-      object->setLocalPosition({object->localPosition().x, object->localPosition().y, p.z});
-    }, json);
-    guarded(path, "rotation", [&] { object->setLocalRotation(readVec3(json.at("rotation"))); }, json);
-    guarded(path, "scale", [&] {
-      const auto& s = json.at("scale");
-      object->setLocalScale(s.is_number() ? Vec3{s.get<float>(), s.get<float>(), 1} : readVec3(s));
-    }, json);
-    if (json.contains("components")) readComponents(json.at("components"), *object, path);
-    if (json.contains("children")) {
-      const auto& children = json.at("children");
-      if (!children.is_array()) context_.fail(describePath(path), "\"children\" must be a list");
-      for (const auto& child : children) {
-        std::string name = child.is_object() ? child.value("name", std::to_string(object->childCount())) : "?";
-        object->addChild(build(child, path.empty() ? name : path + "/" + name));
-      }
+  std::unique_ptr<Object> build(const Layout::Node& node) {
+    std::unique_ptr<Object> object = node.templatePath ? instance(node) : std::make_unique<Object>();
+    if (node.name) object->setName(*node.name);
+    if (node.tag) object->setTag(*node.tag);
+    if (node.active) object->setActive(*node.active);
+    if (node.rect) {
+      Rect& r = object->rectOrAdd();
+      if (node.rect->anchorMin) r.anchorMin = *node.rect->anchorMin;
+      if (node.rect->anchorMax) r.anchorMax = *node.rect->anchorMax;
+      if (node.rect->pivot) r.pivot = *node.rect->pivot;
+      // "size" is the size along fixed anchors and the extra beyond the parent along stretched ones.
+      if (node.rect->size) r.sizeDelta = *node.rect->size;
     }
+    if (node.position) {
+      object->setAnchoredPosition(node.position->xy());
+      object->setLocalPosition({object->localPosition().x, object->localPosition().y, node.position->z});
+    }
+    if (node.rotation) object->setLocalRotation(*node.rotation);
+    if (node.scale) object->setLocalScale(*node.scale);
+    for (const auto& component : node.components) addComponent(component, *object, node.path);
+    for (const auto& child : node.children) object->addChild(build(child));
     return object;
   }
 
  private:
-  template <class F>
-  void guarded(const std::string& path, const char* member, F&& f, const nlohmann::json& json) {
-    if (!json.contains(member)) return;
-    try {
-      f();
-    } catch (const MemberError& e) {
-      context_.fail(describePath(path), std::string("member \"") + member + "\": " + e.what());
-    }
-  }
-
-  std::unique_ptr<Object> instance(const nlohmann::json& json, const std::string& path) {
-    std::string templatePath;
-    guarded(path, "template", [&] { templatePath = argumentFrom<std::string>(json.at("template")); }, json);
-    const Layout* layout = resources_.findLayout(templatePath);
-    if (!layout) context_.fail(describePath(path), "member \"template\": no template \"" + templatePath + "\"");
+  std::unique_ptr<Object> instance(const Layout::Node& node) {
+    const Layout* layout = resources_.findLayout(*node.templatePath);
+    if (!layout)
+      context_.fail(describePath(node.path), "member \"template\": no template \"" + *node.templatePath + "\"");
     return layout->build(resources_);
   }
 
-  void readRect(const nlohmann::json& json, Object& object, const std::string& path) {
-    if (!json.is_object()) throw MemberError("expected an object");
-    for (auto& [key, value] : json.items())
-      if (!kRectMembers.count(key)) context_.fail(describePath(path), "rect: unknown member \"" + key + "\"");
-    Rect& r = object.rectOrAdd();
-    if (json.contains("anchorMin")) r.anchorMin = readVec2(json.at("anchorMin"));
-    if (json.contains("anchorMax")) r.anchorMax = readVec2(json.at("anchorMax"));
-    if (json.contains("pivot")) r.pivot = readVec2(json.at("pivot"));
-    // "size" is the size along fixed anchors and the extra beyond the parent along stretched ones.
-    if (json.contains("size")) r.sizeDelta = readVec2(json.at("size"));
-  }
-
-  void readComponents(const nlohmann::json& list, Object& object, const std::string& path) {
-    if (!list.is_array()) context_.fail(describePath(path), "\"components\" must be a list");
-    for (const auto& json : list) {
-      if (!json.is_object() || !json.contains("type") || !json.at("type").is_string())
-        context_.fail(describePath(path), "a component needs a \"type\"");
-      std::string type = json.at("type").get<std::string>();
-      auto component = componentTypes().make(type);
-      if (!component) context_.fail(describePath(path), "unknown component type \"" + type + "\"");
-      Component& added = object.addComponent(std::move(component));
-      const Members& members = added.members();
-      for (auto& [key, value] : json.items()) {
-        if (key == "type") continue;
-        if (!members.hasField(key)) context_.fail(describePath(path), type + ": unknown member \"" + key + "\"");
-        try {
-          context_.where = describePath(path) + ": " + type + "." + key;
-          members.setField(key, value, context_);
-        } catch (const MemberError& e) {
-          context_.fail(describePath(path), type + "." + key + ": " + e.what());
-        }
+  void addComponent(const Layout::Node::Component& description, Object& object, const std::string& path) {
+    auto component = componentTypes().make(description.type);
+    if (!component) context_.fail(describePath(path), "unknown component type \"" + description.type + "\"");
+    Component& added = object.addComponent(std::move(component));
+    const Members& members = added.members();
+    for (const auto& field : description.fields) {
+      if (!members.hasField(field.name))
+        context_.fail(describePath(path), description.type + ": unknown member \"" + field.name + "\"");
+      try {
+        context_.where = field.where;
+        members.setField(field.name, field.value, context_, field.read);
+      } catch (const MemberError& e) {
+        context_.fail(describePath(path), description.type + "." + field.name + ": " + e.what());
       }
-      for (const std::string& name : members.requiredFields())
-        if (!json.contains(name)) context_.fail(describePath(path), type + ": missing member \"" + name + "\"");
+    }
+    for (const std::string& name : members.requiredFields()) {
+      bool given = std::any_of(description.fields.begin(), description.fields.end(),
+                               [&](const auto& field) { return field.name == name; });
+      if (!given) context_.fail(describePath(path), description.type + ": missing member \"" + name + "\"");
     }
   }
 
@@ -217,11 +283,24 @@ struct DepthGuard {
 
 }  // namespace
 
+Layout::Layout(std::string file, std::string_view text) : file_(std::move(file)) {
+  nlohmann::json root;
+  try {
+    root = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw LayoutError(file_ + ": not valid JSON: " + e.what());
+  }
+  if (!root.is_object()) throw LayoutError(file_ + ": the root must be an object");
+  root_ = std::make_unique<const Node>(Reader(file_).read(root, ""));
+}
+
+Layout::~Layout() = default;
+
 std::unique_ptr<Object> Layout::build(Resources& resources) const {
   DepthGuard guard(file_);
   LoadContext context(resources, file_);
   Builder builder(resources, context);
-  auto root = builder.build(root_, "");
+  auto root = builder.build(*root_);
   context.finish(*root);
   return root;
 }

@@ -12,6 +12,9 @@
 // fields it lists as required must be there.
 // Object references are paths of child names or indexes from the layout's root ("Panel/Title", "2/0", ""
 // for the root). Anything unknown stops the load with a LayoutError naming the file, object and member.
+//
+// A layout file is read once into an unchanging description of its objects, from which every tree is
+// built; each field's value is read once too, at the first build (see members.h).
 #pragma once
 
 #include "engine/members.h"
@@ -56,16 +59,21 @@ ComponentTypes& componentTypes();
 
 class Layout {
  public:
-  // Throws LayoutError for text that is not JSON or whose root is not an object.
+  // Throws LayoutError for text that is not JSON, and for objects of the wrong form or with unknown
+  // members.
   Layout(std::string file, std::string_view text);
+  ~Layout();
 
   const std::string& file() const { return file_; }
-  // Builds a new tree; nothing of it has run yet.
+  // Builds a new tree; nothing of it has run yet. Throws LayoutError for what only a build can tell: an
+  // unknown component type or member, a value of the wrong kind, a reference to nothing.
   std::unique_ptr<Object> build(Resources& resources) const;
+
+  struct Node;
 
  private:
   std::string file_;
-  nlohmann::json root_;
+  std::unique_ptr<const Node> root_;
 };
 
 // A field that holds a template (a layout by resource path, "Prefabs/Bubble").

@@ -1,15 +1,21 @@
 // The members a component shows to layouts: fields that a layout sets, operations that a button binding
 // calls by name with arguments, and sequences that can be started by name. A component lists them in
 // describe(); the table is built once per component.
+//
+// A layout reads each field's value once and gives every object built from it a copy, except for values
+// that name objects (references, bindings): those point into the tree being built, so they are read anew
+// for each tree.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,6 +35,13 @@ struct MemberError : std::runtime_error {
 template <class T>
 struct FieldCodec;
 
+// Whether a field's value names objects of the tree being built (see fields.h).
+template <class T>
+struct NamesObjects : std::false_type {};
+
+// A field's value as a layout read it, kept with the layout; empty until it is first read.
+using ReadValue = std::shared_ptr<const void>;
+
 // How an operation's argument of type T is read from a binding's argument value.
 template <class T>
 T argumentFrom(const nlohmann::json& value);
@@ -43,13 +56,22 @@ std::string argumentFrom<std::string>(const nlohmann::json& value);
 
 class Members {
  public:
-  using Setter = std::function<void(const nlohmann::json&, LoadContext&)>;
+  using Setter = std::function<void(const nlohmann::json&, LoadContext&, ReadValue&)>;
   using Caller = std::function<void(const nlohmann::json& args)>;
 
   template <class T>
   void field(const std::string& name, T& target) {
-    setters_[name] = [&target](const nlohmann::json& value, LoadContext& context) {
-      FieldCodec<T>::read(value, target, context);
+    setters_[name] = [&target](const nlohmann::json& value, LoadContext& context, ReadValue& read) {
+      if constexpr (NamesObjects<T>::value) {
+        FieldCodec<T>::read(value, target, context);
+      } else {
+        if (!read) {
+          auto first = std::make_shared<T>();
+          FieldCodec<T>::read(value, *first, context);
+          read = std::move(first);
+        }
+        target = *static_cast<const T*>(read.get());
+      }
     };
   }
 
@@ -73,7 +95,8 @@ class Members {
   }
 
   bool hasField(const std::string& name) const { return setters_.count(name) > 0; }
-  void setField(const std::string& name, const nlohmann::json& value, LoadContext& context) const;
+  // Sets the field from a layout value; `read` keeps the value read, for the next object built.
+  void setField(const std::string& name, const nlohmann::json& value, LoadContext& context, ReadValue& read) const;
   bool hasOperation(const std::string& name) const { return callers_.count(name) > 0; }
   std::size_t operationArity(const std::string& name) const { return callers_.at(name).arity; }
   void call(const std::string& name, const nlohmann::json& args) const;

@@ -9,12 +9,8 @@
 #include "engine/window.h"
 
 namespace engine {
-namespace {
 
-// Debian's fonts-comfortaa: rounded letters that small children recognise, with the Turkish ones.
 const char* const kGameFont = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
-
-}  // namespace
 
 void installPlatform(Runtime& runtime) {
   runtime.addSystem(std::make_unique<InterfaceSystem>());

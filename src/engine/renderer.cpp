@@ -64,36 +64,31 @@ void drawFan(SDL_Renderer* target, const Transform2D& toPixels, const std::vecto
                      static_cast<int>(indices.size()));
 }
 
-SDL_Texture* makeTexture(SDL_Renderer* target, const std::vector<std::uint8_t>& rgba, int width, int height) {
-  SDL_Texture* texture = SDL_CreateTexture(target, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
-  SDL_UpdateTexture(texture, nullptr, rgba.data(), width * 4);
+SDL_Texture* makeTexture(SDL_Renderer* target, const Pixels& pixels) {
+  SDL_Texture* texture =
+      SDL_CreateTexture(target, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pixels.width, pixels.height);
+  SDL_UpdateTexture(texture, nullptr, pixels.rgba.data(), pixels.width * 4);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   return texture;
 }
 
-// The picture shrunk to width x height: each pixel the mean of the pixels it covers, weighted by their
-// alpha so that transparent neighbours do not darken the edges.
-std::vector<std::uint8_t> shrunk(const Picture& picture, int width, int height) {
-  const auto& rgba = picture.rgba();
-  int sourceWidth = picture.width(), sourceHeight = picture.height();
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
-  for (int y = 0; y < height; ++y) {
-    int y0 = y * sourceHeight / height, y1 = std::max(y0 + 1, (y + 1) * sourceHeight / height);
-    for (int x = 0; x < width; ++x) {
-      int x0 = x * sourceWidth / width, x1 = std::max(x0 + 1, (x + 1) * sourceWidth / width);
-      std::uint64_t sum[4] = {0, 0, 0, 0};
-      for (int sy = y0; sy < y1; ++sy)
-        for (int sx = x0; sx < x1; ++sx) {
-          const std::uint8_t* p = &rgba[(static_cast<std::size_t>(sy) * sourceWidth + sx) * 4];
-          for (int c = 0; c < 3; ++c) sum[c] += p[c] * p[3];
-          sum[3] += p[3];
-        }
-      std::uint8_t* q = &out[(static_cast<std::size_t>(y) * width + x) * 4];
-      for (int c = 0; c < 3; ++c) q[c] = static_cast<std::uint8_t>(sum[3] ? sum[c] / sum[3] : 0);
-      q[3] = static_cast<std::uint8_t>(sum[3] / static_cast<std::uint64_t>((x1 - x0) * (y1 - y0)));
-    }
+// The size of the texture for drawing a picture this many pixels wide and high. A picture drawn smaller
+// than it is gets a copy of exactly that size: shrinking and turning it on every frame costs far more (in
+// the software renderer above all) and looks grainier. A drawing shown larger than its own size is drawn
+// anew at a larger size, so that it stays sharp; that size goes up in steps of a quarter, so a growing
+// drawing is drawn anew only now and then, and its texture is shrunk by at most that quarter when shown.
+std::pair<int, int> textureSize(const Picture& picture, Vec2 drawnPixels) {
+  float width = static_cast<float>(picture.width()), height = static_cast<float>(picture.height());
+  float enlargement = std::max(drawnPixels.x / width, drawnPixels.y / height);
+  if (picture.isDrawing() && enlargement > 1) {
+    constexpr float kStep = 1.25f, kLargest = 4096;
+    float factor = std::pow(kStep, std::ceil(std::log(enlargement) / std::log(kStep) - 1e-4f));
+    factor = std::min({factor, kLargest / width, kLargest / height});
+    return {std::max(1, static_cast<int>(std::lround(width * factor))),
+            std::max(1, static_cast<int>(std::lround(height * factor)))};
   }
-  return out;
+  return {std::clamp(static_cast<int>(std::lround(drawnPixels.x)), 1, picture.width()),
+          std::clamp(static_cast<int>(std::lround(drawnPixels.y)), 1, picture.height())};
 }
 
 std::vector<Vec2> corners(Vec2 lo, Vec2 hi) { return {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}}; }
@@ -251,7 +246,8 @@ Renderer::Renderer(SDL_Renderer* target, const std::filesystem::path& fontFile) 
 }
 
 Renderer::~Renderer() {
-  for (auto& [key, entry] : pictures_) SDL_DestroyTexture(entry.texture);
+  for (auto& [key, entry] : pictures_)
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
   for (auto& [label, entry] : texts_) SDL_DestroyTexture(entry.texture);
   SDL_DestroyTexture(blank_);
   TTF_CloseFont(font_);
@@ -312,6 +308,7 @@ void Renderer::drawImage(const Object& o, const Image& image, Color tint) {
       keepAspect(area.lo, area.hi, static_cast<float>(picture->width()) / picture->height());
     paint.texture = textureFor(image.picture, {std::hypot(toPixels.a, toPixels.b) * (area.hi.x - area.lo.x),
                                                std::hypot(toPixels.c, toPixels.d) * (area.hi.y - area.lo.y)});
+    if (!paint.texture) return;  // it does not decode, and said so
   }
   float amount = std::clamp(image.fillAmount, 0.0f, 1.0f);
   if (image.fillMethod != FillMethod::None && amount <= 0) return;
@@ -345,39 +342,12 @@ void Renderer::drawLabel(const Object& o, const Label& label, Color tint) {
 }
 
 SDL_Texture* Renderer::textureFor(const std::shared_ptr<const Picture>& picture, Vec2 drawnPixels) {
-  float enlargement = std::max(drawnPixels.x / static_cast<float>(picture->width()),
-                               drawnPixels.y / static_cast<float>(picture->height()));
-  if (picture->isDrawing() && enlargement > 1) return enlargedDrawing(picture, enlargement);
-  // A picture drawn smaller than it is gets a copy of exactly that size: shrinking and turning it on every
-  // frame costs far more (in the software renderer above all) and looks grainier.
-  int width = std::clamp(static_cast<int>(std::lround(drawnPixels.x)), 1, picture->width());
-  int height = std::clamp(static_cast<int>(std::lround(drawnPixels.y)), 1, picture->height());
-  bool whole = width == picture->width() && height == picture->height();
+  auto [width, height] = textureSize(*picture, drawnPixels);
   PictureTexture& entry = pictures_[{picture->id(), width, height}];
-  if (!entry.texture) {
+  if (!entry.picture.lock()) {
     entry.picture = picture;
-    entry.texture = whole ? makeTexture(target_, picture->rgba(), width, height)
-                          : makeTexture(target_, shrunk(*picture, width, height), width, height);
-  }
-  entry.usedInFrame = frame_;
-  return entry.texture;
-}
-
-SDL_Texture* Renderer::enlargedDrawing(const std::shared_ptr<const Picture>& picture, float enlargement) {
-  // A drawing shown larger than its own size is drawn anew at a larger size, so that it stays sharp. The
-  // size goes up in steps of a quarter, so a growing drawing is drawn anew only now and then; the texture is
-  // then shrunk by at most that quarter when it is shown.
-  constexpr float kStep = 1.25f, kLargest = 4096;
-  float factor = std::pow(kStep, std::ceil(std::log(enlargement) / std::log(kStep) - 1e-4f));
-  factor = std::min({factor, kLargest / static_cast<float>(picture->width()), kLargest / static_cast<float>(picture->height())});
-  int width = std::max(1, static_cast<int>(std::lround(static_cast<float>(picture->width()) * factor)));
-  int height = std::max(1, static_cast<int>(std::lround(static_cast<float>(picture->height()) * factor)));
-  PictureTexture& entry = pictures_[{picture->id(), width, height}];
-  if (!entry.texture) {
-    std::vector<std::uint8_t> pixels = picture->drawnAt(width, height);
-    if (pixels.empty()) return textureFor(picture, {static_cast<float>(picture->width()), static_cast<float>(picture->height())});
-    entry.picture = picture;
-    entry.texture = makeTexture(target_, pixels, width, height);
+    Pixels pixels = picture->pixelsAt(width, height);
+    entry.texture = pixels.empty() ? nullptr : makeTexture(target_, pixels);
   }
   entry.usedInFrame = frame_;
   return entry.texture;
@@ -444,7 +414,7 @@ const Renderer::TextTexture* Renderer::textFor(const Object& o, const Label& lab
 void Renderer::forgetUnused() {
   std::erase_if(pictures_, [&](auto& entry) {
     bool unused = entry.second.picture.expired() || frame_ - entry.second.usedInFrame > kFramesKeptUnused;
-    if (unused) SDL_DestroyTexture(entry.second.texture);
+    if (unused && entry.second.texture) SDL_DestroyTexture(entry.second.texture);
     return unused;
   });
   std::erase_if(texts_, [&](auto& entry) {

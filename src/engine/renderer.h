@@ -55,9 +55,9 @@ class Renderer {
   void drawObject(Object& o, const std::optional<Clip>& clip);
   void drawImage(const Object& o, const Image& image, Color tint);
   void drawLabel(const Object& o, const Label& label, Color tint);
-  // The picture's texture for drawing it this many pixels wide and high.
+  // The picture's texture for drawing it this many pixels wide and high, decoded the first time; null for a
+  // picture that does not decode.
   SDL_Texture* textureFor(const std::shared_ptr<const Picture>& picture, Vec2 drawnPixels);
-  SDL_Texture* enlargedDrawing(const std::shared_ptr<const Picture>& picture, float enlargement);
   const TextTexture* textFor(const Object& o, const Label& label);
   void forgetUnused();
 

@@ -47,9 +47,9 @@ const Layout* Resources::findLayout(const std::string& path) {
   fs::path file = layoutDir_ / (path + ".json");
   auto text = readFile(file);
   if (!text) return nullptr;
-  auto& slot = layouts_[path];
-  slot = std::make_unique<Layout>(file.string(), *text);
-  return slot.get();
+  // A file that does not read throws before it takes a place in the map.
+  auto layout = std::make_unique<Layout>(file.string(), *text);
+  return (layouts_[path] = std::move(layout)).get();
 }
 
 const Layout& Resources::layout(const std::string& path) {

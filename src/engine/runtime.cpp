@@ -67,6 +67,8 @@ void Runtime::loadPendingScene() {
   int index = *pendingScene_;
   pendingScene_.reset();
   const Layout& layout = resources_.sceneLayout(options_.sceneLayouts.at(index));
+  // What a screen stored is on the disk before the next screen opens, as if it had been written at once.
+  settings_.waitForWrites();
   if (scene_) {
     for (auto& s : systems_) s->sceneUnloading(*scene_);
     scene_.reset();  // every object of the old scene goes, and its sequences with it

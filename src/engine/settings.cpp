@@ -113,7 +113,29 @@ std::optional<Entry> parseLine(std::string_view line) {
 
 }  // namespace
 
-Settings::Settings(std::filesystem::path file) : file_(std::move(file)) { load(); }
+Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
+  Files::waitForWrites(file_);
+  load();
+}
+
+Settings::~Settings() { waitForWrites(); }
+
+void Settings::waitForWrites() const { Files::waitForWrites(file_); }
+
+Settings::Batch::Batch(Settings& settings) : settings_(settings) { ++settings_.openBatches_; }
+
+Settings::Batch::~Batch() {
+  if (--settings_.openBatches_ > 0 || !settings_.changedInBatch_) return;
+  settings_.changedInBatch_ = false;
+  settings_.save();
+}
+
+void Settings::changed() {
+  if (openBatches_ > 0)
+    changedInBatch_ = true;
+  else
+    save();
+}
 
 void Settings::load() {
   if (!Files::exists(file_)) return;
@@ -136,7 +158,7 @@ void Settings::load() {
 void Settings::save() const {
   std::string text;
   for (const auto& [key, value] : values_) text += formatLine(key, value);
-  Files::writeAllBytes(file_, text);
+  Files::writeAllBytesLater(file_, std::move(text));
 }
 
 int Settings::getInt(const std::string& key, int fallback) const {
@@ -155,19 +177,19 @@ bool Settings::hasKey(const std::string& key) const { return values_.count(key) 
 
 void Settings::setInt(const std::string& key, int value) {
   values_[key] = value;
-  save();
+  changed();
   trace().event("setting", {{"key", key}, {"value", value}});
 }
 
 void Settings::setString(const std::string& key, const std::string& value) {
   values_[key] = value;
-  save();
+  changed();
   trace().event("setting", {{"key", key}, {"value", value}});
 }
 
 void Settings::deleteKey(const std::string& key) {
   if (values_.erase(key) == 0) return;
-  save();
+  changed();
   trace().event("setting", {{"key", key}, {"value", nullptr}});
 }
 

@@ -1,5 +1,10 @@
 // Stored settings: integer and text values by key, kept in one file that is replaced on every write, so a
-// value set is a value kept even if the game is killed right after.
+// value set is a value kept even if the game is killed once the write has landed.
+//
+// Values change in memory at once; the file is replaced on the background writer's thread (Files), so a
+// slow disk never holds up a frame. Writes land in order, each atomically: a kill leaves the old file or
+// the new one. Whoever must know a write has landed waits for it: a scene change and the end of the
+// game do (the runtime, and this class's destructor), and so does reading the file again in this process.
 //
 // The file holds one setting a line: type ("i" or "s"), key, value and a CRC-32 of the three, separated by
 // tabs, with backslashes and control characters escaped. A line that is cut, garbled or junk fails its
@@ -15,28 +20,52 @@ namespace engine {
 
 class Settings {
  public:
-  // Reads the file if there is one. Its folder must exist (it is the persistent data folder).
+  // Reads the file if there is one, once this process's writes to it have landed. Its folder must exist
+  // (it is the persistent data folder).
   explicit Settings(std::filesystem::path file);
+  // Waits for the writes made so far.
+  ~Settings();
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
 
   // A key stored as text reads as the fallback here, and an integer key reads as the fallback in getString.
   int getInt(const std::string& key, int fallback) const;
   std::string getString(const std::string& key, const std::string& fallback) const;
   bool hasKey(const std::string& key) const;
 
-  // Each of these rewrites the file at once and writes a "setting" trace event (value null for a delete;
-  // deleting a key that is not there changes nothing).
+  // Each of these hands the whole file to the writer and writes a "setting" trace event (value null for a
+  // delete; deleting a key that is not there changes nothing).
   void setInt(const std::string& key, int value);
   void setString(const std::string& key, const std::string& value);
   void deleteKey(const std::string& key);
+
+  // Changes made while a batch lives are one write when the (outermost) batch ends: a kill keeps all of
+  // them or none.
+  class Batch {
+   public:
+    explicit Batch(Settings& settings);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Settings& settings_;
+  };
+
+  // Returns once every write made so far has landed.
+  void waitForWrites() const;
 
  private:
   using Value = std::variant<int, std::string>;
 
   void load();
+  void changed();
   void save() const;
 
   std::filesystem::path file_;
   std::map<std::string, Value> values_;
+  int openBatches_ = 0;
+  bool changedInBatch_ = false;
 };
 
 }  // namespace engine

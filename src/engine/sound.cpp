@@ -33,17 +33,17 @@ std::optional<std::filesystem::path> soundFile(Resources& resources, const std::
   return resources.find(path, {".ogg", ".wav"});
 }
 
-SoundClipRef readClip(const std::string& path, const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return std::make_shared<SoundClip>(path, bytes.str());
-}
-
 SoundClipRef loadClip(Resources& resources, const std::string& path) {
   auto file = soundFile(resources, path);
   if (!file) return nullptr;
-  return readClip(path, *file);
+  return std::make_shared<SoundClip>(path, *file);
+}
+
+std::string readBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 double secondsOf(const Mix_Chunk& chunk) {
@@ -77,6 +77,7 @@ bool stillOurs(const Voice& voice, Mix_Chunk* chunk) {
 }  // namespace
 
 SoundClip::SoundClip(std::string name, std::string bytes) : name_(std::move(name)), bytes_(std::move(bytes)) {}
+SoundClip::SoundClip(std::string name, std::filesystem::path file) : name_(std::move(name)), file_(std::move(file)) {}
 SoundClip::~SoundClip() = default;
 
 void FieldCodec<SoundClipRef>::read(const nlohmann::json& v, SoundClipRef& out, LoadContext& context) {
@@ -84,7 +85,7 @@ void FieldCodec<SoundClipRef>::read(const nlohmann::json& v, SoundClipRef& out, 
   auto file = soundFile(context.resources(), path);
   if (!file) throw MemberError("no sound \"" + path + "\" (.ogg or .wav)");
   SoundSystem* system = SoundSystem::current();
-  out = system ? system->clip(path) : readClip(path, *file);
+  out = system ? system->clip(path) : std::make_shared<SoundClip>(path, *file);
 }
 
 SoundClipRef soundClip(const std::string& path) {
@@ -135,7 +136,7 @@ SoundClipRef SoundSystem::clip(const std::string& path) {
 bool SoundSystem::decode(SoundClip& clip) {
   if (clip.decodeTried_ || !mixerOpen_) return clip.samples_ != nullptr;
   clip.decodeTried_ = true;
-  std::string bytes = std::move(clip.bytes_);
+  std::string bytes = clip.file_.empty() ? std::move(clip.bytes_) : readBytes(clip.file_);
   clip.bytes_.clear();
   Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (!chunk) {

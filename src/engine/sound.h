@@ -1,6 +1,6 @@
 // Sound: clips found by resource path ("Sounds/true", an .ogg or .wav file) or made from downloaded bytes,
-// and the "SoundPlayer" component that plays them. The sound system decodes each clip once, at its first
-// play, and mixes up to kChannels sounds at a time, so that a burst of pops is not cut short. Every play is
+// and the "SoundPlayer" component that plays them. A clip from the resources is only a file's name until it
+// first plays: the sound system then reads and decodes it, once, and mixes up to kChannels sounds at a time, so that a burst of pops is not cut short. Every play is
 // written to the trace ("sound", clip name, effective volume). A headless run mixes the same way on SDL's
 // silent driver: nothing is heard.
 #pragma once
@@ -9,6 +9,7 @@
 #include "engine/members.h"
 #include "engine/runtime.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ class SoundClip {
  public:
   // `name`: the resource path, or the downloaded file's base name. `bytes`: the encoded file.
   SoundClip(std::string name, std::string bytes);
+  // A clip whose encoded file is read when it first plays.
+  SoundClip(std::string name, std::filesystem::path file);
   ~SoundClip();
   SoundClip(const SoundClip&) = delete;
   SoundClip& operator=(const SoundClip&) = delete;
@@ -30,6 +33,7 @@ class SoundClip {
   friend class SoundSystem;
   struct Samples;
   std::string name_;
+  std::filesystem::path file_;  // empty for a clip made from bytes
   std::string bytes_;  // released once decoded
   bool decodeTried_ = false;
   std::unique_ptr<Samples> samples_;  // null until decoded, and for good when the bytes did not decode

@@ -383,6 +383,35 @@ TEST_F(Drawing, ALayoutNamingAMissingPictureDoesNotLoad) {
   }
 }
 
+// Loading a layout only looks at its pictures' first bytes: a picture whose body is broken is found out when
+// it is first drawn, once, and draws nothing, while the pictures beside it draw as ever.
+TEST_F(Drawing, PicturesAreDecodedWhenDrawnAndABrokenBodyIsFoundOutThen) {
+  const std::string png = greenBlueOverWhitePng();
+  const std::string cut = png.substr(0, png.size() - 20);
+  {
+    TestWorld world(Layouts{{"empty", "{}"}});
+    world.write("resources/Sprites/cut.png", cut);
+    world.write("layouts/Prefabs/Cut.json",
+                object("Cut", R"({"size": [10, 10]})", R"({"type": "Image", "picture": "Sprites/cut"})"));
+    engine::log().clear();
+    auto& resources = world.runtime().resources();
+    EXPECT_NO_THROW(resources.layout("Prefabs/Cut").build(resources));
+    EXPECT_TRUE(engine::log().lines().empty()) << "loading the layout decoded its picture";
+  }
+  show(object("Cut", R"({"size": [400, 400]})", colourImage("#ffffff")) + "," +
+       object("Red", R"({"size": [200, 200]})", R"({"type": "Image", "picture": "Sprites/red"})",
+              R"(, "position": [400, 0])"));
+  world().write("resources/Sprites/cut.png", cut);
+  engine::log().clear();
+  named("Cut").get<engine::Image>()->setPicture(engine::loadPicture(world().runtime().resources(), "Sprites/cut"));
+  EXPECT_TRUE(engine::log().lines().empty()) << "loading the picture decoded it";
+  frames(3);
+  EXPECT_TRUE(looksLike(at(0, 0), 0, 0, 0)) << "a picture that does not decode draws nothing";
+  EXPECT_TRUE(looksLike(at(400, 0), 255, 0, 0));
+  ASSERT_EQ(engine::log().lines().size(), 1u);
+  EXPECT_NE(engine::log().lines()[0].find("cut"), std::string::npos) << engine::log().lines()[0];
+}
+
 TEST_F(Drawing, AButtonLooksDarkerWhilePressedAndGreyWhenItCannotBeUsed) {
   show(object("Button", R"({"size": [300, 300]})", colourImage("#ffffff") + R"(, {"type": "Button"})"));
   EXPECT_TRUE(looksLike(at(0, 0), 255, 255, 255));
@@ -451,7 +480,8 @@ TEST_F(Drawing, AScreenshotIsWhatWasDrawn) {
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->width(), 600);
   EXPECT_EQ(shot->height(), 960);
-  auto pixelOf = [&](int x, int y) { return shot->rgba()[(static_cast<std::size_t>(y) * 600 + x) * 4]; };
+  const engine::Pixels pixels = shot->pixels();
+  auto pixelOf = [&](int x, int y) { return pixels.rgba[(static_cast<std::size_t>(y) * 600 + x) * 4]; };
   EXPECT_EQ(pixelOf(300, 480), 255);
   EXPECT_EQ(pixelOf(10, 10), 0);
 }

@@ -12,8 +12,17 @@ namespace {
 using enginetest::Layouts;
 using enginetest::TestWorld;
 
+// A list entry that groups the objects of one row, as the level screen's buttons with their labels.
+struct Row {
+  engine::ObjectRef button;
+  engine::ObjectRef label;
+  static constexpr std::array references{engine::ReferenceMember<Row>{"button", &Row::button},
+                                         engine::ReferenceMember<Row>{"label", &Row::label}};
+};
+
 class Target : public engine::Behaviour {
  public:
+  std::vector<Row> rows;
   int count = 0;
   float speed = 0;
   std::string label;
@@ -30,6 +39,7 @@ class Target : public engine::Behaviour {
     m.field("ids", ids);
     m.field("other", other);
     m.field("prefab", prefab);
+    m.field("rows", rows);
     m.operation("bump", this, &Target::bump);
     m.operation("reset", this, &Target::reset);
   }
@@ -46,7 +56,8 @@ const char* kGood = R"({
   "name": "root", "rect": { "size": [1200, 1920] },
   "children": [
     { "name": "Controller", "components": [ { "type": "Target", "count": 3, "speed": 2.5, "label": "hi",
-        "ids": [4, 5], "other": "Panel/1", "prefab": "Prefabs/Thing" } ] },
+        "ids": [4, 5], "other": "Panel/1", "prefab": "Prefabs/Thing",
+        "rows": [ { "button": "Panel/Go", "label": "Panel/Second" }, { "button": "Panel" } ] } ] },
     { "name": "Panel", "rect": { "size": [400, 400] },
       "children": [
         { "name": "Go", "rect": { "size": [200, 100] },
@@ -89,6 +100,11 @@ TEST_F(LayoutTest, FieldsAndReferencesComeFromTheLayout) {
   EXPECT_EQ(target->other->name(), "Second");
   ASSERT_TRUE(target->prefab);
   EXPECT_EQ(target->prefab.path, "Prefabs/Thing");
+  ASSERT_EQ(target->rows.size(), 2u);
+  EXPECT_EQ(target->rows[0].button->name(), "Go");
+  EXPECT_EQ(target->rows[0].label->name(), "Second");
+  EXPECT_EQ(target->rows[1].button->name(), "Panel");
+  EXPECT_FALSE(target->rows[1].label) << "a member left out stays null";
 }
 
 TEST_F(LayoutTest, AClickCallsTheBoundOperationsWithTheirArguments) {
@@ -108,6 +124,41 @@ TEST_F(LayoutTest, AClickCallsTheBoundOperationsWithTheirArguments) {
   world.runtime().input().queuePointer(engine::Input::PointerAction::Up, at);
   world.frames(1);
   EXPECT_EQ(target->calls.size(), 2u);
+}
+
+// A layout is read once and every tree is built from what was read: each tree gets the layout's values,
+// whatever was done to the trees built before, and its references and bindings point into itself.
+TEST_F(LayoutTest, EveryTreeBuiltFromALayoutIsItsOwnAndAsTheLayoutSays) {
+  TestWorld world(Layouts{{"s", R"({"name":"root"})"}},
+                  Layouts{{"Prefabs/Good", kGood}, {"Prefabs/Thing", kThing}});
+  const engine::Layout& layout = world.runtime().resources().layout("Prefabs/Good");
+  engine::Object& first = world.runtime().instantiate(layout, world.scene());
+  auto* firstTarget = first.child(0)->get<Target>();
+  firstTarget->count = 99;
+  firstTarget->label = "changed";
+  firstTarget->ids.push_back(6);
+  first.child(1)->child(1)->setName("Renamed");
+
+  engine::Object& second = world.runtime().instantiate(layout, world.scene());
+  auto* target = second.child(0)->get<Target>();
+  EXPECT_EQ(target->count, 3);
+  EXPECT_EQ(target->label, "hi");
+  EXPECT_EQ(target->ids, (std::vector<int>{4, 5}));
+  EXPECT_EQ(target->prefab.path, "Prefabs/Thing");
+  ASSERT_TRUE(target->other);
+  EXPECT_EQ(target->other.get(), second.child(1)->child(1));
+  EXPECT_EQ(firstTarget->other.get(), first.child(1)->child(1));
+
+  first.setLocalPosition({-400, 0, 0});
+  world.frames(1);
+  for (engine::Object* tree : {&first, &second}) {
+    engine::Vec2 at = tree->child(1)->child(0)->canvasPosition();
+    world.runtime().input().queuePointer(engine::Input::PointerAction::Down, at);
+    world.runtime().input().queuePointer(engine::Input::PointerAction::Up, at);
+    world.frames(1);
+  }
+  EXPECT_EQ(firstTarget->calls, (std::vector<std::string>{"2:tap", "reset"}));
+  EXPECT_EQ(target->calls, (std::vector<std::string>{"2:tap", "reset"}));
 }
 
 TEST_F(LayoutTest, UpOnAnotherObjectIsNoClick) {
@@ -137,6 +188,10 @@ TEST_F(LayoutTest, BrokenLayoutsNameFileObjectAndMember) {
        {"object A", "Target.count", "whole number"}},
       {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target","other":"Missing"}]}]})",
        {"object A", "Target.other", "Missing"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target","rows":[{"button":"","lable":""}]}]}]})",
+       {"object A", "Target.rows", "lable"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target","rows":[{"button":"B"}]}]}]})",
+       {"object A", "Target.rows", "no object at \"B\""}},
       {R"({"name":"root","children":[{"name":"A","components":[{"type":"Watcher"}]}]})",
        {"bad.json", "object A", "Watcher", "missing member \"watched\""}},
       {R"({"name":"root","children":[{"name":"A","components":[{"type":"Watcher","watched":"B"}]}]})",

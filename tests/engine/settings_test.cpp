@@ -1,17 +1,23 @@
-// Stored settings: durable at once, typed, and readable line by line after damage.
+// Stored settings: durable, written in order off the main thread, typed, and readable line by line after
+// damage.
 #include "support/temp_folder.h"
 #include "engine/settings.h"
 
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/trace.h"
+#include "engine/runtime.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using engine::Settings;
@@ -184,6 +190,83 @@ TEST_F(SettingsTest, EveryWriteIsTraced) {
   EXPECT_EQ(events[1]["key"], "sepetTab_2Secilen1");
   EXPECT_EQ(events[1]["value"], "3");
   EXPECT_TRUE(events[2]["value"].is_null());
+}
+
+// The integer value of a key as the file on disk holds it, read without waiting for any write; nullopt
+// when the file or the key is not there. Fails the test for a file that is not whole lines of four fields.
+std::optional<int> storedInt(const fs::path& file, const std::string& key) {
+  std::string text = engine::Files::readAllBytes(file).value_or("");
+  EXPECT_TRUE(text.empty() || text.back() == '\n') << "a torn file";
+  std::istringstream lines(text);
+  std::optional<int> found;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 3) << "a torn line: " << line;
+    if (line.rfind("i\t" + key + "\t", 0) == 0) found = std::stoi(line.substr(key.size() + 3));
+  }
+  return found;
+}
+
+TEST_F(SettingsTest, WritesLandWholeAndInOrderWhileTheGameGoesOn) {
+  Settings settings(file_);
+  settings.setString("padding", std::string(20000, 'x'));  // so that a write takes long enough to be caught
+  std::vector<int> seen;
+  std::thread reader([&] {
+    for (std::optional<int> n; n != 300;)
+      if ((n = storedInt(file_, "n"))) seen.push_back(*n);
+  });
+  for (int n = 0; n <= 300; ++n) settings.setInt("n", n);
+  settings.waitForWrites();
+  reader.join();
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "an older file replaced a newer one";
+}
+
+TEST_F(SettingsTest, ABatchIsOneWriteWhenItEnds) {
+  Settings settings(file_);
+  settings.setInt("packets", 3);
+  {
+    Settings::Batch batch(settings);
+    settings.setInt("packets", 2);
+    settings.setInt("packetType1", 4);
+    {
+      Settings::Batch inner(settings);
+      settings.setInt("hat", 1);
+    }
+    settings.waitForWrites();
+    EXPECT_EQ(storedInt(file_, "packets"), 3) << "nothing of the batch is stored before it ends";
+    EXPECT_EQ(storedInt(file_, "hat"), std::nullopt);
+    EXPECT_EQ(settings.getInt("packets", 0), 2) << "but it reads at once";
+  }
+  settings.waitForWrites();
+  EXPECT_EQ(storedInt(file_, "packets"), 2);
+  EXPECT_EQ(storedInt(file_, "packetType1"), 4);
+  EXPECT_EQ(storedInt(file_, "hat"), 1);
+}
+
+// A write of many megabytes takes the writer far longer than a frame takes the game, so a scene change or
+// an end that did not wait would find the old file.
+TEST_F(SettingsTest, ASceneChangeAndTheEndOfTheRunWaitForPendingWrites) {
+  engine::RuntimeOptions options;
+  options.dataDir = folder_ / "data";
+  options.layoutDir = folder_ / "layouts";
+  options.sceneLayouts = {"first", "second"};
+  fs::create_directories(options.layoutDir / "scenes");
+  for (const std::string& scene : options.sceneLayouts) std::ofstream(options.layoutDir / "scenes" / (scene + ".json")) << "{}";
+  fs::path file = options.dataDir / "settings.txt";
+  const std::string large(3'000'000, 'm');
+  {
+    engine::Runtime runtime(options);
+    runtime.loadScene(0);
+    runtime.settings().setString("large", large);
+    runtime.settings().setInt("step", 1);
+    runtime.loadScene(1);
+    runtime.runFrame();
+    ASSERT_EQ(runtime.sceneIndex(), 1);
+    EXPECT_EQ(storedInt(file, "step"), 1) << "the scene changed before the write landed";
+
+    runtime.settings().setString("large", large + "n");
+    runtime.settings().setInt("step", 2);
+  }
+  EXPECT_EQ(storedInt(file, "step"), 2) << "the run ended before the write landed";
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST(Window, TheGameInAWindowTakesAScreenshotOfWhatItShows) {
   // The window keeps the canvas's portrait proportions.
   EXPECT_NEAR(static_cast<double>(picture->width()) / picture->height(), 1200.0 / 1920.0, 0.01);
   std::set<std::uint32_t> colours;
-  const auto& rgba = picture->rgba();
+  const std::vector<std::uint8_t> rgba = picture->pixels().rgba;
   for (std::size_t i = 0; i + 3 < rgba.size(); i += 4 * 97)
     colours.insert(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
   EXPECT_GT(colours.size(), 20u) << "the screenshot is nearly blank";

@@ -1,0 +1,49 @@
+// Building the shipped layouts: the start-up check of every layout, each scene, and one instance of each
+// template (as a screen makes them, under a parent in the running scene, their load hooks run).
+#include "app/game.h"
+#include "content/scenes.h"
+#include "game_options.h"
+#include "engine/layout.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<engine::Runtime> gameRuntime() { return app::startGame(bench::headlessGame("bq-bench-layouts")); }
+
+void CheckOfEveryLayout(benchmark::State& state) {
+  auto runtime = gameRuntime();
+  for (auto _ : state) app::checkAllLayouts(*runtime);
+}
+BENCHMARK(CheckOfEveryLayout)->Unit(benchmark::kMillisecond);
+
+void SceneBuild(benchmark::State& state) {
+  auto runtime = gameRuntime();
+  const std::string& name = content::sceneLayoutNames()[static_cast<std::size_t>(state.range(0))];
+  const engine::Layout& layout = runtime->resources().sceneLayout(name);
+  for (auto _ : state) benchmark::DoNotOptimize(layout.build(runtime->resources()));
+  state.SetLabel(name);
+}
+BENCHMARK(SceneBuild)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void TemplateInstance(benchmark::State& state, const char* path) {
+  auto runtime = gameRuntime();
+  const engine::Layout& layout = runtime->resources().layout(path);
+  engine::Object& parent = *runtime->scene().child(0);
+  for (auto _ : state) {
+    engine::Object& made = runtime->instantiate(layout, parent);
+    state.PauseTiming();
+    made.destroy();
+    engine::flushDestroys(runtime->scene());
+    state.ResumeTiming();
+  }
+}
+BENCHMARK_CAPTURE(TemplateInstance, bubble, "Prefabs/Bubble")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TemplateInstance, categoryBubble, "Prefabs/CategoryBubble")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TemplateInstance, resultDialog, "Prefabs/tebriklerDialog")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
