@@ -4,6 +4,8 @@
 #include "engine/layout.h"
 #include "menus/category_screen.h"
 #include "menus/language_screen.h"
+#include "market/price_dialog.h"
+#include "market/reward_wheel.h"
 #include "menus/level_screen.h"
 #include "quiz/bounce_floor.h"
 #include "quiz/result_dialog.h"
@@ -26,6 +28,8 @@ void registerBehaviourTypes() {
   types.add<quiz::RoundController>("RoundController");
   types.add<quiz::BounceFloor>("BounceFloor");
   types.add<quiz::ResultDialog>("ResultDialog");
+  types.add<market::RewardWheel>("RewardWheel");
+  types.add<market::PriceDialog>("PriceDialog");
 }
 
 }  // namespace app

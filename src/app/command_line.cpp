@@ -31,6 +31,18 @@ T choice(const std::string& option, const std::string& value, const std::map<std
   throw UsageError(option + ": expected " + names + ", got \"" + value + "\"");
 }
 
+// Whole numbers separated by commas, each within [lo, hi].
+std::vector<int> numberList(const std::string& option, const std::string& value, int lo, int hi) {
+  std::vector<int> numbers;
+  std::size_t begin = 0;
+  while (true) {
+    std::size_t comma = value.find(',', begin);
+    numbers.push_back(wholeNumber(option, value.substr(begin, comma - begin), lo, hi));
+    if (comma == std::string::npos) return numbers;
+    begin = comma + 1;
+  }
+}
+
 }  // namespace
 
 const char* usage() {
@@ -49,7 +61,9 @@ const char* usage() {
          "  --language I            the current language's index (default 0)\n"
          "  --level L               the current level, 1-4 (default 1)\n"
          "  --category C            the current category's position in the level, 0-2 (default 0)\n"
-         "  --autoplay PATTERN      answers by itself: R right, W wrong, one letter a question, repeating\n";
+         "  --autoplay PATTERN      answers by itself: R right, W wrong, one letter a question, repeating\n"
+         "  --grant-packets T1,T2,T3  adds packets of the three types to the stored counts before the start\n"
+         "  --earn-slots LIST       stores these wheel slots (0-11, comma-separated) as earned before the start\n";
 }
 
 GameOptions parseCommandLine(const std::vector<std::string>& args) {
@@ -84,6 +98,13 @@ GameOptions parseCommandLine(const std::vector<std::string>& args) {
       {"--language", [&](const std::string& v) { o.language = wholeNumber("--language", v, 0, 1000); }},
       {"--level", [&](const std::string& v) { o.level = wholeNumber("--level", v, 1, 4); }},
       {"--category", [&](const std::string& v) { o.category = wholeNumber("--category", v, 0, 2); }},
+      {"--grant-packets",
+       [&](const std::string& v) {
+         std::vector<int> counts = numberList("--grant-packets", v, 0, 1000);
+         if (counts.size() != 3) throw UsageError("--grant-packets: expected three counts, as 1,0,2");
+         std::copy(counts.begin(), counts.end(), o.grantPackets.begin());
+       }},
+      {"--earn-slots", [&](const std::string& v) { o.earnSlots = numberList("--earn-slots", v, 0, 11); }},
       {"--autoplay",
        [&](const std::string& v) {
          if (v.empty() || v.find_first_not_of("RW") != std::string::npos)

@@ -3,6 +3,7 @@
 
 #include "engine/app.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -32,6 +33,10 @@ struct GameOptions {
   int level = 1;
   int category = 0;
   std::string autoplay;  // R and W, one letter per question; empty: nobody plays
+  // Development starts of the rewards, stored before the first scene: packets added of each type, and wheel
+  // slots earned in the stored language.
+  std::array<int, 3> grantPackets{};
+  std::vector<int> earnSlots;
   bool help = false;
 };
 

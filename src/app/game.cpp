@@ -3,8 +3,11 @@
 #include "app/behaviour_types.h"
 #include "app/deployment.h"
 #include "content/game_session.h"
+#include "content/rewards.h"
+#include "content/stored_keys.h"
 #include "content/scenes.h"
 #include "engine/layout.h"
+#include "market/market_catalogue.h"
 #include "engine/platform.h"
 #include "engine/script.h"
 #include "engine/trace.h"
@@ -64,7 +67,19 @@ void checkAllLayouts(engine::Runtime& runtime) {
   for (const std::string& name : runtime.resources().allLayouts()) runtime.resources().layout(name).build(runtime.resources());
 }
 
+void checkShippedCatalogues() { market::readMarketCatalogue(); }
+
 namespace {
+
+// Rewards a development start asks for, stored before anything reads them, in one write.
+void storeStartingRewards(const GameOptions& options, engine::Settings& settings) {
+  engine::Settings::Batch oneWrite(settings);
+  for (int type = 1; type <= content::kPacketTypes; ++type)
+    if (int added = options.grantPackets[static_cast<std::size_t>(type - 1)]; added > 0)
+      settings.setInt(content::keys::packetCount(type), content::packetCount(settings, type) + added);
+  int language = settings.getInt(content::keys::selectedLanguage, 0);
+  for (int slot : options.earnSlots) content::earnSlot(settings, language, slot);
+}
 
 // What the splash screen and the menus would have left for a start at a later scene.
 void takeStartingPlace(const GameOptions& options, content::GameSession& session) {
@@ -94,8 +109,10 @@ std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   runtime->addService(std::move(session));
   engine::installPlatform(*runtime);
   checkAllLayouts(*runtime);
+  checkShippedCatalogues();
   if (!options.autoplay.empty()) runtime->addSystem(std::make_unique<quiz::Autoplay>(options.autoplay));
   if (options.scene && *options.scene > 0) takeStartingPlace(options, game);
+  storeStartingRewards(options, runtime->settings());
   runtime->loadScene(options.scene.value_or(0));
   return runtime;
 }

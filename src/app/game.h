@@ -22,6 +22,10 @@ engine::RuntimeOptions runtimeOptions(const GameOptions& options, const content:
 // Builds every layout once, so that a broken one stops the game at start, naming file and member.
 void checkAllLayouts(engine::Runtime& runtime);
 
+// Reads the market catalogue the game ships, so that a broken one stops the game at start, naming the
+// member (the content catalogue is the content's: bad content never stops the game).
+void checkShippedCatalogues();
+
 // A runtime with the game's behaviour types and session, every layout checked and the first scene loaded.
 std::unique_ptr<engine::Runtime> startGame(const GameOptions& options);
 

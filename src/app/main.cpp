@@ -5,6 +5,7 @@
 #include "engine/layout.h"
 #include "engine/platform.h"
 #include "engine/script.h"
+#include "market/market_catalogue.h"
 
 #include <iostream>
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     std::cerr << "bubblequiz: deployment settings: " << e.what() << "\n";
   } catch (const engine::LayoutError& e) {
     std::cerr << "bubblequiz: broken layout: " << e.what() << "\n";
+  } catch (const market::MarketCatalogueError& e) {
+    std::cerr << "bubblequiz: broken shipped file: " << e.what() << "\n";
   } catch (const engine::PlatformError& e) {
     std::cerr << "bubblequiz: cannot start: " << e.what() << "\n";
   } catch (const engine::ScriptError& e) {

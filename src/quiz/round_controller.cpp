@@ -2,6 +2,7 @@
 
 #include "content/game_session.h"
 #include "content/media_cache.h"
+#include "content/rewards.h"
 #include "content/scenes.h"
 #include "content/stored_keys.h"
 #include "engine/image.h"
@@ -68,6 +69,7 @@ void RoundController::describe(engine::Members& m) {
   m.required("floor", floor);
   m.required("exitDialog", exitDialog);
   m.required("avatarChooser", avatarChooser);
+  m.field("slotEarned", slotEarned);
   m.operation("replayConcept", this, &RoundController::replayConcept);
   m.operation("openPriceDialog", this, &RoundController::openPriceDialog);
   m.operation("backToQuizzes", this, &RoundController::backToQuizzes);
@@ -196,8 +198,8 @@ void RoundController::storeWheelSlot() {
   const content::GameSession& game = content::session();
   // The wheel belongs to the language the child chose, as stored.
   int language = settings.getInt(content::keys::selectedLanguage, 0);
-  int slot = game.quizIndex + 3 * game.level - 3;
-  settings.setInt(content::keys::wheelSlot(language, slot), 1);
+  content::earnSlot(settings, language, content::wheelSlotOf(game.level, game.quizIndex));
+  for (const engine::Binding& tell : slotEarned) tell.invoke();
 }
 
 void RoundController::onBack() {

@@ -39,6 +39,8 @@ class RoundController : public engine::Behaviour {
   engine::ObjectRef floor;
   engine::ObjectRef exitDialog;
   engine::ObjectRef avatarChooser;
+  // Told when a round without a wrong answer has earned its wheel slot (the screen's reward wheel).
+  std::vector<engine::Binding> slotEarned;
 
   RoundController();
   ~RoundController() override;

@@ -87,34 +87,6 @@ TEST(CategoryScreen, TheBackKeyWithinTwoSecondsOfATapCancelsTheGame) {
   EXPECT_EQ(run.scene(), 2) << "the game screen does not open";
 }
 
-TEST(CategoryScreen, TheBackKeyWaitsWhileThePriceDialogIsOpen) {
-  MenuRun run("back-price");
-  openLevel(run, 1);
-  // Any template stands in for the price dialog, which comes with the rewards.
-  controller(run).priceDialogTemplate = {"Prefabs/ConceptPicture",
-                                         &run.runtime().resources().layout("Prefabs/ConceptPicture")};
-  run.tap("#canvas/PriceButton");
-  ASSERT_TRUE(controller(run).priceDialogOpen());
-  run.back();
-  run.runFor(0.5);
-  EXPECT_EQ(run.scene(), 3);
-  run.get("#canvas/Dialogs/ConceptPicture").destroy();  // as the dialog closes itself
-  run.frames(1);
-  run.back();
-  run.frames(1);
-  EXPECT_EQ(run.scene(), 2);
-}
-
-TEST(CategoryScreen, ThePriceButtonWithoutADialogLeavesTheBackKeyWorking) {
-  MenuRun run("price-button");
-  openLevel(run, 1);
-  run.tap("#canvas/PriceButton");
-  EXPECT_FALSE(controller(run).priceDialogOpen());
-  run.back();
-  run.frames(1);
-  EXPECT_EQ(run.scene(), 2);
-}
-
 TEST(CategoryScreen, TheBackButtonReturnsToTheLevelScreen) {
   MenuRun run("back-button");
   openLevel(run, 1);

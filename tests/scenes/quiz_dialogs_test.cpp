@@ -119,8 +119,6 @@ TEST(ExitDialog, ReopeningSnapsAtOnceAndClosingMidSlideStartsOver) {
 
 TEST(ExitDialog, TheBackKeyOpensItUnlessThePriceDialogIsOpen) {
   QuizRun run({.catalogue = catalogueOf(category(3, 3))});
-  // Any template stands in for the price dialog, which comes with the rewards.
-  run.round().priceDialogTemplate = {"Prefabs/ConceptPicture", &run.runtime().resources().layout("Prefabs/ConceptPicture")};
   run.frames(2);
   run.round().openPriceDialog();
   ASSERT_TRUE(run.round().priceDialogOpen());

@@ -210,14 +210,12 @@ TEST(QuizRound, APerfectRoundStoresItsWheelSlotAndOneWrongAnswerStoresNothing) {
 
 TEST(QuizRound, AfterTheLastAnswerThePriceButtonDoesNothing) {
   QuizRun run({.autoplay = "R", .catalogue = catalogueOf(category(1, 2))});
-  // Any template stands in for the price dialog, which comes with the rewards.
-  run.round().priceDialogTemplate = {"Prefabs/ConceptPicture", &run.runtime().resources().layout("Prefabs/ConceptPicture")};
   ASSERT_TRUE(run.runUntil([&] { return run.round().rightAnswers() == 1; }, 10));
   run.round().openPriceDialog();
   EXPECT_TRUE(run.round().priceDialogOpen()) << "while the round goes on it opens";
-  auto opened = run.childrenOf("Canvas/Dialogs", "ConceptPicture");
+  auto opened = run.childrenOf("Canvas/Dialogs", "PriceDialog");
   ASSERT_EQ(opened.size(), 1u) << "among the dialogs, in front of all but the exit dialog";
-  opened.front()->destroy();  // as the dialog closes itself
+  run.tap(*engine::objectAtPath(*opened.front(), "Panel/CloseButton"));
   run.frames(1);
   EXPECT_FALSE(run.round().priceDialogOpen());
   ASSERT_TRUE(run.runUntil([&] { return run.session().rewardButtonsLocked; }, 10));

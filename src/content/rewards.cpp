@@ -1,0 +1,59 @@
+#include "content/rewards.h"
+
+#include "content/stored_keys.h"
+#include "engine/log.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+namespace content {
+namespace {
+
+// A stored integer, or nothing when the key holds something else (a text, a damaged value).
+std::optional<int> storedInt(const engine::Settings& settings, const std::string& key, int fallback) {
+  if (!settings.hasKey(key)) return fallback;
+  int value = settings.getInt(key, INT_MIN);
+  if (value == INT_MIN) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::array<int, 4> columnSlots(int column) {
+  return {column, column + kWheelColumns, column + 2 * kWheelColumns, column + 3 * kWheelColumns};
+}
+
+bool slotEarned(const engine::Settings& settings, int language, int slot) {
+  std::string key = keys::wheelSlot(language, slot);
+  auto value = storedInt(settings, key, 0);
+  if (value != 0 && value != 1) {
+    engine::log().warn("stored " + key + " is neither 0 nor 1; read as not earned");
+    return false;
+  }
+  return *value == 1;
+}
+
+void earnSlot(engine::Settings& settings, int language, int slot) { settings.setInt(keys::wheelSlot(language, slot), 1); }
+
+int packetCount(const engine::Settings& settings, int type) {
+  std::string key = keys::packetCount(type);
+  auto value = storedInt(settings, key, 0);
+  if (!value) {
+    engine::log().warn("stored " + key + " is not a number; read as 0");
+    return 0;
+  }
+  int held = std::clamp(*value, 0, kMostPackets);
+  if (held != *value) engine::log().warn("stored " + key + " is out of bounds; read as " + std::to_string(held));
+  return held;
+}
+
+void grantPacket(engine::Settings& settings, int language, int column) {
+  int type = column + 1;
+  int packets = std::min(packetCount(settings, type) + 1, kMostPackets);
+  engine::Settings::Batch oneWrite(settings);
+  for (int slot : columnSlots(column)) settings.setInt(keys::wheelSlot(language, slot), 0);
+  settings.setInt(keys::packetCount(type), packets);
+}
+
+}  // namespace content

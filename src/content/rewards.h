@@ -1,0 +1,31 @@
+// The rewards in the stored settings: the wheel's twelve slots per language (slot = (level - 1) x 3 + the
+// quiz's place; column c holds slots c, c + 3, c + 6, c + 9 and yields packets of type c + 1), and the
+// packet counts of the three types, shared by every language. A stored value that is not what it should
+// be reads as nothing earned, or as a count within bounds, with one line in the log.
+#pragma once
+
+#include "engine/settings.h"
+
+#include <array>
+
+namespace content {
+
+inline constexpr int kWheelSlots = 12;
+inline constexpr int kWheelColumns = 3;
+inline constexpr int kPacketTypes = 3;
+inline constexpr int kMostPackets = 1'000'000;
+
+// The slot a perfect round of this quiz earns.
+inline int wheelSlotOf(int level, int quizIndex) { return (level - 1) * kWheelColumns + quizIndex; }
+// The slots of a column, from the first level's down.
+std::array<int, 4> columnSlots(int column);
+
+bool slotEarned(const engine::Settings& settings, int language, int slot);
+void earnSlot(engine::Settings& settings, int language, int slot);
+int packetCount(const engine::Settings& settings, int type);
+
+// A full column becomes a packet: its four slots are cleared and one packet of the column's type added,
+// in one write, so that a stop at any moment keeps all of it or none.
+void grantPacket(engine::Settings& settings, int language, int column);
+
+}  // namespace content

@@ -1,0 +1,26 @@
+// The price dialog: how many packets of each type the child owns, and the way into the market. The
+// category and game screens open it from their price buttons; it closes by going, so a screen knows it is
+// open while its instance lives.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/object.h"
+
+#include <vector>
+
+namespace market {
+
+class PriceDialog : public engine::Behaviour {
+ public:
+  engine::ObjectRef title;
+  std::vector<engine::ObjectRef> packetCounts;  // the count labels of packet types 1, 2 and 3
+
+  void describe(engine::Members& m) override;
+  void onStart() override;
+
+  void close();
+  // Closes the dialog for the market; until the market exists, the screen stays as it is.
+  void openMarket();
+};
+
+}  // namespace market

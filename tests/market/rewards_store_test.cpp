@@ -1,0 +1,103 @@
+// The rewards in the stored settings: the keys devices hold, slots and counts that read safely whatever
+// the file holds, and the grant that turns a full column into a packet in one write.
+#include "support/temp_folder.h"
+#include "content/rewards.h"
+#include "content/stored_keys.h"
+#include "engine/log.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RewardStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::log().setQuiet(true);
+    engine::log().clear();
+  }
+  fs::path folder = testsupport::freshFolder("rewards");
+  engine::Settings settings{folder / "settings.txt"};
+};
+
+TEST(StoredKeys, AreSpelledAsDevicesHoldThem) {
+  EXPECT_EQ(content::keys::wheelSlot(2, 11), "lang2pizzaPart11");
+  EXPECT_EQ(content::keys::packetCount(3), "packetType3");
+  EXPECT_EQ(content::keys::ownedItems(1, 0), "sepetTab_1_Images0");
+  EXPECT_EQ(content::keys::wornItem(2, 0), "sepetTab_2Secilen0");
+  EXPECT_EQ(content::keys::selectedLanguage, "selectedLang");
+}
+
+TEST(WheelSlots, ASlotIsItsLevelsRowAndItsQuizsColumn) {
+  EXPECT_EQ(content::wheelSlotOf(2, 1), 4);
+  EXPECT_EQ(content::wheelSlotOf(1, 0), 0);
+  EXPECT_EQ(content::wheelSlotOf(4, 2), 11);
+  EXPECT_EQ(content::columnSlots(1), (std::array<int, 4>{1, 4, 7, 10}));
+}
+
+TEST_F(RewardStore, ASlotIsEarnedOnlyWhenItsStoredFlagIsOne) {
+  struct Case {
+    std::function<void(engine::Settings&)> store;
+    bool earned;
+    bool logged;
+  };
+  const std::string key = "lang0pizzaPart5";
+  const std::vector<Case> cases = {
+      {[](engine::Settings&) {}, false, false},
+      {[&](engine::Settings& s) { s.setInt(key, 1); }, true, false},
+      {[&](engine::Settings& s) { s.setInt(key, 0); }, false, false},
+      {[&](engine::Settings& s) { s.setInt(key, 2); }, false, true},
+      {[&](engine::Settings& s) { s.setInt(key, -1); }, false, true},
+      {[&](engine::Settings& s) { s.setString(key, "1"); }, false, true},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    settings.deleteKey(key);
+    engine::log().clear();
+    cases[i].store(settings);
+    EXPECT_EQ(content::slotEarned(settings, 0, 5), cases[i].earned) << "case " << i;
+    EXPECT_EQ(engine::log().lines().size(), cases[i].logged ? 1u : 0u) << "case " << i;
+    EXPECT_FALSE(content::slotEarned(settings, 1, 5)) << "slots are per language";
+  }
+}
+
+TEST_F(RewardStore, APacketCountReadsWithinZeroAndAMillion) {
+  struct Case {
+    std::function<void(engine::Settings&)> store;
+    int count;
+    bool logged;
+  };
+  const std::vector<Case> cases = {
+      {[](engine::Settings&) {}, 0, false},
+      {[](engine::Settings& s) { s.setInt("packetType2", 7); }, 7, false},
+      {[](engine::Settings& s) { s.setInt("packetType2", -4); }, 0, true},
+      {[](engine::Settings& s) { s.setInt("packetType2", 2'000'000'000); }, 1'000'000, true},
+      {[](engine::Settings& s) { s.setString("packetType2", "many"); }, 0, true},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    settings.deleteKey("packetType2");
+    engine::log().clear();
+    cases[i].store(settings);
+    EXPECT_EQ(content::packetCount(settings, 2), cases[i].count) << "case " << i;
+    EXPECT_EQ(engine::log().lines().size(), cases[i].logged ? 1u : 0u) << "case " << i;
+  }
+}
+
+TEST_F(RewardStore, AGrantClearsItsColumnAndAddsOnePacketOfItsType) {
+  for (int slot = 0; slot < content::kWheelSlots; ++slot) content::earnSlot(settings, 1, slot);
+  settings.setInt("packetType2", 4);
+  content::grantPacket(settings, 1, 1);
+  for (int slot = 0; slot < content::kWheelSlots; ++slot)
+    EXPECT_EQ(content::slotEarned(settings, 1, slot), slot % 3 != 1) << "slot " << slot;
+  EXPECT_EQ(content::packetCount(settings, 2), 5);
+  EXPECT_EQ(content::packetCount(settings, 1), 0);
+  settings.waitForWrites();
+  engine::Settings reread(folder / "settings.txt");
+  EXPECT_EQ(content::packetCount(reread, 2), 5);
+  EXPECT_FALSE(content::slotEarned(reread, 1, 4));
+}
+
+}  // namespace
