@@ -3,12 +3,18 @@
 #include "support/temp_folder.h"
 #include "content/rewards.h"
 #include "content/stored_keys.h"
+#include "engine/files.h"
 #include "engine/log.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -98,6 +104,45 @@ TEST_F(RewardStore, AGrantClearsItsColumnAndAddsOnePacketOfItsType) {
   engine::Settings reread(folder / "settings.txt");
   EXPECT_EQ(content::packetCount(reread, 2), 5);
   EXPECT_FALSE(content::slotEarned(reread, 1, 4));
+}
+
+// The integers of a stored settings file as it is on disk now.
+std::map<std::string, int> storedIntegers(const fs::path& file) {
+  std::map<std::string, int> values;
+  std::istringstream lines(engine::Files::readAllBytes(file).value_or(""));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string type, key, value;
+    if (std::getline(fields, type, '\t') && type == "i" && std::getline(fields, key, '\t') && std::getline(fields, value, '\t'))
+      values[key] = std::stoi(value);
+  }
+  return values;
+}
+
+TEST_F(RewardStore, EveryStateOnDiskDuringGrantsIsBeforeOrAfterAWholeGrant) {
+  settings.setString("padding", std::string(200000, 'x'));  // so that each write takes long enough to be seen
+  std::atomic<bool> done = false;
+  std::set<std::pair<int, int>> seen;  // (column slots earned, packets)
+  std::thread reader([&] {
+    while (!done) {
+      auto values = storedIntegers(folder / "settings.txt");
+      int earned = 0;
+      for (int slot : content::columnSlots(2)) earned += values["lang0pizzaPart" + std::to_string(slot)];
+      seen.insert({earned, values["packetType3"]});
+    }
+  });
+  for (int grant = 0; grant < 40; ++grant) {
+    {
+      engine::Settings::Batch oneWrite(settings);
+      for (int slot : content::columnSlots(2)) content::earnSlot(settings, 0, slot);
+    }
+    content::grantPacket(settings, 0, 2);
+  }
+  settings.waitForWrites();
+  done = true;
+  reader.join();
+  for (auto [earned, packets] : seen) EXPECT_TRUE(earned == 0 || earned == 4) << earned << " slots with " << packets << " packets";
+  EXPECT_EQ(content::packetCount(settings, 3), 40);
 }
 
 }  // namespace
