@@ -18,7 +18,8 @@ namespace {
 // Verb -> how many arguments it takes (min, max); expect keeps the rest of the line as its value.
 const std::map<std::string, std::pair<int, int>> kVerbs = {
     {"wait", {1, 1}},  {"frames", {1, 1}}, {"tap", {1, 1}},        {"down", {1, 1}},
-    {"up", {1, 1}},    {"drag", {3, 3}},   {"back", {0, 0}},   {"expect", {3, 3}},     {"dump", {0, 1}},
+    {"up", {1, 1}},    {"drag", {3, 3}},   {"back", {0, 0}},   {"expect", {3, 3}},     {"until", {3, 3}},
+    {"dump", {0, 1}},
     {"screenshot", {1, 1}}, {"setting", {1, 1}}, {"quit", {0, 0}}};
 
 struct ScriptFailure : std::runtime_error {
@@ -93,11 +94,11 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
     };
     auto verb = kVerbs.find(command.verb);
     if (verb == kVerbs.end()) fail("unknown command \"" + command.verb + "\"");
-    if (command.verb == "expect") {
+    if (command.verb == "expect" || command.verb == "until") {
       std::string selector, property, value;
       words >> selector >> property >> std::ws;
       std::getline(words, value);
-      if (selector.empty() || property.empty() || value.empty()) fail("expect needs SELECTOR PROPERTY VALUE");
+      if (selector.empty() || property.empty() || value.empty()) fail(command.verb + " needs SELECTOR PROPERTY VALUE");
       command.args = {selector, property, value};
     } else {
       for (std::string word; words >> word;) command.args.push_back(word);
@@ -232,6 +233,21 @@ bool ScriptRunner::execute(Runtime& runtime, const ScriptCommand& c, std::ostrea
   if (verb == "back") {
     runtime.input().pressBack();
     return frames(runtime, 1);
+  }
+  if (verb == "until") {
+    // Frames go on until the property holds; an object that is not there yet holds nothing.
+    constexpr double kLongestWait = 300;
+    double giveUp = runtime.clock().time() + kLongestWait;
+    std::optional<std::string> found;
+    while (true) {
+      Object* o = c.args[0] == "-" ? nullptr : selectObject(runtime.scene(), c.args[0]);
+      found = c.args[0] == "-" || o ? readProperty(runtime, o, c.args[1]) : std::nullopt;
+      if (found && propertyMatches(c.args[2], *found)) return true;
+      if (ended_ || runtime.clock().time() > giveUp) break;
+      frames(runtime, 1);
+    }
+    throw ScriptFailure(c.args[0] + " " + c.args[1] + ": waited for \"" + c.args[2] + "\", found \"" +
+                        found.value_or("no such object or property") + "\"");
   }
   if (verb == "expect") {
     Object* o = c.args[0] == "-" ? nullptr : object(c.args[0]);

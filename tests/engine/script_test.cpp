@@ -67,6 +67,8 @@ TEST_F(ScriptTest, APassingScriptTapsWaitsAndChecks) {
       "expect Canvas/tapped1 position 100,-200\n"
       "expect #canvas child-count 2\n"
       "expect - scene 0\n"
+      "until - time 1.25\n"
+      "expect - time 1.25\n"
       "setting taps\n"
       "dump @tapped1\n");
   EXPECT_EQ(o.code, 0) << o.err;
@@ -83,6 +85,7 @@ TEST_F(ScriptTest, FailuresSayWhatWasExpectedAndFoundAndStopTheRun) {
       {"expect #canvas/1 name Knobby\ntap #canvas/1\n", {"t.script:1", "expected \"Knobby\"", "found \"Knob\""}},
       {"frames 2\ntap @Nobody\n", {"t.script:2", "no object matches \"@Nobody\""}},
       {"expect #canvas colour red\n", {"t.script:1", "no property \"colour\""}},
+      {"until @Nobody active true\n", {"t.script:1", "waited for \"true\"", "no such object"}},
   };
   for (const Case& c : cases) {
     Outcome o = run(c.script);
