@@ -4,8 +4,15 @@
 #include "engine/layout.h"
 #include "menus/category_screen.h"
 #include "menus/language_screen.h"
+#include "market/avatar_chooser.h"
+#include "market/avatar_display.h"
+#include "market/market_door.h"
+#include "market/market_items.h"
+#include "market/market_panel.h"
 #include "market/price_dialog.h"
+#include "market/purchase_dialog.h"
 #include "market/reward_wheel.h"
+#include "market/tab_bar.h"
 #include "menus/level_screen.h"
 #include "quiz/bounce_floor.h"
 #include "quiz/result_dialog.h"
@@ -30,6 +37,16 @@ void registerBehaviourTypes() {
   types.add<quiz::ResultDialog>("ResultDialog");
   types.add<market::RewardWheel>("RewardWheel");
   types.add<market::PriceDialog>("PriceDialog");
+  types.add<market::MarketDoor>("MarketDoor");
+  types.add<market::MarketOpener>("MarketOpener");
+  types.add<market::MarketPanel>("MarketPanel");
+  types.add<market::BasketItem>("BasketItem");
+  types.add<market::ShowcaseItem>("ShowcaseItem");
+  types.add<market::PurchaseDialog>("PurchaseDialog");
+  types.add<market::TabBar>("TabBar");
+  types.add<market::TabButton>("TabButton");
+  types.add<market::AvatarDisplay>("AvatarDisplay");
+  types.add<market::AvatarChooser>("AvatarChooser");
 }
 
 }  // namespace app

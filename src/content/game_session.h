@@ -42,6 +42,15 @@ class GameSession : public engine::Service {
   // One-shot request: the category screen swaps its music's volume v for 1 - v at its next fixed tick (the
   // market asks when it opens and when it closes).
   bool swapCategoryMusicVolume = false;
+
+  // The market is open over the screen.
+  bool marketOpen = false;
+  // The tabs (0 to 4) the market's basket and showcase show; kept when the market closes.
+  int basketTab = 0;
+  int showcaseTab = 0;
+  // Counts every change of what the avatar wears or of the avatar itself, so that every avatar on the
+  // screen dresses again, each at its next fixed tick (also one that was hidden meanwhile).
+  int wardrobeChanges = 0;
 };
 
 // The running game's session.

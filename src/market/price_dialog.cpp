@@ -4,6 +4,7 @@
 #include "content/rewards.h"
 #include "engine/label.h"
 #include "engine/runtime.h"
+#include "market/market_door.h"
 
 namespace market {
 
@@ -24,6 +25,9 @@ void PriceDialog::onStart() {
 
 void PriceDialog::close() { object().destroy(); }
 
-void PriceDialog::openMarket() { close(); }
+void PriceDialog::openMarket() {
+  close();
+  if (MarketDoor* door = MarketDoor::ofScreen()) door->openMarket();
+}
 
 }  // namespace market

@@ -19,7 +19,7 @@ class PriceDialog : public engine::Behaviour {
   void onStart() override;
 
   void close();
-  // Closes the dialog for the market; until the market exists, the screen stays as it is.
+  // Closes the dialog and opens the screen's market.
   void openMarket();
 };
 

@@ -22,18 +22,14 @@ void setActive(const engine::ObjectRef& object, bool active) {
 
 void LevelScreen::describe(engine::Members& m) {
   m.required("bubbleTemplate", bubbleTemplate);
-  m.field("marketTemplate", marketTemplate);
   m.required("decorationLayer", decorationLayer);
   m.required("heading", heading);
   m.required("flag", flag);
   m.required("exitDialog", exitDialog);
   m.required("avatarChooser", avatarChooser);
-  m.required("marketLayer", marketLayer);
   m.required("levelButtons", levelButtons);
   m.operation("openLevel", this, &LevelScreen::openLevel);
   m.operation("openLanguageScreen", this, &LevelScreen::openLanguageScreen);
-  m.operation("openMarket", this, &LevelScreen::openMarket);
-  m.operation("closeMarket", this, &LevelScreen::closeMarket);
   m.operation("leaveGame", this, &LevelScreen::leaveGame);
 }
 
@@ -116,25 +112,6 @@ void LevelScreen::openLevel(int level) {
 }
 
 void LevelScreen::openLanguageScreen() { content::openScene(content::Scene::Language); }
-
-void LevelScreen::openMarket() {
-  // Until the market exists, the chooser keeps its place.
-  engine::Object* layer = marketLayer.get();
-  if (!marketTemplate || !layer || market_) return;
-  if (avatarChooser) avatarChooser->destroy();
-  market_ = engine::ObjectRef(&engine::runtime().instantiate(*marketTemplate.layout, *layer));
-}
-
-void LevelScreen::closeMarket() {
-  engine::Object* layer = marketLayer.get();
-  if (!market_ || !layer) return;
-  market_->destroy();
-  market_ = {};
-  engine::Runtime& rt = engine::runtime();
-  const engine::Layout* chooser = rt.resources().findLayout("Prefabs/changeAvatar");
-  if (chooser && content::avatarChooserOffered())
-    avatarChooser = engine::ObjectRef(&rt.instantiate(*chooser, *layer));
-}
 
 void LevelScreen::leaveGame() {
   engine::Runtime& rt = engine::runtime();

@@ -30,13 +30,11 @@ class LevelScreen : public engine::Behaviour {
   static constexpr int kLevelsAlwaysShown = 4;
 
   engine::TemplateRef bubbleTemplate;
-  engine::TemplateRef marketTemplate;  // none until the market is built
   engine::ObjectRef decorationLayer;
   engine::ObjectRef heading;
   engine::ObjectRef flag;
   engine::ObjectRef exitDialog;
   engine::ObjectRef avatarChooser;
-  engine::ObjectRef marketLayer;
   std::vector<LevelButton> levelButtons;
 
   void describe(engine::Members& m) override;
@@ -47,8 +45,6 @@ class LevelScreen : public engine::Behaviour {
 
   void openLevel(int level);
   void openLanguageScreen();
-  void openMarket();
-  void closeMarket();
   void leaveGame();
 
   engine::SoundPlayer& bubbling() const { return *bubbling_; }
@@ -61,7 +57,6 @@ class LevelScreen : public engine::Behaviour {
 
   engine::SoundPlayer* bubbling_ = nullptr;
   engine::SoundPlayer* jingle_ = nullptr;
-  engine::ObjectRef market_;
 };
 
 }  // namespace menus

@@ -21,7 +21,6 @@ void ResultDialog::describe(engine::Members& m) {
   m.operation("replay", this, &ResultDialog::replay);
   m.operation("goToMenu", this, &ResultDialog::goToMenu);
   m.operation("nextQuiz", this, &ResultDialog::nextQuiz);
-  m.operation("openMarket", this, &ResultDialog::openMarket);
 }
 
 void ResultDialog::onStart() {

@@ -1,5 +1,5 @@
 // The result dialog ("Prefabs/tebriklerDialog"): the title, the counts of right and wrong answers, and the
-// buttons replay, menu, next quiz and market.
+// buttons replay, menu, next quiz and market (the market's own MarketOpener answers that one).
 #pragma once
 
 #include "engine/component.h"
@@ -24,8 +24,6 @@ class ResultDialog : public engine::Behaviour {
   void replay();
   void goToMenu();
   void nextQuiz();
-  // The market comes with the rewards; until then the button does nothing.
-  void openMarket() {}
 
  private:
   engine::ObjectRef exitDialog_;

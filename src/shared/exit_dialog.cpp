@@ -8,6 +8,7 @@
 namespace shared {
 
 void ExitDialog::describe(engine::Members& m) {
+  m.field("asksToBuy", asksToBuy);
   m.required("title", title);
   m.required("yesLabel", yesLabel);
   m.required("noLabel", noLabel);
@@ -20,7 +21,7 @@ void ExitDialog::onStart() { waitingPlace_ = object().localPosition(); }
 void ExitDialog::open() {
   content::GameSession& game = content::session();
   if (const content::Language* language = game.language()) {
-    engine::setLabelText(title.get(), language->closeDialogTitle);
+    engine::setLabelText(title.get(), asksToBuy ? language->buyDialogTitle : language->closeDialogTitle);
     engine::setLabelText(yesLabel.get(), language->yesText);
     engine::setLabelText(noLabel.get(), language->noText);
   }

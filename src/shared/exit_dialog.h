@@ -1,6 +1,6 @@
 // The exit dialog: a panel that waits above the screen, slides down into the middle when opened and jumps
-// back when closed. It asks in the current language whether to leave; its yes button's action belongs to
-// the screen.
+// back when closed. It asks in the current language whether to leave (or, in the market, whether to buy);
+// its yes button's action belongs to the screen.
 #pragma once
 
 #include "engine/component.h"
@@ -13,6 +13,7 @@ class ExitDialog : public engine::Behaviour {
  public:
   static constexpr float kSlideStep = 25;  // canvas units a fixed tick
 
+  bool asksToBuy = false;
   engine::ObjectRef title;
   engine::ObjectRef yesLabel;
   engine::ObjectRef noLabel;

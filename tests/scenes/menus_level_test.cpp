@@ -78,25 +78,6 @@ TEST(LevelScreen, TheAvatarChooserIsOfferedOnlyForAnEvenContentVersion) {
   }
 }
 
-TEST(LevelScreen, TheMarketTakesTheChoosersPlaceAndClosingItBringsNoChooserWhileItsTemplateIsMissing) {
-  MenuRun run("market");
-  run.open(2, {language("en", 4)});
-  run.frames(1);
-  controller(run).openMarket();
-  run.frames(1);
-  EXPECT_NE(run.find("#canvas/AvatarChooser"), nullptr) << "without a market template nothing opens";
-  // Any template stands in for the market, which comes with the rewards.
-  controller(run).marketTemplate = {"Prefabs/ConceptPicture", &run.runtime().resources().layout("Prefabs/ConceptPicture")};
-  controller(run).openMarket();
-  run.frames(1);
-  EXPECT_EQ(run.find("#canvas/AvatarChooser"), nullptr);
-  ASSERT_NE(run.find("#canvas/ConceptPicture"), nullptr);
-  controller(run).closeMarket();
-  run.frames(1);
-  EXPECT_EQ(run.find("#canvas/ConceptPicture"), nullptr);
-  EXPECT_EQ(run.find("#canvas/AvatarChooser"), nullptr) << "no chooser comes without its template";
-}
-
 TEST(LevelScreen, LevelButtonsOpenTheCategoryScreenOnlyForLevelsTheLanguageHas) {
   MenuRun run("level-buttons");
   run.open(2, {language("en", 2)});

@@ -1,0 +1,92 @@
+#include "market/avatar_chooser.h"
+
+#include "content/game_session.h"
+#include "content/stored_keys.h"
+#include "engine/animator.h"
+#include "engine/image.h"
+#include "engine/picture.h"
+#include "engine/runtime.h"
+#include "engine/sound.h"
+
+namespace market {
+namespace {
+
+constexpr int kSlideTicks = 20;
+constexpr float kStepY = 42;
+
+void show(const engine::ObjectRef& object, bool shown, const char* trigger = nullptr) {
+  if (!object) return;
+  object->setActive(shown);
+  if (auto* animator = trigger ? object->get<engine::Animator>() : nullptr) animator->trigger(trigger);
+}
+
+}  // namespace
+
+void AvatarChooser::describe(engine::Members& m) {
+  m.required("headHolder", headHolder);
+  m.required("head", head);
+  m.required("fade", fade);
+  m.required("girlBubble", girlBubble);
+  m.required("boyBubble", boyBubble);
+  m.operation("openChoice", this, &AvatarChooser::openChoice);
+  m.operation("choose", this, &AvatarChooser::choose);
+}
+
+void AvatarChooser::onStart() { showHead(content::session().avatar == content::Avatar::Girl ? 0 : 1); }
+
+void AvatarChooser::showHead(int avatar) {
+  if (auto* image = head ? head->get<engine::Image>() : nullptr)
+    image->setPicture(engine::loadPicture(engine::runtime().resources(), avatar == 0 ? "Sprites/kizkafa" : "Sprites/erkekkafa"));
+}
+
+void AvatarChooser::openChoice() {
+  if (choiceOpen() || sliding_) return;
+  content::session().bubbleSoundsOn = false;
+  show(fade, true, "fade");
+  show(girlBubble, true, "appear");
+  show(boyBubble, true, "appear");
+  engine::SoundPlayer& sound = engine::soundPlayerOf(object());
+  sound.setVolume(0.5f);
+  sound.playOneShot(engine::soundClip("Sounds/karaktersecimi"));
+}
+
+void AvatarChooser::choose(int avatar) {
+  if (!choiceOpen() || (avatar != 0 && avatar != 1)) return;
+  content::GameSession& game = content::session();
+  if (!game.marketOpen) game.bubbleSoundsOn = true;
+  start(closeAndSlide(avatar));
+}
+
+engine::Sequence AvatarChooser::closeAndSlide(int avatar) {
+  co_await engine::wait(0.5);
+  show(fade, false);
+  show(girlBubble, false);
+  show(boyBubble, false);
+  content::GameSession& game = content::session();
+  content::Avatar chosen = avatar == 0 ? content::Avatar::Girl : content::Avatar::Boy;
+  changed_ = chosen != game.avatar;
+  game.avatar = chosen;
+  engine::runtime().settings().setInt(content::keys::avatar, avatar);
+  ++game.wardrobeChanges;
+  showHead(avatar);
+  // The girl's head comes from further left, so both arrive in the same 21 ticks.
+  stepX_ = avatar == 0 ? 38 : 10;
+  slideTicks_ = 0;
+  if (headHolder) headHolder->setAnchoredPosition({-kSlideTicks * stepX_, -kSlideTicks * kStepY});
+  show(headHolder, true);
+  sliding_ = true;
+}
+
+void AvatarChooser::fixedTick() {
+  if (!sliding_ || !headHolder) return;
+  if (slideTicks_ <= kSlideTicks) {
+    float from = static_cast<float>(slideTicks_ - kSlideTicks);
+    headHolder->setAnchoredPosition({stepX_ * from, kStepY * from});
+    ++slideTicks_;
+    return;
+  }
+  sliding_ = false;
+  if (changed_ && avatarChanged) avatarChanged();
+}
+
+}  // namespace market

@@ -1,0 +1,55 @@
+#include "market/avatar_display.h"
+
+#include "content/game_session.h"
+#include "engine/image.h"
+#include "engine/picture.h"
+#include "engine/runtime.h"
+#include "market/wardrobe.h"
+
+namespace market {
+namespace {
+
+// How many items the catalogue's tab holds, so that a stored number outside it is never asked for.
+int itemsInTab(const MenuModel& catalogue, int avatar, int tab) {
+  if (avatar < 0 || avatar >= static_cast<int>(catalogue.groups.size())) return 1;
+  const auto& tabs = catalogue.groups[static_cast<std::size_t>(avatar)].tabs;
+  if (tab < 1 || tab > static_cast<int>(tabs.size())) return 1;
+  return std::max(1, static_cast<int>(tabs[static_cast<std::size_t>(tab - 1)].objects.size()));
+}
+
+}  // namespace
+
+void AvatarDisplay::describe(engine::Members& m) {
+  m.required("girl", girl);
+  m.required("boy", boy);
+  m.required("girlClothes", girlClothes);
+  m.required("boyClothes", boyClothes);
+}
+
+void AvatarDisplay::onStart() { dress(); }
+
+void AvatarDisplay::fixedTick() {
+  if (dressedFor_ != content::session().wardrobeChanges) dress();
+}
+
+void AvatarDisplay::dress() {
+  const content::GameSession& game = content::session();
+  dressedFor_ = game.wardrobeChanges;
+  bool isBoy = game.avatar == content::Avatar::Boy;
+  int avatar = isBoy ? 1 : 0;
+  if (girl) girl->setActive(!isBoy);
+  if (boy) boy->setActive(isBoy);
+  const char* prefix = isBoy ? "Sprites/erkek/erkek" : "Sprites/kiz/kiz";
+  const std::vector<engine::ObjectRef>& clothes = isBoy ? boyClothes : girlClothes;
+  const engine::Settings& settings = engine::runtime().settings();
+  MenuModel catalogue = readMarketCatalogue();
+  for (std::size_t t = 0; t < clothes.size() && t < static_cast<std::size_t>(kTabs); ++t) {
+    int tab = static_cast<int>(t) + 1;
+    int worn = wornItem(settings, tab, avatar, itemsInTab(catalogue, avatar, tab));
+    if (auto* image = clothes[t] ? clothes[t]->get<engine::Image>() : nullptr)
+      image->setPicture(engine::loadPicture(engine::runtime().resources(),
+                                            std::string(prefix) + "_" + std::to_string(tab) + "_" + std::to_string(worn)));
+  }
+}
+
+}  // namespace market

@@ -1,0 +1,41 @@
+// How a screen opens and closes its market: the market's panel goes over the screen's canvas, the screen's
+// avatar chooser and main avatar step aside while it is open, and come back when it closes (the chooser
+// only while it is offered). A wheel's packet spin under way keeps the market shut. One door per screen
+// that has a market; the price dialog and the result dialog ask it through `MarketOpener`.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/layout.h"
+#include "engine/object.h"
+
+namespace market {
+
+class MarketDoor : public engine::Behaviour {
+ public:
+  engine::TemplateRef marketTemplate;
+  engine::ObjectRef marketLayer;
+  engine::ObjectRef avatarChooser;  // none on the category screen
+  engine::ObjectRef mainAvatar;     // none on the category screen
+  engine::ObjectRef wheel;          // none on the level screen
+
+  void describe(engine::Members& m) override;
+
+  void openMarket();
+  void closeMarket();
+  bool marketOpen() const { return static_cast<bool>(market_); }
+
+  // The door of the screen now shown, or null.
+  static MarketDoor* ofScreen();
+
+ private:
+  engine::ObjectRef market_;
+};
+
+// For a button of a template that the screen made (the result dialog's): opens the screen's market.
+class MarketOpener : public engine::Behaviour {
+ public:
+  void describe(engine::Members& m) override;
+  void open();
+};
+
+}  // namespace market

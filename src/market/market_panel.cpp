@@ -1,0 +1,212 @@
+#include "market/market_panel.h"
+
+#include "content/game_session.h"
+#include "content/rewards.h"
+#include "engine/image.h"
+#include "engine/label.h"
+#include "engine/picture.h"
+#include "engine/runtime.h"
+#include "engine/scroll_view.h"
+#include "engine/sound.h"
+#include "market/avatar_chooser.h"
+#include "market/market_door.h"
+#include "market/market_items.h"
+#include "market/purchase_dialog.h"
+#include "market/tab_bar.h"
+#include "market/wardrobe.h"
+
+namespace market {
+namespace {
+
+int avatarNumber() { return content::session().avatar == content::Avatar::Boy ? 1 : 0; }
+
+void setPicture(const engine::ObjectRef& object, const std::string& resource) {
+  if (auto* image = object ? object->get<engine::Image>() : nullptr)
+    image->setPicture(engine::loadPicture(engine::runtime().resources(), resource));
+}
+
+TabBar* tabBar(const engine::ObjectRef& bar) { return bar ? bar->get<TabBar>() : nullptr; }
+
+// Empties a list: its entries are made again from their template.
+void clear(const engine::ObjectRef& list) {
+  if (!list) return;
+  for (std::size_t i = 0; i < list->childCount(); ++i) list->child(i)->destroy();
+}
+
+}  // namespace
+
+void MarketPanel::describe(engine::Members& m) {
+  m.required("basketItemTemplate", basketItemTemplate);
+  m.required("showcaseItemTemplate", showcaseItemTemplate);
+  m.required("avatar", avatar);
+  m.required("basketItems", basketItems);
+  m.required("basketScroll", basketScroll);
+  m.required("showcaseItems", showcaseItems);
+  m.required("showcaseScroll", showcaseScroll);
+  m.required("basketTabs", basketTabs);
+  m.required("showcaseTabs", showcaseTabs);
+  m.required("packetCounters", packetCounters);
+  m.required("basketTitle", basketTitle);
+  m.required("showcaseTitle", showcaseTitle);
+  m.required("chooser", chooser);
+  m.required("purchase", purchase);
+  m.operation("close", this, &MarketPanel::close);
+}
+
+void MarketPanel::onStart() {
+  content::GameSession& game = content::session();
+  if (chooser) chooser->setActive(content::avatarChooserOffered());
+  if (auto* choosing = chooser ? chooser->get<AvatarChooser>() : nullptr) choosing->avatarChanged = [this] { rebuild(); };
+  game.marketOpen = true;
+  game.bubbleSoundsOn = false;
+  game.swapCategoryMusicVolume = true;
+  if (TabBar* bar = tabBar(basketTabs)) {
+    bar->select(game.basketTab);
+    bar->tabChosen = [this](int tab) { showBasketTab(tab); };
+  }
+  if (TabBar* bar = tabBar(showcaseTabs)) {
+    bar->select(game.showcaseTab);
+    bar->tabChosen = [this](int tab) { showShowcaseTab(tab); };
+  }
+  if (const content::Language* language = game.language()) {
+    engine::setLabelText(basketTitle.get(), language->marketCartTitle);
+    engine::setLabelText(showcaseTitle.get(), language->marketShowcaseTitle);
+  }
+  catalogue_ = readMarketCatalogue();
+  rebuild();
+  showPackets();
+  engine::SoundPlayer& music = engine::soundPlayerOf(object());
+  music.setVolume(0.25f);
+  music.clip = engine::soundClip("Sounds/market");
+  music.loop = true;
+  music.play();
+}
+
+const MenuModel::Tabs* MarketPanel::catalogueTab(int tab) const {
+  int avatar = avatarNumber();
+  if (avatar >= static_cast<int>(catalogue_.groups.size())) return nullptr;
+  const auto& tabs = catalogue_.groups[static_cast<std::size_t>(avatar)].tabs;
+  return tab >= 0 && tab < static_cast<int>(tabs.size()) ? &tabs[static_cast<std::size_t>(tab)] : nullptr;
+}
+
+int MarketPanel::itemsIn(int tab) const {
+  const MenuModel::Tabs* items = catalogueTab(tab);
+  return items ? static_cast<int>(items->objects.size()) : 1;
+}
+
+const MenuModel::Objects* MarketPanel::catalogueItem(int item) const {
+  const MenuModel::Tabs* items = catalogueTab(content::session().showcaseTab);
+  if (!items || item < 1 || item > static_cast<int>(items->objects.size())) return nullptr;
+  return &items->objects[static_cast<std::size_t>(item - 1)];
+}
+
+void MarketPanel::rebuild() {
+  const content::GameSession& game = content::session();
+  buildBasket(game.basketTab);
+  buildShowcase(game.showcaseTab);
+  showTabIcons();
+}
+
+void MarketPanel::showBasketTab(int tab) {
+  if (tab != builtBasketTab_) buildBasket(tab);
+}
+
+void MarketPanel::showShowcaseTab(int tab) {
+  if (tab != builtShowcaseTab_) buildShowcase(tab);
+}
+
+void MarketPanel::showPackets() {
+  const engine::Settings& settings = engine::runtime().settings();
+  for (std::size_t t = 0; t < packetCounters.size(); ++t)
+    engine::setLabelText(packetCounters[t].get(), "x " + std::to_string(content::packetCount(settings, static_cast<int>(t) + 1)));
+}
+
+void MarketPanel::showTabIcons() {
+  const char* group = avatarNumber() == 1 ? "erkek" : "kiz";
+  for (const engine::ObjectRef& bar : {basketTabs, showcaseTabs})
+    if (TabBar* tabs = tabBar(bar))
+      for (int t = 0; t < kTabs; ++t)
+        if (TabButton* button = tabs->button(t))
+          setPicture(button->icon, std::string("Sprites/") + group + "/" + group + "_" + std::to_string(t + 1) + "_1_sample");
+}
+
+void MarketPanel::buildBasket(int tab) {
+  content::session().basketTab = builtBasketTab_ = tab;
+  clear(basketItems);
+  int avatar = avatarNumber();
+  const engine::Settings& settings = engine::runtime().settings();
+  std::vector<int> owned = ownedItems(settings, tab + 1, avatar, itemsIn(tab));
+  if (auto* scroll = basketScroll ? basketScroll->get<engine::ScrollView>() : nullptr) scroll->horizontal = owned.size() >= 4;
+  int worn = wornItem(settings, tab + 1, avatar, itemsIn(tab));
+  std::string group = catalogue_.groups[static_cast<std::size_t>(avatar)].name;
+  for (std::size_t j = 0; j < owned.size() && basketItems; ++j) {
+    auto* entry = engine::runtime().instantiate(*basketItemTemplate.layout, *basketItems.get()).get<BasketItem>();
+    if (!entry) continue;
+    int item = owned[j];
+    setPicture(entry->preview, "Sprites/" + group + "/" + group + "_" + std::to_string(tab + 1) + "_" + std::to_string(item) + "_sample");
+    if (entry->wornMark) entry->wornMark->setActive(item == worn);
+    if (entry->separator) entry->separator->setActive(j + 1 < owned.size());
+    entry->tapped = [this, item] { wear(item); };
+  }
+}
+
+void MarketPanel::wear(int item) {
+  content::GameSession& game = content::session();
+  market::wear(engine::runtime().settings(), game.basketTab + 1, avatarNumber(), item);
+  ++game.wardrobeChanges;
+  buildBasket(game.basketTab);  // the mark moves to the item worn now
+}
+
+void MarketPanel::buildShowcase(int tab) {
+  content::session().showcaseTab = builtShowcaseTab_ = tab;
+  clear(showcaseItems);
+  showcaseEntries_.clear();
+  const MenuModel::Tabs* items = catalogueTab(tab);
+  if (!items || !showcaseItems) return;
+  int avatar = avatarNumber();
+  std::vector<int> owned = ownedItems(engine::runtime().settings(), tab + 1, avatar, itemsIn(tab));
+  std::string group = catalogue_.groups[static_cast<std::size_t>(avatar)].name;
+  for (std::size_t i = 0; i < items->objects.size(); ++i) {
+    auto* entry = engine::runtime().instantiate(*showcaseItemTemplate.layout, *showcaseItems.get()).get<ShowcaseItem>();
+    showcaseEntries_.emplace_back(entry ? &entry->object() : nullptr);
+    if (!entry) continue;
+    int item = static_cast<int>(i) + 1;
+    setPicture(entry->preview, "Sprites/" + group + "/" + group + "_" + std::to_string(tab + 1) + "_" + std::to_string(item) + "_sample");
+    if (std::find(owned.begin(), owned.end(), item) != owned.end())
+      entry->showOwned();
+    else
+      entry->showPrice(items->objects[i].Packets);
+    engine::ObjectRef dialog = purchase;
+    entry->tapped = [dialog, item] {
+      if (auto* buying = dialog ? dialog->get<PurchaseDialog>() : nullptr) buying->offer(item);
+    };
+  }
+}
+
+ShowcaseItem* MarketPanel::showcaseEntry(int item) const {
+  if (item < 1 || static_cast<std::size_t>(item) > showcaseEntries_.size()) return nullptr;
+  const engine::ObjectRef& entry = showcaseEntries_[static_cast<std::size_t>(item - 1)];
+  return entry ? entry->get<ShowcaseItem>() : nullptr;
+}
+
+bool MarketPanel::buy(int item) {
+  const MenuModel::Objects* bought = catalogueItem(item);
+  content::GameSession& game = content::session();
+  if (!bought || !market::buy(engine::runtime().settings(), game.showcaseTab + 1, avatarNumber(), item,
+                              itemsIn(game.showcaseTab), bought->Packets))
+    return false;
+  if (ShowcaseItem* entry = showcaseEntry(item)) entry->showOwned();
+  buildBasket(game.basketTab);
+  showPackets();
+  return true;
+}
+
+void MarketPanel::close() {
+  if (MarketDoor* door = MarketDoor::ofScreen()) {
+    door->closeMarket();
+    return;
+  }
+  object().destroy();
+}
+
+}  // namespace market
