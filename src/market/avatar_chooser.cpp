@@ -28,6 +28,8 @@ void AvatarChooser::describe(engine::Members& m) {
   m.required("fade", fade);
   m.required("girlBubble", girlBubble);
   m.required("boyBubble", boyBubble);
+  m.field("girlBubblePlace", girlBubblePlace);
+  m.field("boyBubblePlace", boyBubblePlace);
   m.operation("openChoice", this, &AvatarChooser::openChoice);
   m.operation("choose", this, &AvatarChooser::choose);
 }
@@ -45,6 +47,8 @@ void AvatarChooser::openChoice() {
   show(fade, true, "fade");
   show(girlBubble, true, "appear");
   show(boyBubble, true, "appear");
+  if (girlBubble) girlBubble->setCanvasPosition(girlBubblePlace);
+  if (boyBubble) boyBubble->setCanvasPosition(boyBubblePlace);
   engine::SoundPlayer& sound = engine::soundPlayerOf(object());
   sound.setVolume(0.5f);
   sound.playOneShot(engine::soundClip("Sounds/karaktersecimi"));

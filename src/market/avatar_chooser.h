@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/component.h"
+#include "engine/math.h"
 #include "engine/object.h"
 
 #include <functional>
@@ -20,6 +21,9 @@ class AvatarChooser : public engine::Behaviour {
   engine::ObjectRef fade;
   engine::ObjectRef girlBubble;
   engine::ObjectRef boyBubble;
+  // Where on the canvas the two bubbles offer themselves, wherever the chooser sits.
+  engine::Vec2 girlBubblePlace{-230, 120};
+  engine::Vec2 boyBubblePlace{230, 120};
   // Told when a slide has brought another avatar than the one before (the market rebuilds its lists).
   std::function<void()> avatarChanged;
 
