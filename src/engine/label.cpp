@@ -1,5 +1,7 @@
 #include "engine/label.h"
 
+#include <sstream>
+
 #include "engine/fields.h"
 #include "engine/object.h"
 
@@ -31,6 +33,11 @@ void Label::describe(Members& m) {
 
 std::optional<std::string> Label::property(std::string_view name) const {
   if (name == "text") return text;
+  if (name == "color") {
+    std::ostringstream out;
+    out << color.r << ',' << color.g << ',' << color.b << ',' << color.a;
+    return out.str();
+  }
   return std::nullopt;
 }
 
