@@ -1,6 +1,7 @@
 #include "market/purchase_dialog.h"
 
 #include "content/rewards.h"
+#include "engine/image.h"
 #include "engine/label.h"
 #include "engine/runtime.h"
 #include "engine/sound.h"
@@ -20,6 +21,7 @@ engine::Label* labelOf(const engine::ObjectRef& object) { return object ? object
 
 void PurchaseDialog::describe(engine::Members& m) {
   m.required("market", market);
+  m.required("preview", preview);
   m.required("lampOff", lampOff);
   m.operation("confirm", this, &PurchaseDialog::confirm);
   m.operation("cancel", this, &PurchaseDialog::cancel);
@@ -31,14 +33,17 @@ void PurchaseDialog::offer(int item) {
   if (!offered) return;
   chosen_ = item;
   const engine::Settings& settings = engine::runtime().settings();
+  ShowcaseItem* entry = panel->showcaseEntry(item);
   if (affordable(settings, offered->Packets)) {
+    auto* shown = preview ? preview->get<engine::Image>() : nullptr;
+    auto* offeredPicture = entry && entry->preview ? entry->preview->get<engine::Image>() : nullptr;
+    if (shown && offeredPicture) shown->setPicture(offeredPicture->picture);
     if (auto* slide = object().get<shared::ExitDialog>()) slide->open();
     return;
   }
   // What each type is short of, counted over every line of that type.
   std::array<int, content::kPacketTypes + 1> due{};
   for (const MenuModel::Packet& line : offered->Packets) due[static_cast<std::size_t>(line.packetType)] += line.packetCountForPrice;
-  ShowcaseItem* entry = panel->showcaseEntry(item);
   for (std::size_t j = 0; j < offered->Packets.size(); ++j) {
     int type = offered->Packets[j].packetType;
     if (content::packetCount(settings, type) >= due[static_cast<std::size_t>(type)]) continue;

@@ -14,6 +14,7 @@ class PurchaseDialog : public engine::Behaviour {
   static constexpr engine::Color kLampLit{1, 0, 0, 1};
 
   engine::ObjectRef market;
+  engine::ObjectRef preview;  // the item asked about, for a child who cannot read the question
   // The colour of the counters' and prices' counts when their lamp is off.
   engine::Color lampOff{1, 1, 1, 1};
 
