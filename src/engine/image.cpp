@@ -1,6 +1,7 @@
 #include "engine/image.h"
 
 #include "engine/fields.h"
+#include "engine/runtime.h"
 
 #include <sstream>
 
@@ -38,6 +39,10 @@ std::optional<std::string> Image::property(std::string_view name) const {
   else
     return std::nullopt;
   return out.str();
+}
+
+void setPicture(Object* object, const std::string& resourcePath) {
+  if (auto* image = object ? object->get<Image>() : nullptr) image->setPicture(loadPicture(runtime().resources(), resourcePath));
 }
 
 }  // namespace engine

@@ -38,4 +38,8 @@ class Image : public Component {
   std::optional<std::string> property(std::string_view name) const override;
 };
 
+// Shows the picture resource ("Sprites/packs/type1") on the object's image; nothing happens without an
+// object or an image.
+void setPicture(Object* object, const std::string& resourcePath);
+
 }  // namespace engine

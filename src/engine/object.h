@@ -159,6 +159,11 @@ T* Object::getInChildren() const {
   return nullptr;
 }
 
+// Shows or hides the object, if it is still there.
+inline void setActive(const ObjectRef& object, bool active) {
+  if (Object* o = object.get()) o->setActive(active);
+}
+
 // Objects marked for destroy are freed here, at the frame's end; repeated until none is left, since a
 // freed object's components may destroy others.
 void flushDestroys(Object& root);

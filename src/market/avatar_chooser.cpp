@@ -37,8 +37,7 @@ void AvatarChooser::describe(engine::Members& m) {
 void AvatarChooser::onStart() { showHead(content::session().avatar == content::Avatar::Girl ? 0 : 1); }
 
 void AvatarChooser::showHead(int avatar) {
-  if (auto* image = head ? head->get<engine::Image>() : nullptr)
-    image->setPicture(engine::loadPicture(engine::runtime().resources(), avatar == 0 ? "Sprites/kizkafa" : "Sprites/erkekkafa"));
+  engine::setPicture(head.get(), avatar == 0 ? "Sprites/kizkafa" : "Sprites/erkekkafa");
 }
 
 void AvatarChooser::openChoice() {

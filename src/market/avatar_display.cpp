@@ -37,8 +37,8 @@ void AvatarDisplay::dress() {
   dressedFor_ = game.wardrobeChanges;
   bool isBoy = game.avatar == content::Avatar::Boy;
   int avatar = isBoy ? 1 : 0;
-  if (girl) girl->setActive(!isBoy);
-  if (boy) boy->setActive(isBoy);
+  engine::setActive(girl, !isBoy);
+  engine::setActive(boy, isBoy);
   const char* prefix = isBoy ? "Sprites/erkek/erkek" : "Sprites/kiz/kiz";
   const std::vector<engine::ObjectRef>& clothes = isBoy ? boyClothes : girlClothes;
   const engine::Settings& settings = engine::runtime().settings();
@@ -46,9 +46,7 @@ void AvatarDisplay::dress() {
   for (std::size_t t = 0; t < clothes.size() && t < static_cast<std::size_t>(kTabs); ++t) {
     int tab = static_cast<int>(t) + 1;
     int worn = wornItem(settings, tab, avatar, itemsInTab(catalogue, avatar, tab));
-    if (auto* image = clothes[t] ? clothes[t]->get<engine::Image>() : nullptr)
-      image->setPicture(engine::loadPicture(engine::runtime().resources(),
-                                            std::string(prefix) + "_" + std::to_string(tab) + "_" + std::to_string(worn)));
+    engine::setPicture(clothes[t].get(), std::string(prefix) + "_" + std::to_string(tab) + "_" + std::to_string(worn));
   }
 }
 

@@ -22,8 +22,8 @@ void MarketDoor::openMarket() {
   engine::Object* layer = marketLayer.get();
   auto* spinning = wheel ? wheel->get<RewardWheel>() : nullptr;
   if (!layer || market_ || (spinning && spinning->spinRunning())) return;
-  if (avatarChooser) avatarChooser->setActive(false);
-  if (mainAvatar) mainAvatar->setActive(false);
+  engine::setActive(avatarChooser, false);
+  engine::setActive(mainAvatar, false);
   market_ = engine::ObjectRef(&engine::runtime().instantiate(*marketTemplate.layout, *layer));
 }
 
@@ -35,7 +35,7 @@ void MarketDoor::closeMarket() {
   game.swapCategoryMusicVolume = true;
   game.marketOpen = false;
   game.bubbleSoundsOn = true;
-  if (avatarChooser) avatarChooser->setActive(content::avatarChooserOffered());
+  engine::setActive(avatarChooser, content::avatarChooserOffered());
   if (mainAvatar) {
     mainAvatar->setActive(true);
     ++game.wardrobeChanges;

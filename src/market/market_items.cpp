@@ -9,14 +9,7 @@
 namespace market {
 namespace {
 
-void setActive(const engine::ObjectRef& object, bool active) {
-  if (object) object->setActive(active);
-}
 
-void setPicture(const engine::ObjectRef& object, const std::string& resource) {
-  if (auto* image = object ? object->get<engine::Image>() : nullptr)
-    image->setPicture(engine::loadPicture(engine::runtime().resources(), resource));
-}
 
 }  // namespace
 
@@ -45,20 +38,20 @@ const std::vector<PriceLine>* ShowcaseItem::shownLines() const {
 void ShowcaseItem::showPrice(const std::vector<MenuModel::Packet>& price) {
   shownLayout_ = price.size() - 1;
   for (std::size_t layout = 0; layout < priceLayouts.size(); ++layout)
-    setActive(priceLayouts[layout], layout == shownLayout_);
+    engine::setActive(priceLayouts[layout], layout == shownLayout_);
   const std::vector<PriceLine>* lines = shownLines();
   for (std::size_t j = 0; lines && j < price.size() && j < lines->size(); ++j) {
-    setPicture((*lines)[j].icon, "Sprites/packs/type" + std::to_string(price[j].packetType));
+    engine::setPicture((*lines)[j].icon.get(), "Sprites/packs/type" + std::to_string(price[j].packetType));
     engine::setLabelText((*lines)[j].count.get(), "X " + std::to_string(price[j].packetCountForPrice));
   }
 }
 
 void ShowcaseItem::showOwned() {
   shownLayout_ = 0;
-  for (std::size_t layout = 0; layout < priceLayouts.size(); ++layout) setActive(priceLayouts[layout], layout == 0);
+  for (std::size_t layout = 0; layout < priceLayouts.size(); ++layout) engine::setActive(priceLayouts[layout], layout == 0);
   if (!oneLine.empty()) {
-    setPicture(oneLine[0].icon, "Sprites/cek-isareti");
-    setActive(oneLine[0].count, false);
+    engine::setPicture(oneLine[0].icon.get(), "Sprites/cek-isareti");
+    engine::setActive(oneLine[0].count, false);
   }
   if (auto* button = buyButton ? buyButton->get<engine::Button>() : nullptr) button->interactable = false;
 }

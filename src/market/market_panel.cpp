@@ -20,10 +20,6 @@ namespace {
 
 int avatarNumber() { return content::session().avatar == content::Avatar::Boy ? 1 : 0; }
 
-void setPicture(const engine::ObjectRef& object, const std::string& resource) {
-  if (auto* image = object ? object->get<engine::Image>() : nullptr)
-    image->setPicture(engine::loadPicture(engine::runtime().resources(), resource));
-}
 
 TabBar* tabBar(const engine::ObjectRef& bar) { return bar ? bar->get<TabBar>() : nullptr; }
 
@@ -55,7 +51,7 @@ void MarketPanel::describe(engine::Members& m) {
 
 void MarketPanel::onStart() {
   content::GameSession& game = content::session();
-  if (chooser) chooser->setActive(content::avatarChooserOffered());
+  engine::setActive(chooser, content::avatarChooserOffered());
   if (auto* choosing = chooser ? chooser->get<AvatarChooser>() : nullptr) choosing->avatarChanged = [this] { rebuild(); };
   game.marketOpen = true;
   game.bubbleSoundsOn = false;
@@ -127,7 +123,7 @@ void MarketPanel::showTabIcons() {
     if (TabBar* tabs = tabBar(bar))
       for (int t = 0; t < kTabs; ++t)
         if (TabButton* button = tabs->button(t))
-          setPicture(button->icon, std::string("Sprites/") + group + "/" + group + "_" + std::to_string(t + 1) + "_1_sample");
+          engine::setPicture(button->icon.get(), std::string("Sprites/") + group + "/" + group + "_" + std::to_string(t + 1) + "_1_sample");
 }
 
 void MarketPanel::buildBasket(int tab) {
@@ -143,9 +139,9 @@ void MarketPanel::buildBasket(int tab) {
     auto* entry = engine::runtime().instantiate(*basketItemTemplate.layout, *basketItems.get()).get<BasketItem>();
     if (!entry) continue;
     int item = owned[j];
-    setPicture(entry->preview, "Sprites/" + group + "/" + group + "_" + std::to_string(tab + 1) + "_" + std::to_string(item) + "_sample");
-    if (entry->wornMark) entry->wornMark->setActive(item == worn);
-    if (entry->separator) entry->separator->setActive(j + 1 < owned.size());
+    engine::setPicture(entry->preview.get(), "Sprites/" + group + "/" + group + "_" + std::to_string(tab + 1) + "_" + std::to_string(item) + "_sample");
+    engine::setActive(entry->wornMark, item == worn);
+    engine::setActive(entry->separator, j + 1 < owned.size());
     entry->tapped = [this, item] { wear(item); };
   }
 }
@@ -171,7 +167,7 @@ void MarketPanel::buildShowcase(int tab) {
     showcaseEntries_.emplace_back(entry ? &entry->object() : nullptr);
     if (!entry) continue;
     int item = static_cast<int>(i) + 1;
-    setPicture(entry->preview, "Sprites/" + group + "/" + group + "_" + std::to_string(tab + 1) + "_" + std::to_string(item) + "_sample");
+    engine::setPicture(entry->preview.get(), "Sprites/" + group + "/" + group + "_" + std::to_string(tab + 1) + "_" + std::to_string(item) + "_sample");
     if (std::find(owned.begin(), owned.end(), item) != owned.end())
       entry->showOwned();
     else

@@ -15,9 +15,6 @@ namespace {
 // The wheel shows the slots of the language the child chose, as stored.
 int storedLanguage() { return engine::runtime().settings().getInt(content::keys::selectedLanguage, 0); }
 
-void setActive(const engine::ObjectRef& object, bool active) {
-  if (object) object->setActive(active);
-}
 
 }  // namespace
 
@@ -91,9 +88,9 @@ void RewardWheel::startSpin(int column) {
 }
 
 void RewardWheel::prepareSpin() {
-  setActive(packet, false);
-  setActive(board, false);
-  for (std::size_t k = 0; k < slices.size(); ++k) setActive(slices[k], static_cast<int>(k % 3) + 1 == packetType_);
+  engine::setActive(packet, false);
+  engine::setActive(board, false);
+  for (std::size_t k = 0; k < slices.size(); ++k) engine::setActive(slices[k], static_cast<int>(k % 3) + 1 == packetType_);
   prepared_ = true;
 }
 
@@ -123,10 +120,9 @@ void RewardWheel::spinStep() {
     if (degreesPerTick_ < 30) return;
     showsPacket_ = true;
     stepDown_ = -stepDown_;
-    if (auto* image = packet ? packet->get<engine::Image>() : nullptr)
-      image->setPicture(engine::loadPicture(engine::runtime().resources(), "Sprites/packs/type" + std::to_string(packetType_)));
-    setActive(packet, true);
-    setActive(sliceHolder, false);
+    engine::setPicture(packet.get(), "Sprites/packs/type" + std::to_string(packetType_));
+    engine::setActive(packet, true);
+    engine::setActive(sliceHolder, false);
   }
   if (degreesPerTick_ >= kStartDegreesPerTick) return;
   grant();
@@ -148,7 +144,7 @@ void RewardWheel::grant() {
 void RewardWheel::click() {
   if (isSpin() || content::session().rewardButtonsLocked) return;
   enlarged_ = !enlarged_;
-  setActive(backdrop, enlarged_);
+  engine::setActive(backdrop, enlarged_);
   if (auto* animator = object().get<engine::Animator>()) animator->trigger(enlarged_ ? "enlarge" : "shrink");
   engine::SoundPlayer& player = engine::soundPlayerOf(object());
   player.setVolume(0.1f);

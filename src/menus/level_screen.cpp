@@ -14,9 +14,6 @@
 namespace menus {
 namespace {
 
-void setActive(const engine::ObjectRef& object, bool active) {
-  if (object) object->setActive(active);
-}
 
 }  // namespace
 
@@ -41,7 +38,7 @@ void LevelScreen::onLoad() {
   jingle_->setVolume(kMusicVolume / 3);
   jingle_->play();
   bubbling_->setVolume(kMusicVolume);
-  if (!content::avatarChooserOffered()) setActive(avatarChooser, false);
+  if (!content::avatarChooserOffered()) engine::setActive(avatarChooser, false);
 }
 
 void LevelScreen::onStart() {
@@ -64,8 +61,8 @@ void LevelScreen::showLanguage() {
   for (std::size_t i = 0; i < levelButtons.size(); ++i) {
     const LevelButton& level = levelButtons[i];
     bool shown = static_cast<int>(i) < kLevelsAlwaysShown || i < language->levels.size();
-    setActive(level.button, shown);
-    setActive(level.mark, shown);
+    engine::setActive(level.button, shown);
+    engine::setActive(level.mark, shown);
     if (shown) engine::setLabelText(level.label.get(), language->categoryTitle + "  " + std::to_string(i + 1));
   }
 }

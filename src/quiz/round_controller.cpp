@@ -29,9 +29,6 @@ float tokenGravityScale(const content::Quiz& quiz) {
   return 1;
 }
 
-void setActive(const engine::ObjectRef& object, bool active) {
-  if (object) object->setActive(active);
-}
 
 }  // namespace
 
@@ -95,7 +92,7 @@ void RoundController::onStart() { start(playRound()); }
 
 engine::Sequence RoundController::playRound() {
   content::GameSession& game = content::session();
-  if (!content::avatarChooserOffered()) setActive(avatarChooser, false);
+  if (!content::avatarChooserOffered()) engine::setActive(avatarChooser, false);
   group_->tokenParent = tokenLayer;
   silenceFloor();
 
@@ -172,8 +169,8 @@ engine::Sequence RoundController::judge(engine::ObjectRef token) {
 }
 
 void RoundController::showMarks(bool right, bool wrong) {
-  setActive(rightMark, right);
-  setActive(wrongMark, wrong);
+  engine::setActive(rightMark, right);
+  engine::setActive(wrongMark, wrong);
 }
 
 void RoundController::showScore() {
