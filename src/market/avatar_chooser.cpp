@@ -4,7 +4,6 @@
 #include "content/stored_keys.h"
 #include "engine/animator.h"
 #include "engine/image.h"
-#include "engine/picture.h"
 #include "engine/runtime.h"
 #include "engine/sound.h"
 

@@ -2,7 +2,6 @@
 
 #include "content/game_session.h"
 #include "engine/image.h"
-#include "engine/picture.h"
 #include "engine/runtime.h"
 #include "market/wardrobe.h"
 

@@ -3,7 +3,6 @@
 #include "engine/button.h"
 #include "engine/image.h"
 #include "engine/label.h"
-#include "engine/picture.h"
 #include "engine/runtime.h"
 
 namespace market {

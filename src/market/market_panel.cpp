@@ -4,7 +4,6 @@
 #include "content/rewards.h"
 #include "engine/image.h"
 #include "engine/label.h"
-#include "engine/picture.h"
 #include "engine/runtime.h"
 #include "engine/scroll_view.h"
 #include "engine/sound.h"
