@@ -7,16 +7,20 @@
 #include "engine/runtime.h"
 
 #include <cctype>
+#include <functional>
 
 namespace content {
 
 bool isCacheableName(const std::string& fileName) {
-  return !fileName.empty() && fileName != "." && fileName != ".." &&
+  // Longer names than a file system holds would be downloaded again at every use.
+  constexpr std::size_t kLongestFileName = 255;
+  return !fileName.empty() && fileName.size() <= kLongestFileName && fileName != "." && fileName != ".." &&
          fileName.find_first_of("/\\") == std::string::npos && fileName.find('\0') == std::string::npos;
 }
 
 std::filesystem::path cachePath(const std::string& fileName) {
-  return engine::runtime().files().persistentDataPath() / fileName;
+  // A folder of their own, so that no media name can ever meet one of the game's own files.
+  return engine::runtime().files().persistentDataPath() / "media" / fileName;
 }
 
 std::string localUrl(const std::filesystem::path& path) {
@@ -44,47 +48,52 @@ namespace {
 
 bool refused(const std::string& fileName) {
   if (isCacheableName(fileName)) return false;
-  engine::log().warn("media file name \"" + fileName + "\" is not a plain file name; not fetched");
+  engine::log().warn("media file name \"" + fileName + "\" is not a plain file name the data folder can hold; not fetched");
   return true;
 }
 
-// A media file's bytes, from the cache when it is there, else from the media server; empty when neither
-// has them. `downloaded` tells the caller that the bytes are not cached yet.
-struct MediaBytes {
-  std::string bytes;
-  bool downloaded = false;
-};
-
-engine::SequenceOf<MediaBytes> fetch(std::string fileName) {
-  std::filesystem::path path = cachePath(fileName);
-  bool cached = engine::Files::exists(path);
-  auto request = engine::runtime().web().get(cached ? localUrl(path) : mediaUrl(fileName));
+// The bytes behind a URL, or none when the request fails or outlasts the media patience, so that a
+// question never waits long on a media server that hangs.
+engine::SequenceOf<std::string> bytesAt(std::string url) {
+  auto request = engine::runtime().web().get(url, kMediaPatienceSeconds);
   co_await engine::untilDone(*request);
-  if (request->failed() || request->bytesReceived() == 0) co_return MediaBytes{};
-  co_return MediaBytes{request->bytes(), !cached};
+  co_return request->failed() ? std::string() : request->bytes();
+}
+
+// A media file as the game can use it: the cached copy while it still decodes, else the media server's,
+// which is kept once it decodes. A cached copy that no longer decodes is removed, so that it is fetched
+// again. Null when neither gives one, or when there is no network to ask.
+template <class Media>
+engine::SequenceOf<Media> cachedOrDownloaded(std::string fileName, std::function<Media(std::string bytes)> decode) {
+  if (refused(fileName)) co_return nullptr;
+  std::filesystem::path path = cachePath(fileName);
+  if (engine::Files::exists(path)) {
+    if (Media cached = decode(co_await bytesAt(localUrl(path)))) co_return cached;
+    engine::log().warn("cached " + fileName + " no longer decodes; removed, to be fetched again");
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+  if (!engine::runtime().app().networkReachable()) co_return nullptr;
+  std::string bytes = co_await bytesAt(mediaUrl(fileName));
+  if (bytes.empty()) co_return nullptr;
+  Media downloaded = decode(bytes);
+  if (!downloaded) co_return nullptr;  // what does not decode is neither used nor kept
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  engine::Files::writeAllBytes(path, bytes);
+  co_return downloaded;
 }
 
 }  // namespace
 
 engine::SequenceOf<engine::PictureRef> mediaPicture(std::string fileName) {
-  if (refused(fileName)) co_return nullptr;
-  MediaBytes file = co_await fetch(fileName);
-  if (file.bytes.empty()) co_return nullptr;
-  engine::PictureRef picture = engine::pictureFromBytes(file.bytes, fileName);
-  // A picture that does not decode is neither shown nor kept.
-  if (picture && file.downloaded) engine::Files::writeAllBytes(cachePath(fileName), file.bytes);
-  co_return picture;
+  return cachedOrDownloaded<engine::PictureRef>(
+      fileName, [fileName](std::string bytes) { return engine::pictureFromBytes(bytes, fileName); });
 }
 
 engine::SequenceOf<engine::SoundClipRef> mediaSound(std::string fileName) {
-  if (refused(fileName)) co_return nullptr;
-  MediaBytes file = co_await fetch(fileName);
-  if (file.bytes.empty()) {
-    engine::log().warn("sound \"" + fileName + "\" is neither shipped nor cached; nothing is spoken");
-    co_return nullptr;
-  }
-  if (file.downloaded) engine::Files::writeAllBytes(cachePath(fileName), file.bytes);
-  co_return engine::soundClipFromBytes(fileName, std::move(file.bytes));
+  return cachedOrDownloaded<engine::SoundClipRef>(
+      fileName, [fileName](std::string bytes) { return engine::decodedSoundFromBytes(fileName, std::move(bytes)); });
 }
 
 engine::SequenceOf<engine::PictureRef> cataloguePicture(std::string resourcePath, std::string fileName) {

@@ -14,8 +14,11 @@
 
 namespace content {
 
-// A name is used as one file name inside the data folder: one with "/" or "\", or "." or "..", or an
-// empty one, is refused (nothing is requested or written).
+// How long a media request may hold up the screen that waits for it, in seconds.
+inline constexpr double kMediaPatienceSeconds = 3;
+
+// A name is used as one file name inside the data folder's media folder: one with "/" or "\", "." or "..",
+// an empty one or one longer than a file system holds, is refused (nothing is requested or written).
 bool isCacheableName(const std::string& fileName);
 std::filesystem::path cachePath(const std::string& fileName);
 // "file://" + path, or "file:///" + path on Android.
@@ -23,9 +26,9 @@ std::string localUrl(const std::filesystem::path& path);
 // The media server's base URL followed by the percent-escaped file name.
 std::string mediaUrl(const std::string& fileName);
 
-// The cached copy, else the media server's, which is kept once it decodes. Null when neither gives one.
+// The cached copy while it decodes (one that does not is removed), else the media server's when the
+// network is reachable, kept once it decodes. Null when neither gives one.
 engine::SequenceOf<engine::PictureRef> mediaPicture(std::string fileName);
-// The cached copy, else the media server's, which is kept. Null when neither gives one.
 engine::SequenceOf<engine::SoundClipRef> mediaSound(std::string fileName);
 
 // How every screen finds what the catalogue names: the shipped resource, else the media cache.

@@ -155,12 +155,12 @@ void Runtime::resumeSequences() {
 
 void Runtime::keepPaceWithTheNetwork() {
   auto now = std::chrono::steady_clock::now();
-  if (web_.inFlight() == 0) {
+  if (web_.inFlight() == 0 || !paceWall_) {
     paceSimulated_ = clock_.time();
     paceWall_ = now;
     return;
   }
-  auto due = paceWall_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+  auto due = *paceWall_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                              std::chrono::duration<double>(clock_.time() - paceSimulated_));
   if (due > now) std::this_thread::sleep_until(due);
 }

@@ -156,9 +156,10 @@ class Runtime {
   int sceneIndex_ = -1;
   std::optional<int> pendingScene_;
   Runtime* previous_ = nullptr;
-  // Where the simulated clock and the wall clock were last in step (see keepPaceWithTheNetwork).
+  // Where the simulated clock and the wall clock were last in step (see keepPaceWithTheNetwork); none
+  // before the first frame, so that a request made before it is paced from that frame on.
   double paceSimulated_ = 0;
-  std::chrono::steady_clock::time_point paceWall_;
+  std::optional<std::chrono::steady_clock::time_point> paceWall_;
 };
 
 // The process's runtime; the game's behaviours reach every service through it.

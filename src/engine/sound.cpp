@@ -95,8 +95,11 @@ SoundClipRef soundClip(const std::string& path) {
   return clip;
 }
 
-SoundClipRef soundClipFromBytes(const std::string& fileName, std::string bytes) {
-  return std::make_shared<SoundClip>(baseName(fileName), std::move(bytes));
+SoundClipRef decodedSoundFromBytes(const std::string& fileName, std::string bytes) {
+  auto clip = std::make_shared<SoundClip>(baseName(fileName), std::move(bytes));
+  SoundSystem* system = SoundSystem::current();
+  if (!system || !system->decode(*clip)) return nullptr;
+  return clip;
 }
 
 SoundSystem* SoundSystem::current() { return currentSystem; }

@@ -48,8 +48,9 @@ struct FieldCodec<SoundClipRef> {
 
 // The runtime's clip by resource path, loaded once; null (and a line in the log) when there is none.
 SoundClipRef soundClip(const std::string& path);
-// A clip from downloaded bytes, named after the file's base name.
-SoundClipRef soundClipFromBytes(const std::string& fileName, std::string bytes);
+// A clip from downloaded bytes, named after the file's base name, once they decode as a sound; null (and a
+// line in the log) when they do not, or when no sound system runs to tell.
+SoundClipRef decodedSoundFromBytes(const std::string& fileName, std::string bytes);
 
 // One sound that a player started: which channel it is on and until when, on the game's clock, it sounds.
 struct Voice {
@@ -111,12 +112,12 @@ class SoundSystem : public System {
   void setVolume(const Voice& voice, float volume);
   void halt(const Voice& voice);
   bool sounding(const Voice& voice) const;
+  // Decodes the clip now, if it has not been; false when it is not a sound.
+  bool decode(SoundClip& clip);
   // Channels that are mixing a sound now.
   int channelsSounding() const;
 
  private:
-  bool decode(SoundClip& clip);
-
   Runtime& runtime_;
   SoundSystem* previous_;
   bool audible_ = false;

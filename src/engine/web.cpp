@@ -80,8 +80,11 @@ Web::~Web() {
   curl_multi_cleanup(multi(multi_));
 }
 
-std::unique_ptr<WebRequest> Web::get(const std::string& url) {
+std::unique_ptr<WebRequest> Web::get(const std::string& url) { return get(url, settings_.timeoutSeconds); }
+
+std::unique_ptr<WebRequest> Web::get(const std::string& url, double timeoutSeconds) {
   std::unique_ptr<WebRequest> request(new WebRequest(this, url));
+  request->timeoutSeconds_ = std::min(timeoutSeconds, settings_.timeoutSeconds);
   const std::string scheme = schemeOf(url);
   if (scheme == "http" || scheme == "https") {
     startTransfer(*request);
@@ -117,7 +120,7 @@ void Web::startTransfer(WebRequest& request) {
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMilliseconds(settings_.timeoutSeconds));
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMilliseconds(request.timeoutSeconds_));
   curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.maxAnswerBytes));
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_USERAGENT, "bubblequiz");
@@ -166,7 +169,7 @@ void Web::finishTransfer(WebRequest& request, int result) {
   const auto code = static_cast<CURLcode>(result);
   if (code == CURLE_OK) return complete(request, Outcome::ok, "");
   if (code == CURLE_OPERATION_TIMEDOUT) {
-    return complete(request, Outcome::timeout, "no answer within " + seconds(settings_.timeoutSeconds));
+    return complete(request, Outcome::timeout, "no answer within " + seconds(request.timeoutSeconds_));
   }
   if (code == CURLE_HTTP_RETURNED_ERROR) return complete(request, Outcome::error, "HTTP status " + std::to_string(request.status_));
   if (request.tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {

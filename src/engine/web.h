@@ -61,6 +61,7 @@ class WebRequest {
   void* transfer_ = nullptr;
   std::array<char, 256> transferError_{};
   std::size_t maxBytes_ = 0;
+  double timeoutSeconds_ = 0;
   bool tooLarge_ = false;
   // For a request answered at the next poll without libcurl: a file to read, or why it was refused.
   std::filesystem::path localFile_;
@@ -76,6 +77,9 @@ class Web {
   ~Web();
 
   [[nodiscard]] std::unique_ptr<WebRequest> get(const std::string& url);
+  // With a time limit of its own, for a caller that would rather go on without the answer than wait the
+  // usual limit; the shorter of the two holds.
+  [[nodiscard]] std::unique_ptr<WebRequest> get(const std::string& url, double timeoutSeconds);
 
   // Advances every transfer without waiting, and finishes those that are done.
   void poll();

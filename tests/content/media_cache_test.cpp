@@ -1,5 +1,6 @@
-// The media cache over real HTTP: one download per file, none when cached, nothing kept from a failure,
-// refused names, and the local URL forms.
+// The media cache over real HTTP: one download per file, none when cached, nothing kept from a failure or
+// from bytes that do not decode, a damaged copy fetched again, no download without a network, a server
+// that hangs given up on, refused names, and the local URL forms.
 #include "content/game_session.h"
 #include "content/media_cache.h"
 #include "engine/image.h"
@@ -7,6 +8,8 @@
 #include "game_run.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -35,9 +38,10 @@ class MediaCacheTest : public ::testing::Test {
   fs::path mediaDir = dir / "media";
   engine::Object* holder = nullptr;
 
-  void startGame(int port, engine::Platform platform = engine::Platform::Desktop) {
+  void startGame(int port, engine::Platform platform = engine::Platform::Desktop,
+                 engine::NetworkMode network = engine::NetworkMode::On) {
     fs::create_directories(mediaDir);
-    game.start(port, engine::NetworkMode::Off, platform);
+    game.start(port, network, platform);
     holder = &game.runtime().scene().addChild(std::make_unique<engine::Object>("holder"));
     holder->add<engine::Image>().color = {0.2f, 0.2f, 0.2f, 1};
   }
@@ -47,8 +51,10 @@ class MediaCacheTest : public ::testing::Test {
     d->done = false;
     return *d;
   }
+  // Frames until the driver is done, bounded in real seconds as the web's time limits are.
   void finish(MediaDriver& d) {
-    for (int i = 0; i < 600 && !d.done; ++i) game.runtime().runFrame();
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!d.done && std::chrono::steady_clock::now() < giveUp) game.runtime().runFrame();
     ASSERT_TRUE(d.done);
   }
   void showPicture(const std::string& name) {
@@ -65,6 +71,11 @@ class MediaCacheTest : public ::testing::Test {
     fs::copy_file(fs::path(BUBBLEQUIZ_TEST_DATA_DIR) / "pictures/green_blue_over_white.png", mediaDir / name,
                   fs::copy_options::overwrite_existing);
   }
+  void copySound(const std::string& name) {
+    fs::copy_file(fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources/Sounds/true.ogg", mediaDir / name,
+                  fs::copy_options::overwrite_existing);
+  }
+  fs::path cached(const std::string& name) const { return game.data() / "media" / name; }
 };
 
 TEST_F(MediaCacheTest, APictureIsDownloadedOnceShownAndThenReadFromTheCache) {
@@ -75,7 +86,7 @@ TEST_F(MediaCacheTest, APictureIsDownloadedOnceShownAndThenReadFromTheCache) {
     showPicture("fox.png");
     EXPECT_EQ(game.requestsTo("/mobileimages/fox.png"), 1);
   }
-  ASSERT_TRUE(fs::exists(game.data() / "fox.png"));
+  ASSERT_TRUE(fs::exists(cached("fox.png")));
   auto* image = holder->get<engine::Image>();
   ASSERT_TRUE(image->picture);
   EXPECT_EQ(image->picture->name(), "fox");  // named after the file's base name, so answers can be judged
@@ -85,7 +96,7 @@ TEST_F(MediaCacheTest, APictureIsDownloadedOnceShownAndThenReadFromTheCache) {
   image->setPicture(nullptr);
   showPicture("fox.png");
   EXPECT_EQ(game.requestsTo("/mobileimages/"), 1);
-  EXPECT_EQ(game.requestsTo("file://" + (game.data() / "fox.png").string()), 1);
+  EXPECT_EQ(game.requestsTo("file://" + (cached("fox.png")).string()), 1);
   ASSERT_TRUE(image->picture);
   EXPECT_EQ(image->picture->name(), "fox");
 }
@@ -93,15 +104,15 @@ TEST_F(MediaCacheTest, APictureIsDownloadedOnceShownAndThenReadFromTheCache) {
 TEST_F(MediaCacheTest, ASoundIsFetchedOnceAndThenReadFromTheCache) {
   ServerProcess server({"--media-dir", mediaDir.string()});
   startGame(server.port());
-  writeFile(mediaDir / "hello.ogg", "not really a sound, but bytes");
+  copySound("hello.ogg");
   fetchFile("hello.ogg");
   ASSERT_TRUE(driver().sound);
   EXPECT_EQ(driver().sound->name(), "hello");
   fetchFile("hello.ogg");
   ASSERT_TRUE(driver().sound);
   EXPECT_EQ(game.requestsTo("/mobileimages/hello.ogg"), 1);
-  EXPECT_EQ(game.requestsTo("file://" + (game.data() / "hello.ogg").string()), 1);
-  EXPECT_EQ(readFile(game.data() / "hello.ogg"), "not really a sound, but bytes");
+  EXPECT_EQ(game.requestsTo("file://" + (cached("hello.ogg")).string()), 1);
+  EXPECT_EQ(readFile(cached("hello.ogg")), readFile(mediaDir / "hello.ogg"));
 }
 
 TEST_F(MediaCacheTest, FailedDownloadsLeaveNothingInTheCache) {
@@ -115,7 +126,7 @@ TEST_F(MediaCacheTest, FailedDownloadsLeaveNothingInTheCache) {
   }
   fetchFile("missing.ogg");  // no server at all now
   EXPECT_FALSE(driver().sound);
-  for (const char* name : {"a.ogg", "b.png", "missing.ogg"}) EXPECT_FALSE(fs::exists(game.data() / name)) << name;
+  for (const char* name : {"a.ogg", "b.png", "missing.ogg"}) EXPECT_FALSE(fs::exists(cached(name))) << name;
   EXPECT_EQ(holder->get<engine::Image>()->color, (engine::Color{0.2f, 0.2f, 0.2f, 1}));
 }
 
@@ -125,13 +136,82 @@ TEST_F(MediaCacheTest, APictureThatDoesNotDecodeIsNeitherShownNorKept) {
   writeFile(mediaDir / "broken.png", "\x89PNG\r\n\x1a\n but then nothing");
   showPicture("broken.png");
   EXPECT_FALSE(holder->get<engine::Image>()->picture);
-  EXPECT_FALSE(fs::exists(game.data() / "broken.png"));
+  EXPECT_FALSE(fs::exists(cached("broken.png")));
+}
+
+TEST_F(MediaCacheTest, AnswersThatAreNoSoundAreNeitherUsedNorKept) {
+  ServerProcess server({"--media-dir", mediaDir.string()});
+  startGame(server.port());
+  copySound("whole.ogg");
+  std::string whole = readFile(mediaDir / "whole.ogg");
+  for (auto [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"page.ogg", "<html><body>Not here</body></html>"}, {"junk.ogg", std::string(3000, 'x')},
+           {"cut.ogg", whole.substr(0, 60)}}) {
+    writeFile(mediaDir / name, bytes);
+    fetchFile(name);
+    EXPECT_FALSE(driver().sound) << name;
+    EXPECT_FALSE(fs::exists(cached(name))) << name;
+  }
+}
+
+TEST_F(MediaCacheTest, ADamagedCachedCopyIsRemovedAndFetchedAgain) {
+  ServerProcess server({"--media-dir", mediaDir.string()});
+  startGame(server.port());
+  copyPicture("fox.png");
+  copySound("word.ogg");
+  fs::create_directories(game.data() / "media");
+  writeFile(cached("fox.png"), "\x89PNG\r\n\x1a\n cut off");
+  writeFile(cached("word.ogg"), "OggS cut off");
+  showPicture("fox.png");
+  fetchFile("word.ogg");
+  EXPECT_TRUE(holder->get<engine::Image>()->picture);
+  EXPECT_TRUE(driver().sound);
+  EXPECT_EQ(readFile(cached("fox.png")), readFile(mediaDir / "fox.png"));
+  EXPECT_EQ(readFile(cached("word.ogg")), readFile(mediaDir / "word.ogg"));
+  EXPECT_EQ(game.requestsTo("/mobileimages/"), 2);
+}
+
+TEST_F(MediaCacheTest, WithoutANetworkOnlyTheCacheIsRead) {
+  ServerProcess server({"--media-dir", mediaDir.string()});
+  startGame(server.port(), engine::Platform::Desktop, engine::NetworkMode::Off);
+  copyPicture("fox.png");
+  showPicture("fox.png");
+  EXPECT_FALSE(holder->get<engine::Image>()->picture);
+  EXPECT_EQ(game.requestsTo("/mobileimages/"), 0);
+  fs::create_directories(game.data() / "media");
+  fs::copy_file(mediaDir / "fox.png", cached("fox.png"));
+  showPicture("fox.png");
+  EXPECT_TRUE(holder->get<engine::Image>()->picture);
+}
+
+TEST_F(MediaCacheTest, AServerThatDoesNotAnswerIsGivenUpOnAfterAFewSeconds) {
+  ServerProcess server({"--media-dir", mediaDir.string(), "--delay-media", "30"});
+  startGame(server.port());
+  copyPicture("slow.png");
+  auto asked = std::chrono::steady_clock::now();
+  showPicture("slow.png");
+  std::chrono::duration<double> waited = std::chrono::steady_clock::now() - asked;
+  EXPECT_NEAR(waited.count(), content::kMediaPatienceSeconds, 0.5);
+  EXPECT_NE(game.trace().find("\"outcome\":\"timeout\""), std::string::npos);
+  EXPECT_FALSE(holder->get<engine::Image>()->picture);
+  EXPECT_FALSE(fs::exists(cached("slow.png")));
+}
+
+TEST_F(MediaCacheTest, AMediaNameNeverMeetsTheGamesOwnFiles) {
+  ServerProcess server({"--media-dir", mediaDir.string()});
+  startGame(server.port());
+  writeFile(mediaDir / "settings.txt", "not the game's settings");
+  fetchFile("settings.txt");
+  std::string settings = readFile(game.data() / "settings.txt");
+  EXPECT_EQ(settings.find("not the game's settings"), std::string::npos);
+  EXPECT_FALSE(fs::exists(game.data() / "categories_9.txt"));
 }
 
 TEST_F(MediaCacheTest, NamesThatAreNotPlainFileNamesAreRefused) {
   ServerProcess server({"--media-dir", mediaDir.string()});
   startGame(server.port());
-  for (std::string name : {"../settings.txt", "a/b.png", "a\\b.png", ".", "..", ""}) {
+  for (const std::string& name :
+       std::vector<std::string>{"../settings.txt", "a/b.png", "a\\b.png", ".", "..", "", std::string(256, 'n') + ".png"}) {
     fetchFile(name);
     showPicture(name);
   }
@@ -141,8 +221,9 @@ TEST_F(MediaCacheTest, NamesThatAreNotPlainFileNamesAreRefused) {
 
 TEST_F(MediaCacheTest, LocalUrlsAndEscapedMediaUrls) {
   startGame(0, engine::Platform::Android);
-  std::string path = (game.data() / "x.png").string();
-  EXPECT_EQ(content::localUrl(game.data() / "x.png"), "file:///" + path);
+  std::string path = cached("x.png").string();
+  EXPECT_EQ(content::cachePath("x.png"), cached("x.png"));
+  EXPECT_EQ(content::localUrl(cached("x.png")), "file:///" + path);
   std::string base = game.runtime().service<content::GameSession>().deployment.mediaServerUrl;
   EXPECT_EQ(content::mediaUrl("kedi kuş.png"), base + "kedi%20ku%C5%9F.png");
   EXPECT_EQ(content::mediaUrl("a?b#c%.ogg"), base + "a%3Fb%23c%25.ogg");

@@ -148,19 +148,19 @@ TEST_F(SoundTest, AClipThatDoesNotDecodeSaysSoOnceAndStaysSilent) {
   EXPECT_EQ(played().size(), 1u) << "the game goes on with its other sounds";
 }
 
-TEST_F(SoundTest, ADownloadedClipIsNamedAfterItsFilesBaseName) {
+TEST_F(SoundTest, ADownloadedClipIsNamedAfterItsFilesBaseNameAndBytesThatAreNoSoundMakeNone) {
   played();
   engine::SoundPlayer& floor = player("Floor");
-  floor.clip = engine::soundClipFromBytes("en_owl.wav", wavFile(0.1));
+  floor.clip = engine::decodedSoundFromBytes("en_owl.wav", wavFile(0.1));
+  ASSERT_TRUE(floor.clip);
   floor.play();
   auto sounds = played();
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0].first, "en_owl");
 
-  floor.clip = engine::soundClipFromBytes("fr_owl.ogg", "not a sound at all");
-  floor.play();
-  EXPECT_TRUE(played().empty());
-  ASSERT_EQ(engine::log().lines().size(), 1u);
+  for (std::string junk : {std::string("not a sound at all"), std::string("<html>404</html>"), wavFile(0.1).substr(0, 30)})
+    EXPECT_EQ(engine::decodedSoundFromBytes("fr_owl.ogg", junk), nullptr);
+  ASSERT_EQ(engine::log().lines().size(), 3u);
   EXPECT_NE(engine::log().lines()[0].find("fr_owl"), std::string::npos);
 }
 

@@ -150,6 +150,19 @@ TEST_F(WebTest, ASlowAnswerFailsAfterTheTimeLimit) {
   EXPECT_NE(request->error().find("0.5 s"), std::string::npos) << request->error();
 }
 
+TEST_F(WebTest, ARequestsOwnTimeLimitHoldsOnlyWhenShorter) {
+  Web web(WebSettings{.timeoutSeconds = 30});
+  const auto request = web.get(url("/slow"), 0.4);
+  pollUntilDone(web, *request);
+  EXPECT_TRUE(request->failed());
+  EXPECT_NE(request->error().find("0.4 s"), std::string::npos) << request->error();
+
+  Web hasty(WebSettings{.timeoutSeconds = 0.3});
+  const auto patient = hasty.get(url("/slow"), 60);
+  pollUntilDone(hasty, *patient);
+  EXPECT_NE(patient->error().find("0.3 s"), std::string::npos) << patient->error();
+}
+
 TEST_F(WebTest, AnAnswerAboveTheCapFailsWithNothingKept) {
   for (const char* path : {"/big", "/big-chunked"}) {
     SCOPED_TRACE(path);

@@ -2,6 +2,9 @@
 // bursts after the decoration wave, a tap that speaks the quiz and opens the game, and the ways back.
 #include "menus_run.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/animator.h"
 #include "engine/sound.h"
 #include "menus/category_screen.h"
@@ -54,16 +57,18 @@ TEST(CategoryScreen, ATapSpeaksTheQuizAndOpensTheGameTwoSecondsLaterAndASecondTa
   EXPECT_EQ(run.session().quizIndex, 1);
 }
 
-TEST(CategoryScreen, AQuizSoundWeDoNotShipIsFetchedButNeverFromOutsideTheDataFolder) {
+TEST(CategoryScreen, AQuizSoundWeDoNotShipIsLookedForButNeverOutsideTheMediaFolder) {
   struct Case {
     std::string soundFileName;
-    int requests;  // for the file, from the data folder or the media server
+    int requests;  // for the file, from the media folder (the network is off: none from the server)
   };
   for (const Case& c : std::vector<Case>{{"xx_cat_none.ogg", 1}, {"../xx_cat_none.ogg", 0}}) {
     MenuRun run("fetched-sound");
     auto languages = content::Languages{language("en", 1)};
     languages[0].levels[0].mainCategories[0].soundFileName = c.soundFileName;
     run.open(3, languages);
+    fs::create_directories(run.runtime().files().persistentDataPath() / "media");
+    std::ofstream(run.runtime().files().persistentDataPath() / "media" / "xx_cat_none.ogg") << "no sound";
     run.frames(1);
     run.tap("#quizButton1");
     double tapped = run.time();

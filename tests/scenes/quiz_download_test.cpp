@@ -35,7 +35,7 @@ TEST(QuizDownload, TheRoundWaitsForAServerPictureWhileFramesGoOn) {
   run.tapBubble(bubble);
   run.runFor(3.6);
   EXPECT_EQ(run.round().rightAnswers(), 1);
-  EXPECT_TRUE(fs::exists(run.data() / "fox_server.png"));
+  EXPECT_TRUE(fs::exists(run.data() / "media" / "fox_server.png"));
 }
 
 }  // namespace

@@ -134,8 +134,9 @@ TEST(QuizRound, ARightAnswerWithACachedPictureCounts) {
   c.subCategories[0].imageFileName = "zebra_only_cached.png";
   Start start{.autoplay = "R", .catalogue = catalogueOf(c)};
   start.prepareData = [](const fs::path& data) {
+    fs::create_directories(data / "media");
     fs::copy_file(fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources/Sprites/categoryImages/cat.png",
-                  data / "zebra_only_cached.png");
+                  data / "media" / "zebra_only_cached.png");
   };
   QuizRun run(start);
   ASSERT_TRUE(run.runUntil([&] { return run.session().rewardButtonsLocked; }, 30));
