@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <functional>
+#include <optional>
 
 namespace content {
 
@@ -60,6 +61,19 @@ engine::SequenceOf<std::string> bytesAt(std::string url) {
   co_return request->failed() ? std::string() : request->bytes();
 }
 
+// Earlier versions cached media beside the game's own files. Such a copy moves into the media folder when
+// it decodes, so that a device without a network keeps what it had; one that does not decode may be one of
+// the game's own files, and stays where it is.
+template <class Media>
+void adoptEarlierCopy(const std::string& fileName, const std::function<Media(std::string bytes)>& decode) {
+  std::filesystem::path earlier = engine::runtime().files().persistentDataPath() / fileName;
+  std::optional<std::string> bytes = engine::Files::readAllBytes(earlier);
+  if (!bytes || !decode(std::move(*bytes))) return;
+  std::error_code error;
+  std::filesystem::create_directories(cachePath(fileName).parent_path(), error);
+  std::filesystem::rename(earlier, cachePath(fileName), error);
+}
+
 // A media file as the game can use it: the cached copy while it still decodes, else the media server's,
 // which is kept once it decodes. A cached copy that no longer decodes is removed, so that it is fetched
 // again. Null when neither gives one, or when there is no network to ask.
@@ -67,6 +81,7 @@ template <class Media>
 engine::SequenceOf<Media> cachedOrDownloaded(std::string fileName, std::function<Media(std::string bytes)> decode) {
   if (refused(fileName)) co_return nullptr;
   std::filesystem::path path = cachePath(fileName);
+  if (!engine::Files::exists(path)) adoptEarlierCopy(fileName, decode);
   if (engine::Files::exists(path)) {
     if (Media cached = decode(co_await bytesAt(localUrl(path)))) co_return cached;
     engine::log().warn("cached " + fileName + " no longer decodes; removed, to be fetched again");

@@ -184,6 +184,19 @@ TEST_F(MediaCacheTest, WithoutANetworkOnlyTheCacheIsRead) {
   EXPECT_TRUE(holder->get<engine::Image>()->picture);
 }
 
+TEST_F(MediaCacheTest, ACopyCachedBesideTheGamesFilesMovesIntoTheMediaFolder) {
+  startGame(0, engine::Platform::Desktop, engine::NetworkMode::Off);
+  copyPicture("fox.png");
+  fs::copy_file(mediaDir / "fox.png", game.data() / "fox.png");
+  writeFile(game.data() / "notes.png", "one of ours, not a picture");
+  showPicture("fox.png");
+  showPicture("notes.png");
+  EXPECT_TRUE(holder->get<engine::Image>()->picture);
+  EXPECT_EQ(readFile(cached("fox.png")), readFile(mediaDir / "fox.png"));
+  EXPECT_FALSE(fs::exists(game.data() / "fox.png"));
+  EXPECT_EQ(readFile(game.data() / "notes.png"), "one of ours, not a picture");
+}
+
 TEST_F(MediaCacheTest, AServerThatDoesNotAnswerIsGivenUpOnAfterAFewSeconds) {
   ServerProcess server({"--media-dir", mediaDir.string(), "--delay-media", "30"});
   startGame(server.port());
