@@ -64,7 +64,9 @@ std::optional<int> SplashScreen::versionFromAnswer(std::string_view answer) {
 void SplashScreen::onLoad() {
   engine::Settings& settings = engine::runtime().settings();
   GameSession& game = session();
-  languageChosen_ = settings.getInt(keys::firstOpen, 0) != 0;
+  // Earlier versions stored the two apart, so a kill could leave a first open without its language:
+  // then the child is asked again rather than given the first language.
+  languageChosen_ = settings.getInt(keys::firstOpen, 0) != 0 && settings.hasKey(keys::selectedLanguage);
   if (languageChosen_) game.languageIndex = settings.getInt(keys::selectedLanguage, 0);
   game.avatar = settings.getInt(keys::avatar, 1) == 0 ? Avatar::Girl : Avatar::Boy;
 }

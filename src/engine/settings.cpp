@@ -159,6 +159,7 @@ void Settings::save() const {
   std::string text;
   for (const auto& [key, value] : values_) text += formatLine(key, value);
   Files::writeAllBytesLater(file_, std::move(text));
+  trace().event("settingsWrite", {{"keys", values_.size()}});
 }
 
 int Settings::getInt(const std::string& key, int fallback) const {
@@ -177,20 +178,20 @@ bool Settings::hasKey(const std::string& key) const { return values_.count(key) 
 
 void Settings::setInt(const std::string& key, int value) {
   values_[key] = value;
-  changed();
   trace().event("setting", {{"key", key}, {"value", value}});
+  changed();
 }
 
 void Settings::setString(const std::string& key, const std::string& value) {
   values_[key] = value;
-  changed();
   trace().event("setting", {{"key", key}, {"value", value}});
+  changed();
 }
 
 void Settings::deleteKey(const std::string& key) {
   if (values_.erase(key) == 0) return;
-  changed();
   trace().event("setting", {{"key", key}, {"value", nullptr}});
+  changed();
 }
 
 }  // namespace engine

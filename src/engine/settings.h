@@ -33,8 +33,8 @@ class Settings {
   std::string getString(const std::string& key, const std::string& fallback) const;
   bool hasKey(const std::string& key) const;
 
-  // Each of these hands the whole file to the writer and writes a "setting" trace event (value null for a
-  // delete; deleting a key that is not there changes nothing).
+  // Each of these writes a "setting" trace event (value null for a delete; deleting a key that is not
+  // there changes nothing) and hands the whole file to the writer, which writes a "settingsWrite" event.
   void setInt(const std::string& key, int value);
   void setString(const std::string& key, const std::string& value);
   void deleteKey(const std::string& key);

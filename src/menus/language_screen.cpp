@@ -78,6 +78,8 @@ void LanguageScreen::showLanguageBubble(int languageIndex, const content::Langua
 
 void LanguageScreen::chooseLanguage(int languageIndex) {
   engine::Settings& settings = engine::runtime().settings();
+  // Together, or a kill between them would skip this screen next time and play the first language.
+  engine::Settings::Batch oneWrite(settings);
   settings.setInt(content::keys::firstOpen, 1);
   settings.setInt(content::keys::selectedLanguage, languageIndex);
   content::session().languageIndex = languageIndex;

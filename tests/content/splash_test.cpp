@@ -156,6 +156,16 @@ TEST_F(SplashTest, LaterStartGoesToTheLevelScreenWithTheStoredLanguage) {
   EXPECT_EQ(game.session().avatar, content::Avatar::Girl);
 }
 
+TEST_F(SplashTest, AFirstOpenStoredWithoutItsLanguageAsksForTheLanguageAgain) {
+  {
+    engine::Settings settings(game.data() / "settings.txt");
+    settings.setInt("firstOpen", 1);
+  }
+  game.start(0, engine::NetworkMode::Off);
+  game.runSplash();
+  EXPECT_EQ(game.runtime().sceneIndex(), 1);
+}
+
 TEST_F(SplashTest, AnUnreadableStoredFileIsReplacedByAReadableAnswer) {
   auto s = server();
   setVersion(12);

@@ -171,7 +171,7 @@ TEST_F(SettingsTest, AFileOfPureJunkReadsAsEmpty) {
   EXPECT_FALSE(settings.hasKey("firstOpen"));
 }
 
-TEST_F(SettingsTest, EveryWriteIsTraced) {
+TEST_F(SettingsTest, EveryChangeAndEveryWriteIsTraced) {
   std::ostringstream out;
   engine::trace().setOutput(&out);
   Settings settings(file_);
@@ -179,17 +179,27 @@ TEST_F(SettingsTest, EveryWriteIsTraced) {
   settings.setString("sepetTab_2Secilen1", "3");
   settings.deleteKey("AvatarNumber");
   settings.deleteKey("never stored");
+  {
+    Settings::Batch batch(settings);
+    settings.setInt("firstOpen", 1);
+    settings.setInt("selectedLang", 2);
+  }
+  engine::trace().setOutput(nullptr);
 
   std::vector<nlohmann::json> events;
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) events.push_back(nlohmann::json::parse(line));
-  ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[0]["event"], "setting");
+  std::vector<std::string> kinds;
+  for (const auto& event : events) kinds.push_back(event["event"]);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"setting", "settingsWrite", "setting", "settingsWrite", "setting",
+                                             "settingsWrite", "setting", "setting", "settingsWrite"}));
+  ASSERT_EQ(events.size(), 9u);
   EXPECT_EQ(events[0]["key"], "AvatarNumber");
   EXPECT_EQ(events[0]["value"], 0);
-  EXPECT_EQ(events[1]["key"], "sepetTab_2Secilen1");
-  EXPECT_EQ(events[1]["value"], "3");
-  EXPECT_TRUE(events[2]["value"].is_null());
+  EXPECT_EQ(events[2]["key"], "sepetTab_2Secilen1");
+  EXPECT_EQ(events[2]["value"], "3");
+  EXPECT_TRUE(events[4]["value"].is_null());
+  EXPECT_EQ(events[8]["keys"], 3);
 }
 
 // The integer value of a key as the file on disk holds it, read without waiting for any write; nullopt

@@ -84,10 +84,12 @@ TEST(LanguageScreen, TheLastLanguageTappedIsStoredAndTheLevelScreenOpensTwoSecon
   auto bubbles = choiceBubbles(run);
   ASSERT_EQ(bubbles.size(), 3u);
   engine::Object& second = tapTargetOf(*bubbles[2]);
+  int writesBefore = run.traced({"settingsWrite"});
   run.tap(tapTargetOf(*bubbles[0]));
   double firstTap = run.time();
   EXPECT_EQ(run.setting("firstOpen"), 1);
   EXPECT_EQ(run.setting("selectedLang"), 0);
+  EXPECT_EQ(run.traced({"settingsWrite"}), writesBefore + 1) << "the choice is one write, whole or not at all";
   run.tap(second);  // before the pop has swept the other flags away
   EXPECT_EQ(run.setting("selectedLang"), 2);
   EXPECT_EQ(run.session().languageIndex, 2);
