@@ -100,6 +100,14 @@ engine::Sequence SplashScreen::loadCatalogue() {
     co_await engine::wait(2);
   }
   version = rt.settings().getInt(keys::contentVersion, -1);
+  if (version < 0) {
+    // A list kept under no version would be read by every later start whose check fails too, and keep
+    // newer content out: it is used, not kept, and one that earlier versions kept goes.
+    std::error_code ignored;
+    std::filesystem::remove(storedCataloguePath(-1), ignored);
+    co_await requestLanguageList(std::nullopt, false);
+    co_return;
+  }
   std::filesystem::path stored = storedCataloguePath(version);
   if (engine::Files::exists(stored) && rt.app().platform() != engine::Platform::Web) {
     auto request = rt.web().get(localUrl(stored));
@@ -116,7 +124,8 @@ engine::Sequence SplashScreen::loadCatalogue() {
   }
 }
 
-engine::Sequence SplashScreen::requestLanguageList(std::filesystem::path storedFile, bool replaceBrokenFile) {
+engine::Sequence SplashScreen::requestLanguageList(std::optional<std::filesystem::path> storedFile,
+                                                   bool replaceBrokenFile) {
   std::string url = session().deployment.contentServerUrl + kLanguagesPath;
   auto request = engine::runtime().web().get(url);
   co_await engine::untilDone(*request);
@@ -125,7 +134,8 @@ engine::Sequence SplashScreen::requestLanguageList(std::filesystem::path storedF
   if (!languages) co_return;
   takeCatalogue(std::move(*languages));
   // Only readable answers are stored, and a good stored copy is never replaced.
-  if (replaceBrokenFile || !engine::Files::exists(storedFile)) engine::Files::writeAllBytes(storedFile, request->bytes());
+  if (storedFile && (replaceBrokenFile || !engine::Files::exists(*storedFile)))
+    engine::Files::writeAllBytes(*storedFile, request->bytes());
 }
 
 engine::Sequence SplashScreen::askContentVersion() {

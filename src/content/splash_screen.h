@@ -28,7 +28,8 @@ class SplashScreen : public engine::Behaviour {
   engine::Sequence showThenLeave();
   engine::Sequence loadCatalogue();
   engine::Sequence askContentVersion();
-  engine::Sequence requestLanguageList(std::filesystem::path storedFile, bool replaceBrokenFile);
+  // Asks the server for the list; a readable answer is kept in `storedFile` when there is one to keep it in.
+  engine::Sequence requestLanguageList(std::optional<std::filesystem::path> storedFile, bool replaceBrokenFile);
 
   bool languageChosen_ = false;
 };

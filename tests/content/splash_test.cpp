@@ -95,9 +95,11 @@ TEST_F(SplashTest, VersionWithinTwoSecondsStoresTheListUnderThatVersionAndTheNex
 
 TEST_F(SplashTest, VersionAfterTwoSecondsStoresTheListUnderTheOldVersion) {
   auto s = server({"--delay-version", "3"});
+  setVersion(11);
   game.start(s.port(), engine::NetworkMode::On);
   game.runSplash();
-  EXPECT_TRUE(fs::exists(game.stored(-1)));
+  EXPECT_EQ(languageName(game), "Served");
+  EXPECT_TRUE(fs::exists(game.stored(11)));
   EXPECT_FALSE(fs::exists(game.stored(12)));
   EXPECT_EQ(game.runtime().settings().getInt("JsonVersion", -1), 12);  // stored all the same, for next time
 
@@ -106,6 +108,22 @@ TEST_F(SplashTest, VersionAfterTwoSecondsStoresTheListUnderTheOldVersion) {
   offline.runSplash();
   EXPECT_EQ(offline.requestsTo("ListLanguages"), 1);  // categories_12.txt does not exist yet
   EXPECT_EQ(offline.languageCount(), 5u);
+}
+
+// A list kept under no known version would shadow every later one while the version check fails.
+TEST_F(SplashTest, WithoutAKnownVersionTheListIsUsedButNotKept) {
+  auto s = server({"--fail-version", "500"});
+  writeFile(game.stored(-1), answerNamed("Stale"));
+  game.start(s.port(), engine::NetworkMode::On);
+  game.runSplash();
+  EXPECT_EQ(languageName(game), "Served");
+  EXPECT_FALSE(fs::exists(game.stored(-1)));
+
+  GameRun late(dir);  // the check fails again, and the list is asked again
+  late.start(s.port(), engine::NetworkMode::On);
+  late.runSplash();
+  EXPECT_EQ(late.requestsTo("ListLanguages"), 1);
+  EXPECT_FALSE(fs::exists(late.stored(-1)));
 }
 
 TEST_F(SplashTest, NetworkStartWithAStoredFileForTheVersionMakesNoListRequest) {
