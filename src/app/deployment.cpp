@@ -32,7 +32,10 @@ const std::map<std::string, Setter>& setters() {
       {"portalUrl", text(&D::portalUrl)},
       {"requestTimeoutSeconds",
        [](const Json& v, D& d) {
-         if (!v.is_number() || v.get<double>() <= 0) throw ConfigError("expected a number of seconds above 0");
+         // An hour is far beyond any useful wait, and keeps the limit a number the web can hold in milliseconds.
+         constexpr double kLongestWait = 3600;
+         if (!v.is_number() || !(v.get<double>() > 0 && v.get<double>() <= kLongestWait))
+           throw ConfigError("expected a number of seconds above 0 and at most 3600");
          d.requestTimeoutSeconds = v.get<double>();
        }},
       {"maxAnswerBytes",
@@ -51,7 +54,7 @@ void applyDeployment(const std::string& text, const std::string& file, content::
   Json json;
   try {
     json = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a number too large for a double is out of range, not a parse error
     throw ConfigError(file + ": not valid JSON: " + e.what());
   }
   if (!json.is_object()) throw ConfigError(file + ": expected a JSON object");
