@@ -152,7 +152,10 @@ class Reader {
     if (auto children = json.find("children"); children != json.end()) {
       if (!children->is_array()) fail(path, "\"children\" must be a list");
       for (const auto& child : *children) {
-        std::string name = child.is_object() ? child.value("name", std::to_string(node.children.size())) : "?";
+        auto childName = child.is_object() ? child.find("name") : child.end();
+        std::string name = childName == child.end()  ? (child.is_object() ? std::to_string(node.children.size()) : "?")
+                           : childName->is_string() ? childName->get<std::string>()
+                                                    : "?";
         node.children.push_back(read(child, path.empty() ? name : path + "/" + name));
       }
     }
@@ -287,11 +290,15 @@ Layout::Layout(std::string file, std::string_view text) : file_(std::move(file))
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // a number beyond a double is out of range, not a parse error
     throw LayoutError(file_ + ": not valid JSON: " + e.what());
   }
   if (!root.is_object()) throw LayoutError(file_ + ": the root must be an object");
-  root_ = std::make_unique<const Node>(Reader(file_).read(root, ""));
+  try {
+    root_ = std::make_unique<const Node>(Reader(file_).read(root, ""));
+  } catch (const nlohmann::json::exception& e) {  // a value of a form the reader did not foresee
+    throw LayoutError(file_ + ": " + e.what());
+  }
 }
 
 Layout::~Layout() = default;

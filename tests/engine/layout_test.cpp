@@ -208,6 +208,8 @@ TEST_F(LayoutTest, BrokenLayoutsNameFileObjectAndMember) {
           {"type":"Button","onClick":[{"target":"A","call":"Target.bump","args":["x","y"]}]}]}]})",
        {"object A", "bump", "wrong type"}},
       {R"({"name":"root","children":[{"name":"A","template":"Prefabs/Missing"}]})", {"object A", "Prefabs/Missing"}},
+      {R"({"name":"root","position":[1e400,0]})", {"bad.json", "not valid JSON"}},
+      {R"({"name":"root","children":[{"name":5}]})", {"bad.json", "name"}},
   };
   for (const Case& c : cases) {
     std::string message = errorOf(c.layout);
