@@ -3,6 +3,7 @@
 #include "engine/component.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace engine {
@@ -79,6 +80,10 @@ std::unique_ptr<Object> Object::detach() {
 
 void Object::setParent(Object& newParent) {
   if (parent_ == &newParent) return;
+  // A root belongs to whoever made it, not to a tree, so no tree can take it over.
+  if (!parent_) throw std::logic_error("\"" + name_ + "\" is a root; a root is added with addChild");
+  for (const Object* o = &newParent; o; o = o->parent_)
+    if (o == this) throw std::logic_error("\"" + name_ + "\" cannot move under itself or one of its children");
   newParent.addChild(detach());
 }
 

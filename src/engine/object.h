@@ -64,7 +64,8 @@ class Object {
   int siblingIndex() const;
   void setSiblingIndex(int index);
   Object& addChild(std::unique_ptr<Object> child);
-  // Moves this object under another parent (at the end), keeping its local placement.
+  // Moves this object under another parent (at the end), keeping its local placement. Throws
+  // std::logic_error for a root, and for a parent that is this object or lies under it.
   void setParent(Object& newParent);
   // Takes this object out of its parent and hands it back to the caller.
   std::unique_ptr<Object> detach();

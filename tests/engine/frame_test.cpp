@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,21 @@ TEST_F(FrameTest, FindsReturnActiveObjectsOnlyFirstInTreeOrder) {
   world.scene().child(1)->setActive(false);
   EXPECT_EQ(world.scene().findByTag("t"), nullptr);
   EXPECT_EQ(world.scene().findByNamePart("idd"), nullptr);
+}
+
+TEST_F(FrameTest, AnObjectMovesUnderAnotherParentButNotUnderItselfAndARootStaysWhereItIs) {
+  TestWorld world(Layouts{{"one", kTwoObjects}});
+  engine::Object& a = *world.scene().findByName("a");
+  engine::Object& b = *world.scene().findByName("b");
+  engine::Object& c = *world.scene().findByName("c");
+  c.setParent(a);
+  EXPECT_EQ(c.parent(), &a);
+  EXPECT_THROW(b.setParent(b), std::logic_error);
+  a.setParent(b);
+  EXPECT_THROW(b.setParent(c), std::logic_error) << "c is b's grandchild now";
+  EXPECT_EQ(b.parent(), &world.scene());
+  EXPECT_THROW(world.scene().setParent(a), std::logic_error) << "a root belongs to whoever made it";
+  EXPECT_EQ(world.scene().parent(), nullptr);
 }
 
 TEST_F(FrameTest, OneShotFlagRaisedTwiceBetweenTwoFixedTicksIsSeenOnce) {
