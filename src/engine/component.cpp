@@ -38,9 +38,10 @@ bool Behaviour::live() const { return enabled_ && object().activeInTree(); }
 void Behaviour::start(Sequence sequence) {
   Run& run = runs_.emplace_back(Run{SequenceRun{}, std::move(sequence)});
   run.state.clock = &runtime().clock();
-  ++resuming_;
-  run.sequence.begin(run.state);
-  --resuming_;
+  {
+    Resuming resuming(*this);
+    run.sequence.begin(run.state);
+  }
   removeEndedRuns();
 }
 
@@ -58,11 +59,12 @@ void Behaviour::resumeDueSequences() {
   // Sequences started during this pass already ran their first step; they wait for the next frame.
   std::size_t count = runs_.size();
   auto it = runs_.begin();
-  ++resuming_;
-  for (std::size_t i = 0; i < count && it != runs_.end(); ++i, ++it) {
-    if (!it->cancelled && !it->state.finished && it->state.due()) it->state.resume();
+  {
+    Resuming resuming(*this);
+    for (std::size_t i = 0; i < count && it != runs_.end(); ++i, ++it) {
+      if (!it->cancelled && !it->state.finished && it->state.due()) it->state.resume();
+    }
   }
-  --resuming_;
   removeEndedRuns();
 }
 

@@ -102,6 +102,14 @@ class Behaviour : public Component {
   bool enabled_ = true;
   // A sequence may stop all sequences from inside its own step: its frame is then freed after the step.
   int resuming_ = 0;
+  // Counts a pass of steps for as long as it lasts, also when a step throws.
+  struct Resuming {
+    explicit Resuming(Behaviour& b) : behaviour(b) { ++behaviour.resuming_; }
+    ~Resuming() { --behaviour.resuming_; }
+    Resuming(const Resuming&) = delete;
+    Resuming& operator=(const Resuming&) = delete;
+    Behaviour& behaviour;
+  };
   // A list, so that a sequence started from inside another one's step does not move the running one.
   std::list<Run> runs_;
 };

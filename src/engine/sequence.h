@@ -59,7 +59,12 @@ struct SequencePromiseBase {
     void await_resume() noexcept {}
   };
   FinalAwaiter final_suspend() noexcept { return {}; }
-  void unhandled_exception() { throw; }
+  // The fault goes on to whoever resumed the sequence (the frame); the sequence cannot go on after it, so
+  // its run ends and is never resumed again.
+  void unhandled_exception() {
+    run->finished = true;
+    throw;
+  }
 };
 
 template <class T>

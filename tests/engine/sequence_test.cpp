@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,17 @@ class Sequencer : public engine::Behaviour {
     steps.log.push_back("stopped-itself");
     co_await engine::nextFrame();
     steps.log.push_back("never");
+  }
+  // Throws from an awaited sequence after a frame, as a step with a fault in it would.
+  engine::SequenceOf<int> faulty() {
+    Guard guard;
+    co_await engine::nextFrame();
+    throw std::runtime_error("a fault in a step");
+  }
+  engine::Sequence awaitsAFault() {
+    Guard guard;
+    int never = co_await faulty();
+    steps.log.push_back("after the fault " + std::to_string(never));
   }
   void describe(engine::Members& m) override { m.sequence("forever", this, &Sequencer::forever); }
   double now() const { return engine::runtime().clock().time(); }
@@ -168,6 +180,23 @@ TEST_F(SequenceTest, ASequenceMayStopAllSequencesFromItsOwnStep) {
   sequencer().startByName("forever");
   world.frames(3);
   EXPECT_EQ(steps.log, (std::vector<std::string>{"stopped-itself"}));
+  EXPECT_EQ(sequencer().runningSequences(), 0u);
+  EXPECT_EQ(steps.alive, 0);
+}
+
+// The fault reaches whoever runs the frame; the sequence is over, and the behaviour's other sequences and
+// later frames go on as before.
+TEST_F(SequenceTest, ASequenceThatThrowsEndsAndTheFaultReachesTheFrame) {
+  world.frames(1);
+  sequencer().start(sequencer().awaitsAFault());
+  sequencer().start(sequencer().forever());
+  EXPECT_THROW(world.frames(1), std::runtime_error);
+  int ticks = sequencer().ticks;
+  world.frames(3);
+  EXPECT_EQ(sequencer().ticks, ticks + 3);
+  EXPECT_EQ(sequencer().runningSequences(), 1u);
+  EXPECT_TRUE(steps.log.empty());
+  sequencer().stopAllSequences();
   EXPECT_EQ(sequencer().runningSequences(), 0u);
   EXPECT_EQ(steps.alive, 0);
 }
