@@ -229,6 +229,8 @@ struct PhysicsSystem::World {
   b2World world{{0, kGravity}};
   ContactCollector contacts;
   std::unordered_map<std::uint64_t, Entry> entries;
+  // This step's bodies in tree order, so that a parent is placed before the bodies under it.
+  std::vector<Entry*> inTreeOrder;
 
   World() { world.SetContactListener(&contacts); }
 
@@ -286,6 +288,7 @@ struct PhysicsSystem::World {
     auto found = entries.find(object.id());
     Entry& entry = found != entries.end() ? found->second : makeBody(object);
     entry.seen = true;
+    inTreeOrder.push_back(&entry);
     b2Body& body = *entry.body;
     bool active = object.activeInTree();
     if (body.IsEnabled() != active) body.SetEnabled(active);
@@ -381,12 +384,13 @@ PhysicsSystem::~PhysicsSystem() = default;
 
 void PhysicsSystem::fixedStep(Object& scene, double dt) {
   World& w = *world_;
+  w.inTreeOrder.clear();
   scene.forEachInTree([&](Object& object) {
     if (ownsBody(object) && !object.destroyPending()) w.sync(object);
   });
   w.removeUnseen();
   w.world.Step(static_cast<float>(dt), kVelocityIterations, kPositionIterations);
-  for (auto& [id, entry] : w.entries) w.place(entry);
+  for (World::Entry* entry : w.inTreeOrder) w.place(*entry);
   w.dispatchContacts();
 }
 

@@ -197,6 +197,18 @@ TEST_F(PhysicsTest, ABodyMovesWithItselfNotWithItsParentAndCodeCanTeleportIt) {
   EXPECT_EQ(at(*world, "ball").y, 300);
 }
 
+// A body's object is placed after its parent's, whichever was made first, or it would lag one step behind
+// every move of the parent's body.
+TEST_F(PhysicsTest, ABodyUnderAFallingBodyStaysWhereItsOwnBodyIs) {
+  std::string carrier = ball("carrier", 0, 0, R"(, "gravityScale": 1)");
+  carrier.pop_back();
+  carrier += R"(, "children": [ )" + ball("rider", 0, 300, R"(, "gravityScale": 0)") + " ] }";
+  auto world = worldWith(sceneOf({carrier}));
+  world->frames(60);
+  EXPECT_LT(at(*world, "carrier").y, -100);
+  EXPECT_NEAR(at(*world, "rider").y, 300, 0.01);
+}
+
 TEST_F(PhysicsTest, ABallPassesThroughAFloorThatIsNotThere) {
   struct Case {
     const char* what;
