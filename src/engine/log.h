@@ -3,6 +3,8 @@
 // thread too.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,15 +13,19 @@ namespace engine {
 
 class Log {
  public:
+  // Lines kept in memory; older ones are dropped, so that a flood of bad input cannot fill the memory.
+  static constexpr std::size_t kKeptLines = 1000;
+
   void warn(const std::string& line);
-  // Tests look at what was logged.
+  // The kept tail, for tests and reports; led by a line that says how many were dropped, if any were.
   std::vector<std::string> lines() const;
   void clear();
   void setQuiet(bool quiet);
 
  private:
   mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
+  std::deque<std::string> lines_;
+  std::size_t dropped_ = 0;
   bool quiet_ = false;
 };
 

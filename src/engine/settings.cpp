@@ -145,14 +145,20 @@ void Settings::load() {
     return;
   }
   const std::vector<std::string_view> lines = split(*text, '\n');
+  // A file of junk would otherwise flood the log with a line for each of its lines.
+  constexpr std::size_t kLinesNamed = 20;
+  std::size_t unreadable = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     if (std::optional<Entry> entry = parseLine(lines[i])) {
       values_[entry->key] = std::move(entry->value);
-    } else {
+    } else if (++unreadable <= kLinesNamed) {
       log().warn("settings file " + file_.string() + " line " + std::to_string(i + 1) + " is unreadable; skipped");
     }
   }
+  if (unreadable > kLinesNamed)
+    log().warn("settings file " + file_.string() + ": " + std::to_string(unreadable - kLinesNamed) +
+               " more unreadable lines skipped");
 }
 
 void Settings::save() const {

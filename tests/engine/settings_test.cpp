@@ -171,6 +171,18 @@ TEST_F(SettingsTest, AFileOfPureJunkReadsAsEmpty) {
   EXPECT_FALSE(settings.hasKey("firstOpen"));
 }
 
+TEST_F(SettingsTest, AFileOfManyJunkLinesNamesTheFirstFewAndCountsTheRest) {
+  std::string junk;
+  for (int i = 0; i < 5000; ++i) junk += "junk " + std::to_string(i) + "\n";
+  replaceFile(junk);
+  engine::log().clear();
+  const Settings settings(file_);
+  std::vector<std::string> lines = engine::log().lines();
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_NE(lines[0].find("line 1 "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[20].find("4980 more unreadable lines"), std::string::npos) << lines[20];
+}
+
 TEST_F(SettingsTest, EveryChangeAndEveryWriteIsTraced) {
   std::ostringstream out;
   engine::trace().setOutput(&out);
