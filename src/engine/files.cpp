@@ -96,6 +96,11 @@ class BackgroundWriter {
     changed_.wait(lock, [&] { return !pending_.count(file) && !writing_.count(file); });
   }
 
+  void waitForAll() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return pending_.empty() && writing_.empty(); });
+  }
+
   ~BackgroundWriter() {
     {
       std::lock_guard lock(mutex_);
@@ -139,12 +144,51 @@ class BackgroundWriter {
 // One name per file, however it was spelled.
 fs::path writerKey(const fs::path& path) { return fs::absolute(path).lexically_normal(); }
 
+// A write's temporary file: hidden, beside its target, named after it, with mkostemp's six characters.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryUniquePart = 6;
+
+std::string temporaryPatternFor(const fs::path& path) {
+  return (folderOf(path) / ("." + path.filename().string() + std::string(kTemporaryMark) + "XXXXXX")).string();
+}
+
+bool isTemporaryName(const std::string& name) {
+  std::size_t mark = name.rfind(kTemporaryMark);
+  return name.starts_with('.') && mark != std::string::npos && mark > 1 &&
+         name.size() == mark + kTemporaryMark.size() + kTemporaryUniquePart;
+}
+
+void removeStaleTemporariesIn(const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError) || !isTemporaryName(it->path().filename().string())) continue;
+    std::error_code removeError;
+    if (fs::remove(it->path(), removeError))
+      log().warn("removed " + it->path().string() + ", left by a write that was cut short");
+  }
+}
+
+// Temporaries are renamed or removed by the write that made them; only a write cut short by a kill or a
+// power loss leaves one. This process's own writes land first, so none of theirs is taken for stale. The
+// data folder and the folders in it are looked at, no deeper: the game writes nowhere else.
+void removeStaleTemporaries(const fs::path& dataFolder) {
+  BackgroundWriter::instance().waitForAll();
+  removeStaleTemporariesIn(dataFolder);
+  std::error_code error;
+  for (fs::directory_iterator it(dataFolder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code typeError;
+    if (it->is_directory(typeError) && !it->is_symlink(typeError)) removeStaleTemporariesIn(it->path());
+  }
+}
+
 }  // namespace
 
 Files::Files(fs::path persistentDataPath) : persistentDataPath_(std::move(persistentDataPath)) {
   std::error_code error;
   fs::create_directories(persistentDataPath_, error);
   if (error) log().warn("could not create the data folder " + persistentDataPath_.string() + ": " + error.message());
+  removeStaleTemporaries(persistentDataPath_);
 }
 
 bool Files::exists(const fs::path& path) {
@@ -163,7 +207,7 @@ std::optional<std::string> Files::readAllBytes(const fs::path& path) {
 }
 
 bool Files::writeAllBytes(const fs::path& path, std::string_view bytes) {
-  std::string temporary = (folderOf(path) / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  std::string temporary = temporaryPatternFor(path);
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));

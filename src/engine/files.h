@@ -12,7 +12,8 @@ namespace engine {
 
 class Files {
  public:
-  // Creates the folder when it is missing (a failure is logged; later writes then fail one by one).
+  // Creates the folder when it is missing (a failure is logged; later writes then fail one by one), and
+  // removes the temporary files that writes cut short by a kill left in it and in the folders in it.
   explicit Files(std::filesystem::path persistentDataPath);
 
   const std::filesystem::path& persistentDataPath() const { return persistentDataPath_; }

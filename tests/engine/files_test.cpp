@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -62,6 +64,17 @@ TEST_F(FilesTest, WriteReplacesTheOldFileAndLeavesNoTemporary) {
   ASSERT_TRUE(files.writeAllBytes(target, binary));
   EXPECT_EQ(files.readAllBytes(target), binary);
   EXPECT_EQ(entries(), std::vector<std::string>{"cat.png"});
+}
+
+TEST_F(FilesTest, TemporariesThatAKillLeftAreRemovedAtTheStartAndNothingElse) {
+  fs::create_directories(folder_ / "media");
+  for (const fs::path& file : {folder_ / ".settings.txt.tmp-a1B2c3", folder_ / "media" / ".fox.png.tmp-Zz0099",
+                               folder_ / "settings.txt", folder_ / ".hidden", folder_ / "a.tmp-123456",
+                               folder_ / ".x.tmp-toolong7"})
+    std::ofstream(file) << "x";
+  const Files files(folder_);
+  EXPECT_EQ(entries(), (std::vector<std::string>{".hidden", ".x.tmp-toolong7", "a.tmp-123456", "media", "settings.txt"}));
+  EXPECT_TRUE(fs::is_empty(folder_ / "media"));
 }
 
 TEST_F(FilesTest, ReadingAMissingFileGivesNothing) {
