@@ -2,9 +2,29 @@
 
 #include "engine/trace.h"
 
+#include <signal.h>
+
+#include <csignal>
 #include <ctime>
 
 namespace engine {
+namespace {
+
+volatile std::sig_atomic_t terminationSignalled = 0;
+
+extern "C" void noteTerminationSignal(int) { terminationSignalled = 1; }
+
+}  // namespace
+
+bool App::quitRequested() const { return quitRequested_ || terminationSignalled != 0; }
+
+void App::quitOnTerminationSignals() {
+  struct sigaction action {};
+  action.sa_handler = noteTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
 
 int App::localClockSecond() const {
   if (options_.clockSecond) return *options_.clockSecond;

@@ -30,7 +30,11 @@ class App {
 
   void openUrl(const std::string& url);
   void quit() { quitRequested_ = true; }
-  bool quitRequested() const { return quitRequested_; }
+  // Also once SIGINT or SIGTERM came, after quitOnTerminationSignals.
+  bool quitRequested() const;
+  // From now on SIGINT and SIGTERM end the run as a quit does, at the end of the frame, so that the
+  // runtime's end finishes the pending writes.
+  static void quitOnTerminationSignals();
   // Where a presenter sends URLs (a desktop opens the browser); by default only the trace hears of them.
   void setUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
 

@@ -8,11 +8,16 @@
 #include "engine/sound.h"
 #include "engine/window.h"
 
+#include <SDL.h>
+
 namespace engine {
 
 const char* const kGameFont = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 
 void installPlatform(Runtime& runtime) {
+  // SDL would turn the signals into a quit event, which a headless run never reads.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  App::quitOnTerminationSignals();
   runtime.addSystem(std::make_unique<InterfaceSystem>());
   runtime.addSystem(std::make_unique<PhysicsSystem>());
   runtime.addSystem(std::make_unique<AnimationSystem>());

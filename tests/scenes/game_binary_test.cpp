@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using testsupport::CommandRun;
-
 
 CommandRun runGame(const std::string& args) { return testsupport::runProgram("bubblequiz", args); }
 
@@ -102,6 +106,38 @@ TEST(GameBinary, BrokenInputsStopTheRunNamingWhatIsWrong) {
     CommandRun r = runGame("--headless --data-dir " + (dir / "data").string() + " " + c.args);
     EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
     EXPECT_NE(r.output.find(c.mention), std::string::npos) << r.output;
+  }
+}
+
+// Whoever stops a run with a signal gets a clean end: the frame loop ends, pending writes land, exit 0.
+TEST(GameBinary, SigtermAndSigintEndAHeadlessRunCleanly) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    fs::path data = testsupport::freshFolder("signal") / "data";
+    pid_t game = ::fork();
+    if (game == 0) {
+      std::string program = std::string(BUBBLEQUIZ_BIN_DIR) + "/bubblequiz";
+      std::string dataDir = data.string();
+      const char* args[] = {program.c_str(), "--headless", "--network", "off", "--grant-packets", "2,0,0",
+                            "--seconds", "100000", "--data-dir", dataDir.c_str(), nullptr};
+      ::freopen("/dev/null", "w", stderr);
+      ::execv(program.c_str(), const_cast<char* const*>(args));
+      ::_exit(127);
+    }
+    ASSERT_GT(game, 0);
+    ::usleep(1500 * 1000);  // well into the run
+    ::kill(game, signal);
+    int status = 0;
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::waitpid(game, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < giveUp) ::usleep(10000);
+    if (std::chrono::steady_clock::now() >= giveUp) {
+      ::kill(game, SIGKILL);
+      ::waitpid(game, &status, 0);
+      FAIL() << "the run went on after the signal";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(data / "settings.txt"));
   }
 }
 
