@@ -1,0 +1,331 @@
+// SIGKILLs real runs of the game at random moments and right after the trace says a write was handed over:
+// first starts, quiz rounds, packet grants and market purchases. After each kill every stored file reads
+// whole, the values that belong together are all there or none of them, and the next start reaches a
+// menu and leaves no temporary file behind.
+//
+// BUBBLEQUIZ_KILLS sets how many kills the phases share (320 by default, a few minutes in all);
+// BUBBLEQUIZ_KILLS=1000 build/debug/bin/kill_tests runs a thousand and prints the totals.
+#include "game_process.h"
+#include "stored_files.h"
+#include "support/run_command.h"
+#include "support/server_process.h"
+#include "support/temp_folder.h"
+#include "content/rewards.h"
+#include "content/stored_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <thread>
+
+namespace killtest {
+namespace {
+
+namespace keys = content::keys;
+
+// What the values of a phase say after a kill: whether its write landed, and what is wrong with them
+// (nothing when they are whole).
+struct Outcome {
+  bool landed = false;
+  std::string broken;
+};
+
+struct Phase {
+  std::string name;
+  int share;    // of every ten kills
+  bool server;  // against the local server; the others run with the network off
+  // Played once from a first start against the server: the folder every run starts from. None: empty.
+  std::string baselineScript;
+  std::vector<std::string> arguments;
+  std::string script;  // none: the run ends by --seconds
+  std::vector<Aim> aims;
+  // Sets the values the run of this number starts from (0 is the run that is let finish).
+  std::function<void(engine::Settings&, int run)> prepare;
+  std::function<Outcome(const engine::Settings&, int run)> outcome;
+};
+
+// Test names and messages name a phase by its name.
+void PrintTo(const Phase& phase, std::ostream* out) { *out << phase.name; }
+
+Aim writeOf(const std::string& key) {
+  return {"the write of " + key, {"\"key\":\"" + key + "\"", "\"event\":\"settingsWrite\""}};
+}
+
+// A downloaded file is stored in the frame its request ends.
+Aim downloadOf(const std::string& path) { return {"the download of " + path, {path + "\",\"outcome\":\"ok\""}}; }
+
+// The first language's flag, tapped once it has risen.
+const char* kFirstStart = "until - scene 1\nwait 1.5\ntap #canvas/8/Body/Tap\nuntil - scene 2\nquit\n";
+
+// Level 4's first quiz holds concepts that only the media server has.
+const char* kServerQuiz = "until - scene 2\nwait 1\ntap #canvas/Level4\nuntil - scene 3\nwait 9\ntap #quizButton1\n"
+                          "until - scene 4\nuntil @ResultDialog active true\nwait 0.5\nquit\n";
+
+// The boy's first tab: item 2 costs one packet of type 1.
+const char* kPurchase = "tap #canvas/MarketButton\nwait 0.5\ntap @Market/Panel/ShowcaseScroll/Items/1/Preview\n"
+                        "wait 1.5\ntap @Market/PurchaseDialog/Yes\nwait 0.5\nquit\n";
+
+Outcome firstOpen(const engine::Settings& settings, int) {
+  bool opened = settings.getInt(keys::firstOpen, 0) != 0;
+  if (opened != settings.hasKey(keys::selectedLanguage)) return {opened, "a first open and a language stored apart"};
+  if (opened && settings.getInt(keys::selectedLanguage, -1) != 0) return {opened, "not the language tapped"};
+  return {opened, ""};
+}
+
+// A kill in a round must not lose what the first start stored.
+Outcome roundSlot(const engine::Settings& settings, int) {
+  if (settings.getInt(keys::firstOpen, 0) != 1 || settings.getInt(keys::selectedLanguage, -1) != 0 ||
+      settings.getInt(keys::contentVersion, -1) != 2)
+    return {false, "the first start's values are lost"};
+  return {content::slotEarned(settings, 0, 9), ""};
+}
+
+// Column 1 turns into a packet of type 2; the run of number n starts with n of them.
+void fullColumn(engine::Settings& settings, int run) {
+  for (int slot : content::columnSlots(1)) content::earnSlot(settings, 0, slot);
+  settings.setInt(keys::packetCount(2), run);
+}
+
+Outcome grant(const engine::Settings& settings, int run) {
+  int earned = 0;
+  for (int slot : content::columnSlots(1)) earned += content::slotEarned(settings, 0, slot);
+  int packets = content::packetCount(settings, 2);
+  if (earned == 4 && packets == run) return {false, ""};
+  if (earned == 0 && packets == run + 1) return {true, ""};
+  return {false, std::to_string(earned) + " slots earned with " + std::to_string(packets) + " packets"};
+}
+
+void unbought(engine::Settings& settings, int) {
+  settings.deleteKey(keys::ownedItems(1, 1));
+  settings.setInt(keys::packetCount(1), 1);
+}
+
+Outcome purchase(const engine::Settings& settings, int) {
+  bool owned = settings.getString(keys::ownedItems(1, 1), "1") == "1,2";
+  int packets = settings.getInt(keys::packetCount(1), -1);
+  if (packets != (owned ? 0 : 1)) return {owned, (owned ? "owned with " : "not owned with ") + std::to_string(packets) + " packets"};
+  return {owned, ""};
+}
+
+const std::vector<Phase>& phases() {
+  static const std::vector<Phase> all = {
+      {"FirstStart", 4, true, "", {}, kFirstStart,
+       {writeOf(keys::contentVersion), downloadOf("/ListLanguages"), writeOf(keys::firstOpen)},
+       [](engine::Settings&, int) {}, firstOpen},
+      {"QuizRound", 2, true, kFirstStart, {"--autoplay", "R"}, kServerQuiz,
+       {downloadOf("/kangaroo.png"), downloadOf("/tr_kangaroo.ogg"), downloadOf("/owl.png"), downloadOf("/tr_owl.ogg"),
+        writeOf(keys::wheelSlot(0, 9))},
+       [](engine::Settings&, int) {}, roundSlot},
+      {"PacketGrant", 2, false, "", {"--scene", "3", "--seconds", "4"}, "", {writeOf(keys::packetCount(2))},
+       fullColumn, grant},
+      {"Purchase", 2, false, "", {"--scene", "2"}, kPurchase, {writeOf(keys::ownedItems(1, 1))}, unbought, purchase},
+  };
+  return all;
+}
+
+int killsOf(const Phase& phase) {
+  const char* asked = std::getenv("BUBBLEQUIZ_KILLS");
+  int total = asked ? std::atoi(asked) : 320;
+  return std::max(1, total * phase.share / 10);
+}
+
+// What the kills found; kept across the phases of one process for the closing line.
+struct Tally {
+  int kills = 0, aimed = 0, endedFirst = 0, landed = 0;
+  int tornFiles = 0, brokenValues = 0, menusMissed = 0, temporariesLeft = 0, temporariesKept = 0;
+
+  void add(const Tally& other) {
+    kills += other.kills, aimed += other.aimed, endedFirst += other.endedFirst, landed += other.landed;
+    tornFiles += other.tornFiles, brokenValues += other.brokenValues, menusMissed += other.menusMissed;
+    temporariesLeft += other.temporariesLeft, temporariesKept += other.temporariesKept;
+  }
+  std::string report() const {
+    return std::to_string(kills) + " kills (" + std::to_string(aimed) + " aimed, " + std::to_string(kills - aimed) +
+           " at random; " + std::to_string(endedFirst) + " runs had ended before their kill), " +
+           std::to_string(landed) + " after the write landed; torn files " + std::to_string(tornFiles) +
+           ", broken values " + std::to_string(brokenValues) + ", next starts without a menu " +
+           std::to_string(menusMissed) + "; temporaries left by kills " + std::to_string(temporariesLeft) +
+           ", still there after the next start " + std::to_string(temporariesKept);
+  }
+};
+
+Tally& processTally() {
+  static Tally tally;
+  return tally;
+}
+
+class TotalsPrinter : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (processTally().kills > 0) std::cout << "[kills] all phases: " << processTally().report() << std::endl;
+  }
+};
+const auto* const kTotals = ::testing::AddGlobalTestEnvironment(new TotalsPrinter);
+
+class Kills : public ::testing::TestWithParam<Phase> {
+ protected:
+  void SetUp() override {
+    const Phase& phase = GetParam();
+    dir_ = testsupport::freshFolder("kills-" + phase.name);
+    data_ = dir_ / "data";
+    start_ = dir_ / "start";
+    fs::create_directories(start_);
+    reader_ = std::make_unique<StoredFileReader>(dir_ / "reader");
+    if (phase.server) {
+      server_ = std::make_unique<tools_test::ServerProcess>(std::vector<std::string>{});
+      ASSERT_TRUE(server_->listening()) << server_->firstLine();
+      std::string base = "http://127.0.0.1:" + std::to_string(server_->port());
+      std::ofstream(dir_ / "config.json") << R"({"contentServerUrl":")" << base << R"(","mediaServerUrl":")" << base
+                                          << R"(/mobileimages/","requestTimeoutSeconds":5})";
+    }
+    if (!phase.script.empty()) std::ofstream(dir_ / "run.script") << phase.script;
+    if (!phase.baselineScript.empty()) {
+      std::ofstream(dir_ / "baseline.script") << phase.baselineScript;
+      GameProcess baseline(arguments(start_, {}, dir_ / "baseline.script"));
+      ASSERT_EQ(baseline.finish(Clock::now() + std::chrono::minutes(2)).exitCode, 0) << "the baseline run";
+    }
+  }
+
+  std::vector<std::string> arguments(const fs::path& data, const std::vector<std::string>& extra,
+                                     const fs::path& script) const {
+    std::vector<std::string> all{"--headless", "--seed", "3", "--data-dir", data.string()};
+    if (server_) {
+      all.insert(all.end(), {"--config", (dir_ / "config.json").string()});
+    } else {
+      all.insert(all.end(), {"--network", "off"});
+    }
+    if (!script.empty()) all.insert(all.end(), {"--script", script.string()});
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
+  }
+  std::vector<std::string> runArguments() const {
+    const Phase& phase = GetParam();
+    return arguments(data_, phase.arguments, phase.script.empty() ? fs::path() : dir_ / "run.script");
+  }
+
+  void prepare(int run) const {
+    fs::remove_all(data_);
+    fs::copy(start_, data_, fs::copy_options::recursive);
+    engine::Settings settings(data_ / "settings.txt");
+    GetParam().prepare(settings, run);
+  }
+  Outcome outcome(int run) const {
+    engine::Settings settings(data_ / "settings.txt");
+    return GetParam().outcome(settings, run);
+  }
+
+  // Every file that does not read whole fails the test; the count.
+  int checkStoredFiles(const std::string& when) const {
+    std::vector<std::string> torn = reader_->tornFiles(data_);
+    for (const std::string& file : torn) ADD_FAILURE() << when << ": torn " << file;
+    return static_cast<int>(torn.size());
+  }
+
+  // A start as a child would make it: no scene chosen, no network, the stored values alone.
+  bool nextStartReachesAMenu() const {
+    bool languageChosen = engine::Settings(data_ / "settings.txt").getInt(keys::firstOpen, 0) != 0;
+    fs::path script = dir_ / (languageChosen ? "level.script" : "language.script");
+    std::ofstream(script) << "until - scene " << (languageChosen ? 2 : 1) << "\nquit\n";
+    auto run = testsupport::runProgram("bubblequiz",
+                                       "--headless --network off --data-dir " + data_.string() + " --script " + script.string());
+    return run.code == 0;
+  }
+
+  fs::path dir_, data_, start_;
+  std::unique_ptr<tools_test::ServerProcess> server_;
+  std::unique_ptr<StoredFileReader> reader_;
+};
+
+// A write lands within microseconds or, when the disk makes it durable slowly, tens of milliseconds after
+// it is handed over: the delays spread evenly over the orders of magnitude between.
+std::chrono::microseconds afterAim(std::mt19937& random) {
+  double exponent = std::uniform_real_distribution<double>(1, 5)(random);
+  return std::chrono::microseconds(static_cast<long long>(std::pow(10.0, exponent)));
+}
+
+bool seenIn(const Aim& aim, const std::vector<std::string>& lines) {
+  std::size_t seen = 0;
+  for (const std::string& line : lines)
+    if (seen < aim.lines.size() && line.find(aim.lines[seen]) != std::string::npos) ++seen;
+  return seen == aim.lines.size();
+}
+
+TEST_P(Kills, StoredFilesStayWholeAndTheNextStartReachesAMenu) {
+  const Phase& phase = GetParam();
+  // The run that is let finish: its write lands, its aims show in its trace, and how long it takes here
+  // (a sanitizer build is slower) is the span the random kills fall in.
+  prepare(0);
+  GameProcess whole(runArguments());
+  ASSERT_TRUE(whole.started());
+  RunEnd end = whole.finish(Clock::now() + std::chrono::minutes(2));
+  auto span = Clock::now() - whole.began();
+  ASSERT_EQ(end.exitCode, 0) << "the whole run";
+  Outcome finished = outcome(0);
+  ASSERT_TRUE(finished.landed && finished.broken.empty()) << "the whole run: " << finished.broken;
+  ASSERT_EQ(checkStoredFiles("after the whole run"), 0);
+  for (const Aim& aim : phase.aims) ASSERT_TRUE(seenIn(aim, whole.lines())) << aim.name << " is not in the trace";
+
+  std::mt19937 random(20261224);
+  Tally tally;
+  int landedAimed = 0;
+  for (int run = 1; run <= killsOf(phase); ++run) {
+    SCOPED_TRACE(phase.name + " run " + std::to_string(run));
+    prepare(run);
+    GameProcess game(runArguments());
+    ASSERT_TRUE(game.started());
+    bool aimed = run % 2 == 0;
+    if (aimed) {
+      const Aim& aim = phase.aims[random() % phase.aims.size()];
+      if (game.readUntil(aim, game.began() + span * 3 + std::chrono::seconds(10))) std::this_thread::sleep_for(afterAim(random));
+    } else {
+      auto moment = std::chrono::duration_cast<Clock::duration>(span * std::uniform_real_distribution<double>(0, 1)(random));
+      game.readUntil(std::nullopt, game.began() + moment);
+    }
+    RunEnd killed = game.kill();
+    if (!killed.killed) {
+      EXPECT_EQ(killed.signal, 0) << "the game died of signal " << killed.signal;
+      EXPECT_EQ(killed.exitCode, 0) << "the game failed by itself";
+      ++tally.endedFirst;
+    } else {
+      ++tally.kills;
+      tally.aimed += aimed;
+    }
+
+    tally.tornFiles += checkStoredFiles("after the kill");
+    Outcome values = outcome(run);
+    if (!values.broken.empty()) {
+      ADD_FAILURE() << values.broken;
+      ++tally.brokenValues;
+    }
+    tally.landed += values.landed;
+    landedAimed += aimed && values.landed;
+    tally.temporariesLeft += static_cast<int>(temporariesIn(data_).size());
+
+    if (!nextStartReachesAMenu()) {
+      ADD_FAILURE() << "the next start reached no menu";
+      ++tally.menusMissed;
+    }
+    std::vector<fs::path> kept = temporariesIn(data_);
+    for (const fs::path& file : kept) ADD_FAILURE() << "after the next start: " << file;
+    tally.temporariesKept += static_cast<int>(kept.size());
+    tally.tornFiles += checkStoredFiles("after the next start");
+  }
+  std::cout << "[kills] " << phase.name << ": " << tally.report() << "; of the aimed, " << landedAimed
+            << " after the write landed" << std::endl;
+  processTally().add(tally);
+  // Kills fell on both sides of the write, so the harness did not only test one state.
+  int runs = tally.kills + tally.endedFirst;
+  EXPECT_GT(tally.landed, 0);
+  EXPECT_LT(tally.landed, runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, Kills, ::testing::ValuesIn(phases()),
+                         [](const ::testing::TestParamInfo<Phase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace killtest
