@@ -1,14 +1,21 @@
-// One run of the game binary as a child process whose trace the test reads as it comes, so that a kill can
-// fall at a chosen wall-clock moment or right after a chosen trace event.
+// One run of the game binary as a child process whose trace, and whose writes in the data folder, the test
+// follows as they happen, so that a kill can fall at a chosen wall-clock moment, right after a trace event,
+// or in the middle of a write.
 #pragma once
+
+#include "stored_files.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,11 +24,12 @@ namespace killtest {
 
 using Clock = std::chrono::steady_clock;
 
-// A moment of a run: the trace lines to see, in this order, each holding its text (the setting of a key,
-// then the write it asks for). A kill aimed at it falls just after the last one.
-struct Aim {
-  std::string name;
-  std::vector<std::string> lines;
+// A write in a watched folder: its temporary file made (the write is under way), or renamed over its
+// file (the write has landed). `file` is the name of the file written.
+struct FileEvent {
+  bool landed;
+  std::string file;
+  bool operator==(const FileEvent&) const = default;
 };
 
 // How a run ended: killed by us, exited by itself (with its code), or ended by another signal (a crash).
@@ -33,10 +41,13 @@ struct RunEnd {
 
 class GameProcess {
  public:
-  // Starts the game with `--trace` and these arguments; standard error is dropped.
-  explicit GameProcess(const std::vector<std::string>& arguments) {
+  // Starts the game with `--trace` and these arguments, watching the folders for writes (from before the
+  // start, so that none is missed); standard error is dropped.
+  GameProcess(const std::vector<std::string>& arguments, const std::vector<std::filesystem::path>& watched) {
+    writes_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    for (const auto& folder : watched) ::inotify_add_watch(writes_, folder.c_str(), IN_CREATE | IN_MOVED_TO);
     int output[2];
-    if (::pipe2(output, O_CLOEXEC) != 0) return;
+    if (writes_ < 0 || ::pipe2(output, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(output[1], STDOUT_FILENO);
@@ -57,37 +68,36 @@ class GameProcess {
   GameProcess(const GameProcess&) = delete;
   GameProcess& operator=(const GameProcess&) = delete;
   ~GameProcess() {
-    if (!end_) kill();
+    if (pid_ > 0) kill();
     if (trace_ >= 0) ::close(trace_);
+    if (writes_ >= 0) ::close(writes_);
   }
 
   bool started() const { return pid_ > 0 && trace_ >= 0; }
   Clock::time_point began() const { return began_; }
   const std::vector<std::string>& lines() const { return lines_; }
+  const std::vector<FileEvent>& fileEvents() const { return fileEvents_; }
 
-  // Reads the trace until the aim's lines have all been seen (true), or the moment has come, or the game
-  // closed its output (false). Reading on keeps a chatty run from blocking on a full pipe.
-  bool readUntil(const std::optional<Aim>& aim, Clock::time_point moment) {
-    std::size_t seen = 0;
+  // Follows the run until `reached` holds (true), or the moment has come, or the game closed its output
+  // (false). Reading on keeps a chatty run from blocking on a full pipe.
+  bool readUntil(const std::function<bool(const GameProcess&)>& reached, Clock::time_point moment) {
     for (;;) {
-      for (; scanned_ < lines_.size(); ++scanned_)
-        if (aim && lines_[scanned_].find(aim->lines[seen]) != std::string::npos && ++seen == aim->lines.size()) {
-          ++scanned_;
-          return true;
-        }
+      if (reached && reached(*this)) return true;
       if (closed_) return false;
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(moment - Clock::now()).count();
       if (left <= 0) return false;
-      pollfd ready{trace_, POLLIN, 0};
-      if (::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000))) > 0) readSome();
+      pollfd ready[] = {{trace_, POLLIN, 0}, {writes_, POLLIN, 0}};
+      if (::poll(ready, 2, static_cast<int>(std::min<long long>(left, 1000))) <= 0) continue;
+      if (ready[1].revents & POLLIN) readFileEvents();
+      if (ready[0].revents & (POLLIN | POLLHUP)) readTrace();
     }
   }
 
-  // Reads the whole trace and waits for the end, for a run that is let finish.
+  // Follows the whole run and waits for its end, for a run that is let finish.
   RunEnd finish(Clock::time_point giveUp) {
-    readUntil(std::nullopt, giveUp);
-    if (!closed_) return kill();
-    return wait();
+    readUntil(nullptr, giveUp);
+    if (closed_) readFileEvents();  // the last writes land before the output closes
+    return closed_ ? wait() : kill();
   }
 
   // Kills the game now, unless it has ended by itself already.
@@ -112,7 +122,7 @@ class GameProcess {
     return end;
   }
 
-  void readSome() {
+  void readTrace() {
     char buffer[65536];
     ssize_t got = ::read(trace_, buffer, sizeof buffer);
     if (got <= 0) {
@@ -129,12 +139,27 @@ class GameProcess {
     }
   }
 
+  void readFileEvents() {
+    alignas(inotify_event) char buffer[16384];
+    for (ssize_t got; (got = ::read(writes_, buffer, sizeof buffer)) > 0;)
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        std::string name = event->len > 0 ? event->name : "";
+        if (event->mask & IN_MOVED_TO)
+          fileEvents_.push_back({true, name});
+        else if (isTemporaryName(name))
+          fileEvents_.push_back({false, fileOfTemporary(name)});
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+  }
+
   pid_t pid_ = -1;
   int trace_ = -1;
+  int writes_ = -1;
   Clock::time_point began_;
   std::vector<std::string> lines_;
-  std::size_t scanned_ = 0;
   std::string partial_;
+  std::vector<FileEvent> fileEvents_;
   bool closed_ = false;
   std::optional<RunEnd> end_;
 };

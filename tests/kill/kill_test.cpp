@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <numeric>
 #include <random>
 #include <thread>
 
@@ -33,6 +34,13 @@ namespace keys = content::keys;
 struct Outcome {
   bool landed = false;
   std::string broken;
+};
+
+// A moment of a run in its trace: the lines to see, in this order, each holding its text (the setting of a
+// key, then the write it asks for).
+struct Aim {
+  std::string name;
+  std::vector<std::string> lines;
 };
 
 struct Phase {
@@ -134,23 +142,33 @@ int killsOf(const Phase& phase) {
   return std::max(1, total * phase.share / 10);
 }
 
+// Where a kill falls: at a random moment of the run, soon after the trace says a write was handed over, in
+// the middle of a write (its temporary file is there) or just after one landed (renamed over its file).
+enum Moment { kAtRandom, kAfterHandover, kMidWrite, kJustLanded, kMoments };
+const char* const kMomentNames[kMoments] = {"at random", "after a write was handed over", "in the middle of a write",
+                                            "just after a write landed"};
+
 // What the kills found; kept across the phases of one process for the closing line.
 struct Tally {
-  int kills = 0, aimed = 0, endedFirst = 0, landed = 0;
-  int tornFiles = 0, brokenValues = 0, menusMissed = 0, temporariesLeft = 0, temporariesKept = 0;
+  int kills[kMoments] = {};
+  int endedFirst = 0, landed = 0, tornFiles = 0, brokenValues = 0, menusMissed = 0;
+  int temporariesLeft = 0, temporariesKept = 0;
 
   void add(const Tally& other) {
-    kills += other.kills, aimed += other.aimed, endedFirst += other.endedFirst, landed += other.landed;
-    tornFiles += other.tornFiles, brokenValues += other.brokenValues, menusMissed += other.menusMissed;
+    for (int m = 0; m < kMoments; ++m) kills[m] += other.kills[m];
+    endedFirst += other.endedFirst, landed += other.landed, tornFiles += other.tornFiles;
+    brokenValues += other.brokenValues, menusMissed += other.menusMissed;
     temporariesLeft += other.temporariesLeft, temporariesKept += other.temporariesKept;
   }
+  int allKills() const { return std::accumulate(std::begin(kills), std::end(kills), 0); }
   std::string report() const {
-    return std::to_string(kills) + " kills (" + std::to_string(aimed) + " aimed, " + std::to_string(kills - aimed) +
-           " at random; " + std::to_string(endedFirst) + " runs had ended before their kill), " +
-           std::to_string(landed) + " after the write landed; torn files " + std::to_string(tornFiles) +
-           ", broken values " + std::to_string(brokenValues) + ", next starts without a menu " +
-           std::to_string(menusMissed) + "; temporaries left by kills " + std::to_string(temporariesLeft) +
-           ", still there after the next start " + std::to_string(temporariesKept);
+    std::string text = std::to_string(allKills()) + " kills (";
+    for (int m = 0; m < kMoments; ++m) text += (m ? ", " : "") + std::to_string(kills[m]) + " " + kMomentNames[m];
+    return text + "; " + std::to_string(endedFirst) + " runs ended before their kill), the write of the phase landed in " +
+           std::to_string(landed) + "; torn files " + std::to_string(tornFiles) + ", broken values " +
+           std::to_string(brokenValues) + ", next starts without a menu " + std::to_string(menusMissed) +
+           "; temporaries left by kills " + std::to_string(temporariesLeft) + ", still there after the next start " +
+           std::to_string(temporariesKept);
   }
 };
 
@@ -162,10 +180,24 @@ Tally& processTally() {
 class TotalsPrinter : public ::testing::Environment {
  public:
   void TearDown() override {
-    if (processTally().kills > 0) std::cout << "[kills] all phases: " << processTally().report() << std::endl;
+    if (processTally().allKills() > 0) std::cout << "[kills] all phases: " << processTally().report() << std::endl;
   }
 };
 const auto* const kTotals = ::testing::AddGlobalTestEnvironment(new TotalsPrinter);
+
+bool seenIn(const Aim& aim, const std::vector<std::string>& lines) {
+  std::size_t seen = 0;
+  for (const std::string& line : lines)
+    if (seen < aim.lines.size() && line.find(aim.lines[seen]) != std::string::npos) ++seen;
+  return seen == aim.lines.size();
+}
+
+// A write lands within microseconds or, when the disk makes it durable slowly, tens of milliseconds after
+// it is handed over: the delays spread evenly over the orders of magnitude between.
+std::chrono::microseconds afterHandover(std::mt19937& random) {
+  double exponent = std::uniform_real_distribution<double>(1, 5)(random);
+  return std::chrono::microseconds(static_cast<long long>(std::pow(10.0, exponent)));
+}
 
 class Kills : public ::testing::TestWithParam<Phase> {
  protected:
@@ -186,7 +218,7 @@ class Kills : public ::testing::TestWithParam<Phase> {
     if (!phase.script.empty()) std::ofstream(dir_ / "run.script") << phase.script;
     if (!phase.baselineScript.empty()) {
       std::ofstream(dir_ / "baseline.script") << phase.baselineScript;
-      GameProcess baseline(arguments(start_, {}, dir_ / "baseline.script"));
+      GameProcess baseline(arguments(start_, {}, dir_ / "baseline.script"), {});
       ASSERT_EQ(baseline.finish(Clock::now() + std::chrono::minutes(2)).exitCode, 0) << "the baseline run";
     }
   }
@@ -208,12 +240,16 @@ class Kills : public ::testing::TestWithParam<Phase> {
     return arguments(data_, phase.arguments, phase.script.empty() ? fs::path() : dir_ / "run.script");
   }
 
+  // The media folder is made beforehand, so that its writes are watched from the start.
   void prepare(int run) const {
     fs::remove_all(data_);
     fs::copy(start_, data_, fs::copy_options::recursive);
+    fs::create_directories(data_ / "media");
     engine::Settings settings(data_ / "settings.txt");
     GetParam().prepare(settings, run);
   }
+  std::vector<fs::path> watched() const { return {data_, data_ / "media"}; }
+
   Outcome outcome(int run) const {
     engine::Settings settings(data_ / "settings.txt");
     return GetParam().outcome(settings, run);
@@ -227,8 +263,10 @@ class Kills : public ::testing::TestWithParam<Phase> {
   }
 
   // A start as a child would make it: no scene chosen, no network, the stored values alone.
+  // The language screen comes again unless a language is stored with the first open.
   bool nextStartReachesAMenu() const {
-    bool languageChosen = engine::Settings(data_ / "settings.txt").getInt(keys::firstOpen, 0) != 0;
+    engine::Settings settings(data_ / "settings.txt");
+    bool languageChosen = settings.getInt(keys::firstOpen, 0) != 0 && settings.hasKey(keys::selectedLanguage);
     fs::path script = dir_ / (languageChosen ? "level.script" : "language.script");
     std::ofstream(script) << "until - scene " << (languageChosen ? 2 : 1) << "\nquit\n";
     auto run = testsupport::runProgram("bubblequiz",
@@ -241,26 +279,13 @@ class Kills : public ::testing::TestWithParam<Phase> {
   std::unique_ptr<StoredFileReader> reader_;
 };
 
-// A write lands within microseconds or, when the disk makes it durable slowly, tens of milliseconds after
-// it is handed over: the delays spread evenly over the orders of magnitude between.
-std::chrono::microseconds afterAim(std::mt19937& random) {
-  double exponent = std::uniform_real_distribution<double>(1, 5)(random);
-  return std::chrono::microseconds(static_cast<long long>(std::pow(10.0, exponent)));
-}
-
-bool seenIn(const Aim& aim, const std::vector<std::string>& lines) {
-  std::size_t seen = 0;
-  for (const std::string& line : lines)
-    if (seen < aim.lines.size() && line.find(aim.lines[seen]) != std::string::npos) ++seen;
-  return seen == aim.lines.size();
-}
-
 TEST_P(Kills, StoredFilesStayWholeAndTheNextStartReachesAMenu) {
   const Phase& phase = GetParam();
-  // The run that is let finish: its write lands, its aims show in its trace, and how long it takes here
-  // (a sanitizer build is slower) is the span the random kills fall in.
+  // The run that is let finish: its write lands, its aims show in its trace, its writes are the ones the
+  // kills aim into, and how long it takes here (a sanitizer build is slower) is the span the random kills
+  // fall in.
   prepare(0);
-  GameProcess whole(runArguments());
+  GameProcess whole(runArguments(), watched());
   ASSERT_TRUE(whole.started());
   RunEnd end = whole.finish(Clock::now() + std::chrono::minutes(2));
   auto span = Clock::now() - whole.began();
@@ -269,41 +294,47 @@ TEST_P(Kills, StoredFilesStayWholeAndTheNextStartReachesAMenu) {
   ASSERT_TRUE(finished.landed && finished.broken.empty()) << "the whole run: " << finished.broken;
   ASSERT_EQ(checkStoredFiles("after the whole run"), 0);
   for (const Aim& aim : phase.aims) ASSERT_TRUE(seenIn(aim, whole.lines())) << aim.name << " is not in the trace";
+  const std::vector<FileEvent> writes = whole.fileEvents();
+  ASSERT_FALSE(writes.empty());
 
   std::mt19937 random(20261224);
   Tally tally;
-  int landedAimed = 0;
   for (int run = 1; run <= killsOf(phase); ++run) {
     SCOPED_TRACE(phase.name + " run " + std::to_string(run));
     prepare(run);
-    GameProcess game(runArguments());
+    GameProcess game(runArguments(), watched());
     ASSERT_TRUE(game.started());
-    bool aimed = run % 2 == 0;
-    if (aimed) {
+    auto giveUp = game.began() + span * 3 + std::chrono::seconds(10);
+    Moment moment = kAtRandom;
+    if (run % 3 == 0) {
+      auto at = std::chrono::duration_cast<Clock::duration>(span * std::uniform_real_distribution<double>(0, 1)(random));
+      game.readUntil(nullptr, game.began() + at);
+    } else if (run % 3 == 1) {
       const Aim& aim = phase.aims[random() % phase.aims.size()];
-      if (game.readUntil(aim, game.began() + span * 3 + std::chrono::seconds(10))) std::this_thread::sleep_for(afterAim(random));
+      moment = kAfterHandover;
+      if (game.readUntil([&](const GameProcess& g) { return seenIn(aim, g.lines()); }, giveUp))
+        std::this_thread::sleep_for(afterHandover(random));
     } else {
-      auto moment = std::chrono::duration_cast<Clock::duration>(span * std::uniform_real_distribution<double>(0, 1)(random));
-      game.readUntil(std::nullopt, game.began() + moment);
+      std::size_t write = random() % writes.size();
+      moment = writes[write].landed ? kJustLanded : kMidWrite;
+      game.readUntil([&](const GameProcess& g) { return g.fileEvents().size() > write; }, giveUp);
     }
     RunEnd killed = game.kill();
-    if (!killed.killed) {
+    if (killed.killed) {
+      ++tally.kills[moment];
+    } else {
       EXPECT_EQ(killed.signal, 0) << "the game died of signal " << killed.signal;
       EXPECT_EQ(killed.exitCode, 0) << "the game failed by itself";
       ++tally.endedFirst;
-    } else {
-      ++tally.kills;
-      tally.aimed += aimed;
     }
 
     tally.tornFiles += checkStoredFiles("after the kill");
     Outcome values = outcome(run);
     if (!values.broken.empty()) {
-      ADD_FAILURE() << values.broken;
+      ADD_FAILURE() << kMomentNames[moment] << ": " << values.broken;
       ++tally.brokenValues;
     }
     tally.landed += values.landed;
-    landedAimed += aimed && values.landed;
     tally.temporariesLeft += static_cast<int>(temporariesIn(data_).size());
 
     if (!nextStartReachesAMenu()) {
@@ -315,13 +346,11 @@ TEST_P(Kills, StoredFilesStayWholeAndTheNextStartReachesAMenu) {
     tally.temporariesKept += static_cast<int>(kept.size());
     tally.tornFiles += checkStoredFiles("after the next start");
   }
-  std::cout << "[kills] " << phase.name << ": " << tally.report() << "; of the aimed, " << landedAimed
-            << " after the write landed" << std::endl;
+  std::cout << "[kills] " << phase.name << ": " << tally.report() << std::endl;
   processTally().add(tally);
-  // Kills fell on both sides of the write, so the harness did not only test one state.
-  int runs = tally.kills + tally.endedFirst;
+  // Kills fell on both sides of the phase's write, so more than one state was tested.
   EXPECT_GT(tally.landed, 0);
-  EXPECT_LT(tally.landed, runs);
+  EXPECT_LT(tally.landed, tally.allKills() + tally.endedFirst);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, Kills, ::testing::ValuesIn(phases()),

@@ -19,12 +19,13 @@ namespace killtest {
 
 namespace fs = std::filesystem;
 
-// A write's temporary is ".NAME.tmp-" and six characters, beside its file.
+// A write's temporary is ".NAME.tmp-" and six characters, beside its file NAME.
+inline const std::string kTemporaryMark = ".tmp-";
 inline bool isTemporaryName(const std::string& name) {
-  const std::string mark = ".tmp-";
-  std::size_t at = name.rfind(mark);
-  return name.starts_with('.') && at != std::string::npos && at > 1 && name.size() == at + mark.size() + 6;
+  std::size_t at = name.rfind(kTemporaryMark);
+  return name.starts_with('.') && at != std::string::npos && at > 1 && name.size() == at + kTemporaryMark.size() + 6;
 }
+inline std::string fileOfTemporary(const std::string& name) { return name.substr(1, name.rfind(kTemporaryMark) - 1); }
 
 // The files of the folder and of the folders in it, where the game writes.
 inline std::vector<fs::path> storedFiles(const fs::path& data) {
