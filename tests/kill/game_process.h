@@ -32,6 +32,14 @@ struct FileEvent {
   bool operator==(const FileEvent&) const = default;
 };
 
+// A write of a run, found in its trace: the lines to see, in this order, each holding its text (the
+// setting of a key, then the write it asks for), and the name of the file it writes.
+struct Aim {
+  std::string name;
+  std::vector<std::string> lines;
+  std::string file;
+};
+
 // How a run ended: killed by us, exited by itself (with its code), or ended by another signal (a crash).
 struct RunEnd {
   bool killed = false;
@@ -78,6 +86,26 @@ class GameProcess {
   const std::vector<std::string>& lines() const { return lines_; }
   const std::vector<FileEvent>& fileEvents() const { return fileEvents_; }
 
+  // From now on the trace is followed for the aim's lines: the aimed write comes after them.
+  void aimAt(const Aim& aim) {
+    aim_ = aim;
+    aimLinesSeen_ = 0;
+    fileEventsBeforeAim_.reset();
+    for (const std::string& line : lines_) followAim(line);
+  }
+  bool aimReached() const { return fileEventsBeforeAim_.has_value(); }
+  // A write of the aimed file is under way: its temporary is there and has not been renamed yet.
+  bool aimedWriteUnderWay() const {
+    auto of = [&](bool landed) { return std::count(fileEvents_.begin(), fileEvents_.end(), FileEvent{landed, aim_.file}); };
+    return aimReached() && of(false) > of(true);
+  }
+  // The aimed file was replaced after the aim's lines: the trace comes before the write lands, and is read
+  // before the folder's news of the same moment.
+  bool aimedWriteLanded() const {
+    return aimReached() && std::find(fileEvents_.begin() + static_cast<std::ptrdiff_t>(*fileEventsBeforeAim_),
+                                     fileEvents_.end(), FileEvent{true, aim_.file}) != fileEvents_.end();
+  }
+
   // Follows the run until `reached` holds (true), or the moment has come, or the game closed its output
   // (false). Reading on keeps a chatty run from blocking on a full pipe.
   bool readUntil(const std::function<bool(const GameProcess&)>& reached, Clock::time_point moment) {
@@ -88,8 +116,8 @@ class GameProcess {
       if (left <= 0) return false;
       pollfd ready[] = {{trace_, POLLIN, 0}, {writes_, POLLIN, 0}};
       if (::poll(ready, 2, static_cast<int>(std::min<long long>(left, 1000))) <= 0) continue;
-      if (ready[1].revents & POLLIN) readFileEvents();
       if (ready[0].revents & (POLLIN | POLLHUP)) readTrace();
+      if (ready[1].revents & POLLIN) readFileEvents();
     }
   }
 
@@ -134,9 +162,15 @@ class GameProcess {
         partial_ += buffer[i];
         continue;
       }
+      followAim(partial_);
       lines_.push_back(std::move(partial_));
       partial_.clear();
     }
+  }
+
+  void followAim(const std::string& line) {
+    if (aimReached() || aim_.lines.empty() || line.find(aim_.lines[aimLinesSeen_]) == std::string::npos) return;
+    if (++aimLinesSeen_ == aim_.lines.size()) fileEventsBeforeAim_ = fileEvents_.size();
   }
 
   void readFileEvents() {
@@ -160,6 +194,9 @@ class GameProcess {
   std::vector<std::string> lines_;
   std::string partial_;
   std::vector<FileEvent> fileEvents_;
+  Aim aim_;
+  std::size_t aimLinesSeen_ = 0;
+  std::optional<std::size_t> fileEventsBeforeAim_;
   bool closed_ = false;
   std::optional<RunEnd> end_;
 };

@@ -3,7 +3,7 @@
 // whole, the values that belong together are all there or none of them, and the next start reaches a
 // menu and leaves no temporary file behind.
 //
-// BUBBLEQUIZ_KILLS sets how many kills the phases share (320 by default, a few minutes in all);
+// BUBBLEQUIZ_KILLS sets how many kills the phases share (300 by default, a few minutes in all);
 // BUBBLEQUIZ_KILLS=1000 build/debug/bin/kill_tests runs a thousand and prints the totals.
 #include "game_process.h"
 #include "stored_files.h"
@@ -36,13 +36,6 @@ struct Outcome {
   std::string broken;
 };
 
-// A moment of a run in its trace: the lines to see, in this order, each holding its text (the setting of a
-// key, then the write it asks for).
-struct Aim {
-  std::string name;
-  std::vector<std::string> lines;
-};
-
 struct Phase {
   std::string name;
   int share;    // of every ten kills
@@ -51,7 +44,8 @@ struct Phase {
   std::string baselineScript;
   std::vector<std::string> arguments;
   std::string script;  // none: the run ends by --seconds
-  std::vector<Aim> aims;
+  Aim write;  // the write the outcome tells about
+  std::vector<Aim> otherWrites;
   // Sets the values the run of this number starts from (0 is the run that is let finish).
   std::function<void(engine::Settings&, int run)> prepare;
   std::function<Outcome(const engine::Settings&, int run)> outcome;
@@ -61,11 +55,14 @@ struct Phase {
 void PrintTo(const Phase& phase, std::ostream* out) { *out << phase.name; }
 
 Aim writeOf(const std::string& key) {
-  return {"the write of " + key, {"\"key\":\"" + key + "\"", "\"event\":\"settingsWrite\""}};
+  return {"the write of " + key, {"\"key\":\"" + key + "\"", "\"event\":\"settingsWrite\""}, "settings.txt"};
 }
 
 // A downloaded file is stored in the frame its request ends.
-Aim downloadOf(const std::string& path) { return {"the download of " + path, {path + "\",\"outcome\":\"ok\""}}; }
+Aim downloadOf(const std::string& urlEnd, const std::string& file) {
+  return {"the download of " + file, {urlEnd + "\",\"outcome\":\"ok\""}, file};
+}
+Aim mediaDownload(const std::string& file) { return downloadOf("/mobileimages/" + file, file); }
 
 // The first language's flag, tapped once it has risen.
 const char* kFirstStart = "until - scene 1\nwait 1.5\ntap #canvas/8/Body/Tap\nuntil - scene 2\nquit\n";
@@ -122,24 +119,18 @@ Outcome purchase(const engine::Settings& settings, int) {
 
 const std::vector<Phase>& phases() {
   static const std::vector<Phase> all = {
-      {"FirstStart", 4, true, "", {}, kFirstStart,
-       {writeOf(keys::contentVersion), downloadOf("/ListLanguages"), writeOf(keys::firstOpen)},
-       [](engine::Settings&, int) {}, firstOpen},
-      {"QuizRound", 2, true, kFirstStart, {"--autoplay", "R"}, kServerQuiz,
-       {downloadOf("/kangaroo.png"), downloadOf("/tr_kangaroo.ogg"), downloadOf("/owl.png"), downloadOf("/tr_owl.ogg"),
-        writeOf(keys::wheelSlot(0, 9))},
+      {"FirstStart", 4, true, "", {}, kFirstStart, writeOf(keys::firstOpen),
+       {writeOf(keys::contentVersion), downloadOf("/ListLanguages", "categories_2.txt")}, [](engine::Settings&, int) {},
+       firstOpen},
+      {"QuizRound", 1, true, kFirstStart, {"--autoplay", "R"}, kServerQuiz, writeOf(keys::wheelSlot(0, 9)),
+       {mediaDownload("kangaroo.png"), mediaDownload("tr_kangaroo.ogg"), mediaDownload("owl.png"),
+        mediaDownload("tr_owl.ogg")},
        [](engine::Settings&, int) {}, roundSlot},
-      {"PacketGrant", 2, false, "", {"--scene", "3", "--seconds", "4"}, "", {writeOf(keys::packetCount(2))},
+      {"PacketGrant", 3, false, "", {"--scene", "3", "--seconds", "4"}, "", writeOf(keys::packetCount(2)), {},
        fullColumn, grant},
-      {"Purchase", 2, false, "", {"--scene", "2"}, kPurchase, {writeOf(keys::ownedItems(1, 1))}, unbought, purchase},
+      {"Purchase", 2, false, "", {"--scene", "2"}, kPurchase, writeOf(keys::ownedItems(1, 1)), {}, unbought, purchase},
   };
   return all;
-}
-
-int killsOf(const Phase& phase) {
-  const char* asked = std::getenv("BUBBLEQUIZ_KILLS");
-  int total = asked ? std::atoi(asked) : 320;
-  return std::max(1, total * phase.share / 10);
 }
 
 // Where a kill falls: at a random moment of the run, soon after the trace says a write was handed over, in
@@ -147,6 +138,13 @@ int killsOf(const Phase& phase) {
 enum Moment { kAtRandom, kAfterHandover, kMidWrite, kJustLanded, kMoments };
 const char* const kMomentNames[kMoments] = {"at random", "after a write was handed over", "in the middle of a write",
                                             "just after a write landed"};
+
+// Enough for every moment with every aimed write at least once.
+int killsOf(const Phase& phase) {
+  const char* asked = std::getenv("BUBBLEQUIZ_KILLS");
+  int total = asked ? std::atoi(asked) : 300;
+  return std::max(kMoments * static_cast<int>(phase.otherWrites.size() + 1), total * phase.share / 10);
+}
 
 // What the kills found; kept across the phases of one process for the closing line.
 struct Tally {
@@ -281,8 +279,10 @@ class Kills : public ::testing::TestWithParam<Phase> {
 
 TEST_P(Kills, StoredFilesStayWholeAndTheNextStartReachesAMenu) {
   const Phase& phase = GetParam();
-  // The run that is let finish: its write lands, its aims show in its trace, its writes are the ones the
-  // kills aim into, and how long it takes here (a sanitizer build is slower) is the span the random kills
+  std::vector<Aim> aims = phase.otherWrites;
+  aims.push_back(phase.write);
+  // The run that is let finish: its write lands, each aimed write shows in its trace and lands through a
+  // temporary, and how long it takes here (a sanitizer build is slower) is the span the random kills
   // fall in.
   prepare(0);
   GameProcess whole(runArguments(), watched());
@@ -293,32 +293,41 @@ TEST_P(Kills, StoredFilesStayWholeAndTheNextStartReachesAMenu) {
   Outcome finished = outcome(0);
   ASSERT_TRUE(finished.landed && finished.broken.empty()) << "the whole run: " << finished.broken;
   ASSERT_EQ(checkStoredFiles("after the whole run"), 0);
-  for (const Aim& aim : phase.aims) ASSERT_TRUE(seenIn(aim, whole.lines())) << aim.name << " is not in the trace";
-  const std::vector<FileEvent> writes = whole.fileEvents();
-  ASSERT_FALSE(writes.empty());
+  for (const Aim& aim : aims) {
+    ASSERT_TRUE(seenIn(aim, whole.lines())) << aim.name << " is not in the trace";
+    for (bool landed : {false, true})
+      ASSERT_NE(std::count(whole.fileEvents().begin(), whole.fileEvents().end(), FileEvent{landed, aim.file}), 0)
+          << aim.name << (landed ? " never landed" : " made no temporary");
+  }
 
   std::mt19937 random(20261224);
   Tally tally;
   for (int run = 1; run <= killsOf(phase); ++run) {
-    SCOPED_TRACE(phase.name + " run " + std::to_string(run));
+    // Every moment comes in turn, and with each of them every aimed write.
+    auto moment = static_cast<Moment>(run % kMoments);
+    const Aim& aim = aims[static_cast<std::size_t>(run / kMoments) % aims.size()];
+    SCOPED_TRACE(phase.name + " run " + std::to_string(run) + ", " + kMomentNames[moment] +
+                 (moment == kAtRandom ? "" : ": " + aim.name));
     prepare(run);
     GameProcess game(runArguments(), watched());
     ASSERT_TRUE(game.started());
     auto giveUp = game.began() + span * 3 + std::chrono::seconds(10);
-    Moment moment = kAtRandom;
-    if (run % 3 == 0) {
-      auto at = std::chrono::duration_cast<Clock::duration>(span * std::uniform_real_distribution<double>(0, 1)(random));
-      game.readUntil(nullptr, game.began() + at);
-    } else if (run % 3 == 1) {
-      const Aim& aim = phase.aims[random() % phase.aims.size()];
-      moment = kAfterHandover;
-      if (game.readUntil([&](const GameProcess& g) { return seenIn(aim, g.lines()); }, giveUp))
-        std::this_thread::sleep_for(afterHandover(random));
-    } else {
-      std::size_t write = random() % writes.size();
-      moment = writes[write].landed ? kJustLanded : kMidWrite;
-      game.readUntil([&](const GameProcess& g) { return g.fileEvents().size() > write; }, giveUp);
+    game.aimAt(aim);
+    switch (moment) {
+      case kAtRandom:
+        game.readUntil(nullptr, game.began() + std::chrono::duration_cast<Clock::duration>(
+                                                   span * std::uniform_real_distribution<double>(0, 1)(random)));
+        break;
+      case kAfterHandover:
+        if (game.readUntil(&GameProcess::aimReached, giveUp)) std::this_thread::sleep_for(afterHandover(random));
+        break;
+      case kMidWrite:
+        game.readUntil(&GameProcess::aimedWriteUnderWay, giveUp);
+        break;
+      default:
+        game.readUntil(&GameProcess::aimedWriteLanded, giveUp);
     }
+    bool landedBeforeKill = game.aimedWriteLanded();
     RunEnd killed = game.kill();
     if (killed.killed) {
       ++tally.kills[moment];
@@ -331,7 +340,12 @@ TEST_P(Kills, StoredFilesStayWholeAndTheNextStartReachesAMenu) {
     tally.tornFiles += checkStoredFiles("after the kill");
     Outcome values = outcome(run);
     if (!values.broken.empty()) {
-      ADD_FAILURE() << kMomentNames[moment] << ": " << values.broken;
+      ADD_FAILURE() << values.broken;
+      ++tally.brokenValues;
+    }
+    bool phaseWrite = &aim == &aims.back();
+    if (phaseWrite && landedBeforeKill && !values.landed) {
+      ADD_FAILURE() << "the write landed and its values are not there";
       ++tally.brokenValues;
     }
     tally.landed += values.landed;
