@@ -95,15 +95,14 @@ class GameProcess {
   }
   bool aimReached() const { return fileEventsBeforeAim_.has_value(); }
   // A write of the aimed file is under way: its temporary is there and has not been renamed yet.
-  bool aimedWriteUnderWay() const {
-    auto of = [&](bool landed) { return std::count(fileEvents_.begin(), fileEvents_.end(), FileEvent{landed, aim_.file}); };
-    return aimReached() && of(false) > of(true);
-  }
-  // The aimed file was replaced after the aim's lines: the trace comes before the write lands, and is read
-  // before the folder's news of the same moment.
+  bool aimedWriteUnderWay() const { return aimReached() && writesUnderWay(fileEvents_.size()) > 0; }
+  // The aimed file was replaced after the aim's lines by the aimed write, not only by an earlier write
+  // still under way then (the writer does one write at a time). The trace is read before the folder's
+  // news of the same moment.
   bool aimedWriteLanded() const {
-    return aimReached() && std::find(fileEvents_.begin() + static_cast<std::ptrdiff_t>(*fileEventsBeforeAim_),
-                                     fileEvents_.end(), FileEvent{true, aim_.file}) != fileEvents_.end();
+    if (!aimReached()) return false;
+    auto since = fileEvents_.begin() + static_cast<std::ptrdiff_t>(*fileEventsBeforeAim_);
+    return std::count(since, fileEvents_.end(), FileEvent{true, aim_.file}) > writesUnderWay(*fileEventsBeforeAim_);
   }
 
   // Follows the run until `reached` holds (true), or the moment has come, or the game closed its output
@@ -166,6 +165,13 @@ class GameProcess {
       lines_.push_back(std::move(partial_));
       partial_.clear();
     }
+  }
+
+  // Writes of the aimed file begun and not landed among the first `events` file events.
+  std::ptrdiff_t writesUnderWay(std::size_t events) const {
+    auto end = fileEvents_.begin() + static_cast<std::ptrdiff_t>(events);
+    return std::count(fileEvents_.begin(), end, FileEvent{false, aim_.file}) -
+           std::count(fileEvents_.begin(), end, FileEvent{true, aim_.file});
   }
 
   void followAim(const std::string& line) {

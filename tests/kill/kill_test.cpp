@@ -1,7 +1,8 @@
-// SIGKILLs real runs of the game at random moments and right after the trace says a write was handed over:
-// first starts, quiz rounds, packet grants and market purchases. After each kill every stored file reads
-// whole, the values that belong together are all there or none of them, and the next start reaches a
-// menu and leaves no temporary file behind.
+// SIGKILLs real runs of the game during first starts, quiz rounds, packet grants and market purchases: at
+// random moments, and around each of their writes, which the trace announces and the data folder shows
+// (soon after the handover, in the middle of the write, just after it landed). After each kill every stored
+// file reads whole, the values that belong together are all there or none of them, a write that landed
+// kept its values, and the next start reaches a menu and leaves no temporary file behind.
 //
 // BUBBLEQUIZ_KILLS sets how many kills the phases share (300 by default, a few minutes in all);
 // BUBBLEQUIZ_KILLS=1000 build/debug/bin/kill_tests runs a thousand and prints the totals.
@@ -260,8 +261,8 @@ class Kills : public ::testing::TestWithParam<Phase> {
     return static_cast<int>(torn.size());
   }
 
-  // A start as a child would make it: no scene chosen, no network, the stored values alone.
-  // The language screen comes again unless a language is stored with the first open.
+  // A start as a child would make it: no scene chosen, no network, the stored values alone. The language
+  // screen comes again unless a language is stored with the first open.
   bool nextStartReachesAMenu() const {
     engine::Settings settings(data_ / "settings.txt");
     bool languageChosen = settings.getInt(keys::firstOpen, 0) != 0 && settings.hasKey(keys::selectedLanguage);
