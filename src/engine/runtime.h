@@ -60,6 +60,8 @@ class Presenter {
   virtual void draw(Object& /*scene*/) {}
   // Writes a PNG of what is shown; false when this presenter cannot.
   virtual bool screenshot(const std::filesystem::path&) { return false; }
+  // Between frames of a run that follows the wall clock: waits until the next frame is due.
+  virtual void waitForNextFrame() {}
   // Wall-clock seconds since start, for the real-time clock.
   virtual double wallSeconds() const { return 0; }
 };
