@@ -8,11 +8,21 @@
 #include "engine/sound.h"
 #include "engine/window.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 const char* const kGameFont = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
 
 void installPlatform(Runtime& runtime) {
+#ifdef __GLIBC__
+  // Decoded pictures are big buffers that live a moment. glibc raises its threshold for handing such
+  // buffers back to the system each time one is freed, after which they stay in the process for good;
+  // held at its first value, every one goes back.
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
   runtime.addSystem(std::make_unique<InterfaceSystem>());
   runtime.addSystem(std::make_unique<PhysicsSystem>());
   runtime.addSystem(std::make_unique<AnimationSystem>());
