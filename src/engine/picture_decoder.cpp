@@ -41,14 +41,13 @@ bool PictureDecoder::known(const Job& job) const {
 }
 
 void PictureDecoder::want(std::vector<Job> jobs) {
-  {
-    std::lock_guard lock(mutex_);
-    waiting_.clear();
-    for (Job& job : jobs)
-      if (!known(job) && std::none_of(waiting_.begin(), waiting_.end(), [&](const Job& w) { return same(job, w); }))
-        waiting_.push_back(std::move(job));
-  }
-  changed_.notify_all();
+  std::lock_guard lock(mutex_);
+  waiting_.clear();
+  for (Job& job : jobs)
+    if (!known(job) && std::none_of(waiting_.begin(), waiting_.end(), [&](const Job& w) { return same(job, w); }))
+      waiting_.push_back(std::move(job));
+  // Most frames want nothing new: the workers sleep on.
+  if (!waiting_.empty()) changed_.notify_all();
 }
 
 std::vector<PictureDecoder::Result> PictureDecoder::finished() {

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <vector>
 
 namespace engine {
@@ -118,23 +117,29 @@ std::optional<DrawCall> areaCall(const Transform2D& toPixels, const Area& area, 
   return call;
 }
 
-// The size of the texture for drawing a picture this many pixels wide and high. A picture drawn smaller
-// than it is gets a copy of exactly that size: shrinking and turning it on every frame costs far more (in
-// the software renderer above all) and looks grainier. A drawing shown larger than its own size is drawn
-// anew at a larger size, so that it stays sharp; that size goes up in steps of a quarter, so a growing
-// drawing is drawn anew only now and then, and its texture is shrunk by at most that quarter when shown.
-std::pair<int, int> textureSize(const Picture& picture, Vec2 drawnPixels) {
+// Sizes a quarter apart, for a picture whose size keeps changing: the smallest of them at least as large as
+// a picture drawn this many pixels wide and high (never larger than its own size for a bitmap, nor than
+// 4096 pixels), so that its texture is shrunk by at most a quarter when shown.
+std::pair<int, int> steppedSize(const Picture& picture, Vec2 drawnPixels) {
+  constexpr float kStep = 1.25f, kLargest = 4096;
   float width = static_cast<float>(picture.width()), height = static_cast<float>(picture.height());
-  float enlargement = std::max(drawnPixels.x / width, drawnPixels.y / height);
-  if (picture.isDrawing() && enlargement > 1) {
-    constexpr float kStep = 1.25f, kLargest = 4096;
-    float factor = std::pow(kStep, std::ceil(std::log(enlargement) / std::log(kStep) - 1e-4f));
-    factor = std::min({factor, kLargest / width, kLargest / height});
-    return {std::max(1, static_cast<int>(std::lround(width * factor))),
-            std::max(1, static_cast<int>(std::lround(height * factor)))};
-  }
-  return {std::clamp(static_cast<int>(std::lround(drawnPixels.x)), 1, picture.width()),
-          std::clamp(static_cast<int>(std::lround(drawnPixels.y)), 1, picture.height())};
+  float scale = std::max(drawnPixels.x / width, drawnPixels.y / height);
+  float factor = std::pow(kStep, std::ceil(std::log(std::max(scale, 1e-3f)) / std::log(kStep) - 1e-4f));
+  if (!picture.isDrawing()) factor = std::min(factor, 1.0f);
+  factor = std::min({factor, kLargest / width, kLargest / height});
+  return {std::max(1, static_cast<int>(std::lround(width * factor))),
+          std::max(1, static_cast<int>(std::lround(height * factor)))};
+}
+
+// The size of the texture for drawing a picture this many pixels wide and high: exactly that, since
+// scaling and turning a copy on every frame costs far more (in the software renderer above all) and looks
+// grainier. A drawing is drawn anew at that size, however large, so that it stays sharp; a bitmap is never
+// made larger than its own size.
+std::pair<int, int> textureSize(const Picture& picture, Vec2 drawnPixels) {
+  constexpr int kLargest = 4096;
+  int widest = picture.isDrawing() ? kLargest : picture.width(), highest = picture.isDrawing() ? kLargest : picture.height();
+  return {std::clamp(static_cast<int>(std::lround(drawnPixels.x)), 1, widest),
+          std::clamp(static_cast<int>(std::lround(drawnPixels.y)), 1, highest)};
 }
 
 Vec2 keepAspect(Vec2& lo, Vec2& hi, float pictureAspect) {
@@ -380,23 +385,45 @@ void Renderer::listLabel(const Object& o, const Label& label, Color tint, const 
 
 const Renderer::PictureTexture* Renderer::textureFor(const std::shared_ptr<const Picture>& picture, Vec2 drawnPixels) {
   auto [width, height] = textureSize(*picture, drawnPixels);
-  PictureTexture& entry = pictures_[{picture->id(), width, height}];
-  entry.picture = picture;
-  entry.usedInFrame = frame_;
-  if (entry.decoded) return entry.texture ? &entry : nullptr;
-  lacking_.push_back({picture, width, height});
-  // Until it comes, the picture at a size it had before, so that a growing or shrinking picture goes on.
-  PictureTexture* standIn = nullptr;
-  if (!exactPictures_)
-    for (auto it = pictures_.lower_bound({picture->id(), 0, 0});
-         it != pictures_.end() && std::get<0>(it->first) == picture->id(); ++it)
-      if (it->second.texture) standIn = &it->second;
-  if (!standIn) {
+  PictureTexture& exact = entry(picture, width, height);
+  bool heldStill = exact.usedInFrame == frame_ - 1;
+  exact.usedInFrame = frame_;
+  if (exact.decoded) return exact.texture ? &exact : nullptr;
+  // A picture whose size keeps changing (it grows, shrinks, pulses) is drawn from textures a step apart,
+  // which every object showing it shares, and decoded at its own size once it holds still.
+  PictureTexture* nearest = exactPictures_ ? nullptr : nearestTexture(picture->id(), width, height);
+  if (nearest && !heldStill) {
+    auto [stepWidth, stepHeight] = steppedSize(*picture, drawnPixels);
+    PictureTexture& step = entry(picture, stepWidth, stepHeight);
+    step.usedInFrame = frame_;
+    if (step.decoded) return step.texture ? &step : nullptr;
+    lacking_.push_back({picture, stepWidth, stepHeight});
+  } else {
+    lacking_.push_back({picture, width, height});
+  }
+  // Meanwhile the picture at the nearest size it has; with none, the frame waits for it.
+  if (!nearest) {
     incomplete_ = true;
     return nullptr;
   }
-  standIn->usedInFrame = frame_;
-  return standIn;
+  nearest->usedInFrame = frame_;
+  return nearest;
+}
+
+Renderer::PictureTexture& Renderer::entry(const std::shared_ptr<const Picture>& picture, int width, int height) {
+  PictureTexture& found = pictures_[{picture->id(), width, height}];
+  found.picture = picture;
+  return found;
+}
+
+Renderer::PictureTexture* Renderer::nearestTexture(std::uint64_t picture, int width, int height) {
+  PictureTexture* nearest = nullptr;
+  int nearestGap = 0;
+  for (auto it = pictures_.lower_bound({picture, 0, 0}); it != pictures_.end() && std::get<0>(it->first) == picture; ++it) {
+    int gap = std::abs(it->second.width - width) + std::abs(it->second.height - height);
+    if (it->second.texture && (!nearest || gap < nearestGap)) nearest = &it->second, nearestGap = gap;
+  }
+  return nearest;
 }
 
 void Renderer::takeDecodedPictures() {
@@ -474,21 +501,16 @@ const Renderer::TextTexture* Renderer::textFor(const Object& o, const Label& lab
 }
 
 void Renderer::forgetUnused(bool newScene) {
-  // A new scene's first frame shows what it uses: the pictures of the scene before go with it. A picture
-  // drawn in this frame keeps only the sizes it was drawn at: the others are those it grew or shrank
-  // through.
-  std::set<std::uint64_t> drawnNow;
-  for (auto& [key, entry] : pictures_)
-    if (entry.usedInFrame == frame_) drawnNow.insert(std::get<0>(key));
-  auto unused = [&](std::uint64_t picture, const PictureTexture& entry) {
+  // A new scene's first frame shows what it uses: the pictures of the scene before go with it. A size
+  // looked up but not decoded is only kept while it is wanted.
+  auto unused = [&](const PictureTexture& entry) {
     if (entry.usedInFrame == frame_) return false;
-    return entry.picture.expired() || frame_ - entry.usedInFrame > kFramesKeptUnused || newScene ||
-           drawnNow.count(picture);
+    return !entry.decoded || entry.picture.expired() || frame_ - entry.usedInFrame > kFramesKeptUnused || newScene;
   };
   std::size_t bytes = 0;
   std::vector<std::pair<long long, std::tuple<std::uint64_t, int, int>>> byAge;
   for (auto it = pictures_.begin(); it != pictures_.end();) {
-    if (unused(std::get<0>(it->first), it->second)) {
+    if (unused(it->second)) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       it = pictures_.erase(it);
       continue;

@@ -70,10 +70,13 @@ class Renderer {
   void listObject(Object& o, const SDL_Rect* clip);
   void listImage(const Object& o, const Image& image, Color tint, const SDL_Rect* clip);
   void listLabel(const Object& o, const Label& label, Color tint, const SDL_Rect* clip);
-  // The picture's texture for drawing it this many pixels wide and high, once decoded; meanwhile one of
-  // another size, when there is one and the frame need not be exact. Null, with the frame marked as lacking
-  // it, when there is none yet; null for a picture that does not decode.
+  // The picture's texture for drawing it this many pixels wide and high, once decoded; while its size keeps
+  // changing, one a step near it; meanwhile the one of the nearest size, unless the frame must be exact.
+  // Null, with the frame marked as lacking it, when there is none yet; null for a picture that does not
+  // decode.
   const PictureTexture* textureFor(const std::shared_ptr<const Picture>& picture, Vec2 drawnPixels);
+  PictureTexture& entry(const std::shared_ptr<const Picture>& picture, int width, int height);
+  PictureTexture* nearestTexture(std::uint64_t picture, int width, int height);
   const TextTexture* textFor(const Object& o, const Label& label);
   void takeDecodedPictures();
   void forgetUnused(bool newScene);
