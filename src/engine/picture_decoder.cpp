@@ -61,6 +61,10 @@ void PictureDecoder::waitForAll() {
 }
 
 void PictureDecoder::work() {
+  // SDL keeps an error message for each thread that had one, and frees it only for threads it made itself.
+  struct ReleaseSdlThreadData {
+    ~ReleaseSdlThreadData() { SDL_TLSCleanup(); }
+  } release;
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
