@@ -58,8 +58,8 @@ WindowPresenter::WindowPresenter(const std::filesystem::path& fontFile) {
     if (!target_) throw PlatformError(std::string("no window can be opened: ") + SDL_GetError());
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(target_, &info);
-    vsync_ = info.flags & SDL_RENDERER_PRESENTVSYNC;
     bool software = info.flags & SDL_RENDERER_SOFTWARE;
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !software;  // SDL's software renderer claims it, idly
     renderer_ = std::make_unique<Renderer>(target_, fontFile, software,
                                            software ? textureFormatFor(window_) : std::uint32_t{SDL_PIXELFORMAT_ARGB8888});
   } catch (...) {
@@ -69,7 +69,7 @@ WindowPresenter::WindowPresenter(const std::filesystem::path& fontFile) {
     throw;
   }
   startCounter_ = SDL_GetPerformanceCounter();
-  nextFrame_ = std::chrono::steady_clock::now();
+  frameBegan_ = std::chrono::steady_clock::now();
 }
 
 WindowPresenter::~WindowPresenter() {
@@ -152,13 +152,12 @@ void WindowPresenter::draw(Object& scene) {
 }
 
 void WindowPresenter::waitForNextFrame() {
+  // A frame presented with vsync waited for the display, unless the driver does not honour it (it came back
+  // within half a frame); any other frame waits here. A late frame does not make the next ones hurry.
   auto now = std::chrono::steady_clock::now();
-  nextFrame_ += kFrame;
-  // The display paced a frame it was shown; a frame that came late does not make the next ones hurry.
-  if ((presented_ && vsync_) || nextFrame_ < now)
-    nextFrame_ = now;
-  else
-    std::this_thread::sleep_until(nextFrame_);
+  bool pacedByDisplay = presented_ && vsync_ && now - frameBegan_ >= kFrame / 2;
+  if (!pacedByDisplay) std::this_thread::sleep_until(frameBegan_ + kFrame);
+  frameBegan_ = std::chrono::steady_clock::now();
 }
 
 bool WindowPresenter::screenshot(const std::filesystem::path& file) {

@@ -48,7 +48,7 @@ class WindowPresenter : public Presenter {
   std::uint64_t startCounter_ = 0;
   bool vsync_ = false;
   bool presented_ = false;  // the last frame was presented (and, with vsync, waited for the display)
-  std::chrono::steady_clock::time_point nextFrame_;
+  std::chrono::steady_clock::time_point frameBegan_;
 };
 
 // Opens a web page (http, https) or a store page (market, itms-apps) with the desktop's browser or store.
