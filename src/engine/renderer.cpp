@@ -264,6 +264,13 @@ Renderer::~Renderer() {
 
 void Renderer::repaintAll() { shown_.clear(); }
 
+void Renderer::prepare(Object& scene) {
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(target_, &width, &height);
+  viewport_ = Viewport::fit(width, height);
+  list(scene, true);
+}
+
 bool Renderer::draw(Object& scene, Wait wait) {
   ++frame_;
   int width = 0, height = 0;

@@ -58,6 +58,8 @@ class Renderer {
   // Draws the scene where it changed; presenting it is the caller's business. Returns whether anything was
   // painted. Waiting for every picture paints the frame whole at once, with each picture at its own size.
   bool draw(Object& scene, Wait wait);
+  // Starts decoding the pictures that drawing the scene now would need.
+  void prepare(Object& scene);
   // The output lost its pixels (the window was uncovered): the next draw paints it all.
   void repaintAll();
   const Viewport& viewport() const { return viewport_; }

@@ -151,6 +151,8 @@ void WindowPresenter::draw(Object& scene) {
   if (presented_) SDL_RenderPresent(target_);
 }
 
+void WindowPresenter::prepare(Object& scene) { renderer_->prepare(scene); }
+
 void WindowPresenter::waitForNextFrame() {
   // A frame presented with vsync waited for the display, unless the driver does not honour it (it came back
   // within half a frame); any other frame waits here. A late frame does not make the next ones hurry.

@@ -32,6 +32,7 @@ class WindowPresenter : public Presenter {
 
   bool pollEvents(Input& input) override;
   void draw(Object& scene) override;
+  void prepare(Object& scene) override;
   void waitForNextFrame() override;
   // Draws the scene once more and reads the window's pixels before they are shown.
   bool screenshot(const std::filesystem::path& file) override;
