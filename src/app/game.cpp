@@ -17,7 +17,6 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 namespace app {
 namespace fs = std::filesystem;
@@ -129,11 +128,7 @@ int runGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     }
     return 0;
   }
-  auto next = std::chrono::steady_clock::now();
-  while (runtime->runFrame()) {
-    next += std::chrono::microseconds(16667);
-    std::this_thread::sleep_until(next);
-  }
+  while (runtime->runFrame()) runtime->presenter()->waitForNextFrame();
   return 0;
 }
 

@@ -17,7 +17,7 @@ HeadlessPresenter::HeadlessPresenter(const std::filesystem::path& fontFile) {
     throw PlatformError(std::string("no off-screen surface to draw on: ") + SDL_GetError());
   }
   try {
-    renderer_ = std::make_unique<Renderer>(target_, fontFile);
+    renderer_ = std::make_unique<Renderer>(target_, fontFile, true, SDL_PIXELFORMAT_RGBA32);
   } catch (...) {
     SDL_DestroyRenderer(target_);
     SDL_FreeSurface(surface_);
@@ -33,13 +33,12 @@ HeadlessPresenter::~HeadlessPresenter() {
 
 void HeadlessPresenter::draw(Object& scene) {
   pending_ = &scene;
-  if (drawEveryFrame_) drawPending();
+  // As a window would: the frame is painted where it changed, with the pictures decoded so far.
+  if (drawEveryFrame_ && renderer_->draw(scene, Renderer::Wait::ForNothing)) SDL_RenderPresent(target_);
 }
 
 void HeadlessPresenter::drawPending() {
-  if (!pending_) return;
-  renderer_->draw(*pending_);
-  SDL_RenderPresent(target_);
+  if (pending_ && renderer_->draw(*pending_, Renderer::Wait::ForEveryPicture)) SDL_RenderPresent(target_);
   pending_ = nullptr;
 }
 

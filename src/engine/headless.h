@@ -1,7 +1,7 @@
 // The headless presenter: draws into an off-screen 600 x 960 surface with SDL's software renderer, so a
 // scripted run's screenshot shows exactly what the window would. It needs no display. Nobody looks at a
-// headless frame unless it is read, so the frame is drawn when a screenshot or a pixel asks for it (or
-// every frame, for measuring the drawing).
+// headless frame unless it is read, so the frame is drawn when a screenshot or a pixel asks for it, whole,
+// each picture decoded at its size (or every frame, for measuring the drawing, as the window draws it).
 #pragma once
 
 #include "engine/renderer.h"
@@ -38,7 +38,7 @@ class HeadlessPresenter : public Presenter {
   SDL_Renderer* target_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
   void drawPending();
-  Object* pending_ = nullptr;  // the scene whose latest frame is not drawn yet
+  Object* pending_ = nullptr;  // the scene whose latest frame is not drawn whole yet
   bool drawEveryFrame_ = false;
 };
 

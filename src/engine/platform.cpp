@@ -10,6 +10,10 @@
 
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 const char* const kGameFont = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
@@ -18,6 +22,12 @@ void installPlatform(Runtime& runtime) {
   // SDL would turn the signals into a quit event, which a headless run never reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   App::quitOnTerminationSignals();
+#ifdef __GLIBC__
+  // Decoded pictures are big buffers that live a moment. glibc raises its threshold for handing such
+  // buffers back to the system each time one is freed, after which they stay in the process for good;
+  // held at its first value, every one goes back.
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
   runtime.addSystem(std::make_unique<InterfaceSystem>());
   runtime.addSystem(std::make_unique<PhysicsSystem>());
   runtime.addSystem(std::make_unique<AnimationSystem>());

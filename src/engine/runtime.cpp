@@ -60,7 +60,10 @@ void Runtime::loadScene(int index) {
   if (index < 0 || index >= static_cast<int>(options_.sceneLayouts.size()))
     throw std::out_of_range("no scene " + std::to_string(index));
   pendingScene_ = index;
-  if (!scene_) loadPendingScene();
+  if (scene_) return;
+  loadPendingScene();
+  // The first scene's pictures start decoding now, while its first frame's hooks run.
+  presenter_->prepare(*scene_);
 }
 
 void Runtime::loadPendingScene() {
