@@ -46,12 +46,18 @@ content::Deployment readDeployment(const GameOptions& options) {
   return settings;
 }
 
+engine::GameFacts gameFacts() {
+  // Debian's fonts-comfortaa: rounded letters that small children recognise, with the Turkish ones.
+  return {"bubblequiz", {1200, 1920}, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"};
+}
+
 engine::RuntimeOptions runtimeOptions(const GameOptions& options, const content::Deployment& deployment) {
   fs::path assets = BUBBLEQUIZ_ASSET_DIR;
   engine::RuntimeOptions r;
+  r.game = gameFacts();
   r.headless = options.headless;
   // Absolute, because cached files are read back through "file://" + path.
-  r.dataDir = fs::absolute(options.dataDir ? *options.dataDir : engine::defaultPersistentDataPath());
+  r.dataDir = fs::absolute(options.dataDir ? *options.dataDir : engine::defaultPersistentDataPath(r.game.name));
   r.resourceRoots = {assets / "resources", fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources"};
   r.layoutDir = assets / "layouts";
   r.sceneLayouts = content::sceneLayoutNames();

@@ -16,6 +16,9 @@ namespace app {
 // ConfigError for broken deployment settings.
 content::Deployment readDeployment(const GameOptions& options);
 
+// This game as the engine is told of it: its name, its 1200 x 1920 portrait canvas and its font.
+engine::GameFacts gameFacts();
+
 // The runtime options for these game options.
 engine::RuntimeOptions runtimeOptions(const GameOptions& options, const content::Deployment& deployment);
 

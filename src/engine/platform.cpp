@@ -16,8 +16,6 @@
 
 namespace engine {
 
-const char* const kGameFont = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
-
 void installPlatform(Runtime& runtime) {
   // SDL would turn the signals into a quit event, which a headless run never reads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -33,9 +31,9 @@ void installPlatform(Runtime& runtime) {
   runtime.addSystem(std::make_unique<AnimationSystem>());
   runtime.addSystem(std::make_unique<SoundSystem>(runtime, !runtime.options().headless));
   if (runtime.options().headless) {
-    runtime.setPresenter(std::make_unique<HeadlessPresenter>(kGameFont));
+    runtime.setPresenter(std::make_unique<HeadlessPresenter>(runtime.options().game));
   } else {
-    runtime.setPresenter(std::make_unique<WindowPresenter>(kGameFont));
+    runtime.setPresenter(std::make_unique<WindowPresenter>(runtime.options().game));
     runtime.app().setUrlOpener(openUrlOnDevice);
   }
 }

@@ -17,7 +17,6 @@
 namespace engine {
 namespace {
 
-constexpr float kCanvasWidth = 1200, kCanvasHeight = 1920;
 // A picture's copy at one size stays this long after it was last drawn, for objects that blink.
 constexpr long long kFramesKeptUnused = 120;
 // Beyond this many bytes of picture textures, those drawn longest ago go, however recently.
@@ -205,16 +204,17 @@ std::vector<Vec2> ringSlice(Vec2 lo, Vec2 hi, float amount, int origin, bool clo
 
 }  // namespace
 
-Viewport Viewport::fit(int width, int height) {
+Viewport Viewport::fit(int width, int height, Vec2 canvasSize) {
   Viewport v;
-  v.scale = std::min(width / kCanvasWidth, height / kCanvasHeight);
-  v.left = (width - kCanvasWidth * v.scale) / 2;
-  v.top = (height - kCanvasHeight * v.scale) / 2;
+  v.canvasSize = canvasSize;
+  v.scale = std::min(static_cast<float>(width) / canvasSize.x, static_cast<float>(height) / canvasSize.y);
+  v.left = (static_cast<float>(width) - canvasSize.x * v.scale) / 2;
+  v.top = (static_cast<float>(height) - canvasSize.y * v.scale) / 2;
   return v;
 }
 
 Transform2D Viewport::canvasToPixels() const {
-  return {scale, 0, 0, -scale, left + kCanvasWidth / 2 * scale, top + kCanvasHeight / 2 * scale};
+  return {scale, 0, 0, -scale, left + canvasSize.x / 2 * scale, top + canvasSize.y / 2 * scale};
 }
 
 Vec2 Viewport::pixelsToCanvas(Vec2 pixels) const { return canvasToPixels().inverse().apply(pixels); }
@@ -238,9 +238,9 @@ struct Renderer::TextTexture {
   long long usedInFrame = 0;
 };
 
-Renderer::Renderer(SDL_Renderer* target, const std::filesystem::path& fontFile, bool keepsPixels,
+Renderer::Renderer(SDL_Renderer* target, Vec2 canvasSize, const std::filesystem::path& fontFile, bool keepsPixels,
                    std::uint32_t pixelFormat)
-    : target_(target), keepsPixels_(keepsPixels), pixelFormat_(pixelFormat), decoder_(pixelFormat) {
+    : target_(target), canvasSize_(canvasSize), keepsPixels_(keepsPixels), pixelFormat_(pixelFormat), decoder_(pixelFormat) {
   if (TTF_Init() != 0) throw PlatformError(std::string("the font library does not start: ") + TTF_GetError());
   font_ = TTF_OpenFont(fontFile.string().c_str(), 48);
   if (!font_) {
@@ -267,7 +267,7 @@ void Renderer::repaintAll() { shown_.clear(); }
 void Renderer::prepare(Object& scene) {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(target_, &width, &height);
-  viewport_ = Viewport::fit(width, height);
+  viewport_ = Viewport::fit(width, height, canvasSize_);
   list(scene, true);
 }
 
@@ -277,7 +277,7 @@ bool Renderer::draw(Object& scene, Wait wait) {
   SDL_GetRendererOutputSize(target_, &width, &height);
   if (width != width_ || height != height_) repaintAll();
   width_ = width, height_ = height;
-  viewport_ = Viewport::fit(width, height);
+  viewport_ = Viewport::fit(width, height, canvasSize_);
   // With nothing shown yet there is no earlier frame to keep showing: the first one waits for its pictures.
   bool whole = wait == Wait::ForEveryPicture || shownScene_ == 0;
   takeDecodedPictures();

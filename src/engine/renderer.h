@@ -1,4 +1,4 @@
-// Draws the scene tree onto an SDL renderer: the 1200 x 1920 canvas (y up, origin at the centre) letterboxed
+// Draws the scene tree onto an SDL renderer: the game's canvas (y up, origin at the centre) letterboxed
 // into the output, objects active in the tree in sibling order (later ones on top), with the rotation and
 // scale of the object tree. Only presenters include this header.
 //
@@ -38,8 +38,9 @@ class Picture;
 struct Viewport {
   float scale = 1;  // pixels per canvas unit
   float left = 0, top = 0;  // where the canvas's top left corner lands, in pixels
+  Vec2 canvasSize;
 
-  static Viewport fit(int width, int height);
+  static Viewport fit(int width, int height, Vec2 canvasSize);
   Transform2D canvasToPixels() const;
   Vec2 pixelsToCanvas(Vec2 pixels) const;
 };
@@ -49,7 +50,8 @@ class Renderer {
   // `keepsPixels`: the output still holds the last frame painted when the next is drawn (a software
   // surface does; a window's swapped buffers do not). `pixelFormat`: the output's own format, which
   // textures take so that copies need no conversion. Throws PlatformError when the font does not open.
-  Renderer(SDL_Renderer* target, const std::filesystem::path& fontFile, bool keepsPixels, std::uint32_t pixelFormat);
+  Renderer(SDL_Renderer* target, Vec2 canvasSize, const std::filesystem::path& fontFile, bool keepsPixels,
+           std::uint32_t pixelFormat);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -84,6 +86,7 @@ class Renderer {
   void forgetUnused(bool newScene);
 
   SDL_Renderer* target_;
+  Vec2 canvasSize_;
   _TTF_Font* font_ = nullptr;
   bool keepsPixels_;
   std::uint32_t pixelFormat_;

@@ -75,7 +75,15 @@ class Presenter {
   virtual double wallSeconds() const { return 0; }
 };
 
+// What the engine is told of the game it runs, rather than knowing it.
+struct GameFacts {
+  std::string name;                // the window's title, the log's prefix and the web's user agent
+  Vec2 canvasSize{1, 1};           // the canvas the layouts are made for, in canvas units
+  std::filesystem::path fontFile;  // the labels' font
+};
+
 struct RuntimeOptions {
+  GameFacts game;
   bool headless = true;
   std::filesystem::path dataDir;
   std::vector<std::filesystem::path> resourceRoots;  // searched in order

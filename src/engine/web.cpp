@@ -123,7 +123,7 @@ void Web::startTransfer(WebRequest& request) {
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMilliseconds(request.timeoutSeconds_));
   curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.maxAnswerBytes));
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, "bubblequiz");
+  if (!settings_.userAgent.empty()) curl_easy_setopt(handle, CURLOPT_USERAGENT, settings_.userAgent.c_str());
   if (curl_multi_add_handle(multi(multi_), handle) != CURLM_OK) {
     curl_easy_cleanup(handle);
     request.refusal_ = "could not start a transfer";

@@ -21,6 +21,7 @@ namespace engine {
 struct WebSettings {
   double timeoutSeconds = 10;
   std::size_t maxAnswerBytes = std::size_t{32} << 20;
+  std::string userAgent = {};  // none is sent when empty
 };
 
 class Web;

@@ -14,8 +14,8 @@
 namespace engine {
 namespace {
 
-// Small enough for a laptop screen, with the canvas's own proportions.
-constexpr int kWindowWidth = 540, kWindowHeight = 864;
+// Window points per canvas unit at the start: small enough for a laptop screen.
+constexpr float kStartingScale = 0.45f;
 constexpr std::chrono::nanoseconds kFrame{1'000'000'000 / 60};
 
 // Whether the machine has a graphics card a renderer can use: on Linux, a render node of the kernel's
@@ -41,12 +41,14 @@ std::uint32_t textureFormatFor(SDL_Window* window) {
 
 }  // namespace
 
-WindowPresenter::WindowPresenter(const std::filesystem::path& fontFile) {
+WindowPresenter::WindowPresenter(const GameFacts& game) : canvasSize_(game.canvasSize) {
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw PlatformError(std::string("no window can be opened: ") + SDL_GetError());
-  window_ = SDL_CreateWindow("bubblequiz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+  window_ = SDL_CreateWindow(game.name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             static_cast<int>(game.canvasSize.x * kStartingScale),
+                             static_cast<int>(game.canvasSize.y * kStartingScale),
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   bool card = hasGraphicsCard();
   // SDL would otherwise start OpenGL to see whether to use it for the software renderer's window surface.
@@ -60,7 +62,7 @@ WindowPresenter::WindowPresenter(const std::filesystem::path& fontFile) {
     SDL_GetRendererInfo(target_, &info);
     bool software = info.flags & SDL_RENDERER_SOFTWARE;
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !software;  // SDL's software renderer claims it, idly
-    renderer_ = std::make_unique<Renderer>(target_, fontFile, software,
+    renderer_ = std::make_unique<Renderer>(target_, game.canvasSize, game.fontFile, software,
                                            software ? textureFormatFor(window_) : std::uint32_t{SDL_PIXELFORMAT_ARGB8888});
   } catch (...) {
     if (target_) SDL_DestroyRenderer(target_);
@@ -92,7 +94,7 @@ bool WindowPresenter::pollEvents(Input& input) {
   Vec2 pointScale{static_cast<float>(pixelWidth) / std::max(windowWidth, 1),
                   static_cast<float>(pixelHeight) / std::max(windowHeight, 1)};
   // The canvas as the next frame will draw it, which is how the child saw it: the window may have changed.
-  Viewport view = Viewport::fit(pixelWidth, pixelHeight);
+  Viewport view = Viewport::fit(pixelWidth, pixelHeight, canvasSize_);
   auto mouseAt = [&](int x, int y) { return view.pixelsToCanvas({x * pointScale.x, y * pointScale.y}); };
   auto fingerAt = [&](float x, float y) { return view.pixelsToCanvas({x * pixelWidth, y * pixelHeight}); };
 

@@ -27,7 +27,7 @@ namespace engine {
 class WindowPresenter : public Presenter {
  public:
   // Throws PlatformError when there is no display or the font does not open.
-  explicit WindowPresenter(const std::filesystem::path& fontFile);
+  explicit WindowPresenter(const GameFacts& game);
   ~WindowPresenter() override;
 
   bool pollEvents(Input& input) override;
@@ -41,6 +41,7 @@ class WindowPresenter : public Presenter {
  private:
   int fingerPointer(std::int64_t finger, bool lifted);
 
+  Vec2 canvasSize_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* target_ = nullptr;
   std::unique_ptr<Renderer> renderer_;

@@ -569,13 +569,14 @@ INSTANTIATE_TEST_SUITE_P(Backdrops, PaintedWhereItChanged,
 struct ViewportCase {
   int width, height;
   float scale, left, top;
+  engine::Vec2 canvas{1200, 1920};
 };
 
 class Letterbox : public testing::TestWithParam<ViewportCase> {};
 
 TEST_P(Letterbox, TheCanvasFitsTheOutputCentredWithBars) {
   const ViewportCase& c = GetParam();
-  auto v = engine::Viewport::fit(c.width, c.height);
+  auto v = engine::Viewport::fit(c.width, c.height, c.canvas);
   EXPECT_FLOAT_EQ(v.scale, c.scale);
   EXPECT_FLOAT_EQ(v.left, c.left);
   EXPECT_FLOAT_EQ(v.top, c.top);
@@ -583,13 +584,14 @@ TEST_P(Letterbox, TheCanvasFitsTheOutputCentredWithBars) {
   EXPECT_NEAR(middle.x, 0, 1e-3);
   EXPECT_NEAR(middle.y, 0, 1e-3);
   engine::Vec2 topLeft = v.pixelsToCanvas({c.left, c.top});
-  EXPECT_NEAR(topLeft.x, -600, 1e-2);
-  EXPECT_NEAR(topLeft.y, 960, 1e-2);
+  EXPECT_NEAR(topLeft.x, -c.canvas.x / 2, 1e-2);
+  EXPECT_NEAR(topLeft.y, c.canvas.y / 2, 1e-2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, Letterbox,
                          testing::Values(ViewportCase{600, 960, 0.5f, 0, 0},
                                          ViewportCase{1920, 1080, 0.5625f, 622.5f, 0},    // a landscape monitor
-                                         ViewportCase{1080, 2400, 0.9f, 0, 336}));  // a tall phone
+                                         ViewportCase{1080, 2400, 0.9f, 0, 336},   // a tall phone
+                                         ViewportCase{1080, 2400, 1.35f, 0, 930, {800, 400}}));  // another game's canvas
 
 }  // namespace

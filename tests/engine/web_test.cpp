@@ -30,6 +30,9 @@ class WebTest : public ::testing::Test {
     engine::log().setQuiet(true);
     engine::log().clear();
     server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello, world", "text/plain"); });
+    server_.Get("/agent", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.get_header_value("User-Agent"), "text/plain");
+    });
     server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("nothing here", "text/plain");
@@ -148,6 +151,15 @@ TEST_F(WebTest, ASlowAnswerFailsAfterTheTimeLimit) {
   EXPECT_TRUE(request->failed());
   EXPECT_EQ(request->text(), "");
   EXPECT_NE(request->error().find("0.5 s"), std::string::npos) << request->error();
+}
+
+TEST_F(WebTest, TheUserAgentIsTheOneGivenOrNone) {
+  for (const std::string agent : {"bubblequiz", ""}) {
+    Web web(WebSettings{.userAgent = agent});
+    const auto request = web.get(url("/agent"));
+    pollUntilDone(web, *request);
+    EXPECT_EQ(request->text(), agent);
+  }
 }
 
 TEST_F(WebTest, ARequestsOwnTimeLimitHoldsOnlyWhenShorter) {
