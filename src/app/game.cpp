@@ -104,7 +104,9 @@ std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   registerBehaviourTypes();
   content::Deployment deployment = readDeployment(options);
   auto runtime = std::make_unique<engine::Runtime>(runtimeOptions(options, deployment));
-  auto session = std::make_unique<content::GameSession>(std::move(deployment));
+  content::Build build{BUBBLEQUIZ_VERSION_INTERNAL, BUBBLEQUIZ_VERSION, deployment.minimumSystemLevel,
+                       content::storeOf(options.app.platform, deployment)};
+  auto session = std::make_unique<content::GameSession>(std::move(deployment), std::move(build));
   content::GameSession& game = *session;
   runtime->addService(std::move(session));
   engine::installPlatform(*runtime);

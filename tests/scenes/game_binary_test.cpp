@@ -90,6 +90,8 @@ TEST(GameBinary, BrokenInputsStopTheRunNamingWhatIsWrong) {
       {"--config " + writeFile(dir, "type.json", R"({"requestTimeoutSeconds":"soon"})").string(),
        "requestTimeoutSeconds"},
       {"--config " + writeFile(dir, "media.json", R"({"mediaServerUrl":"http://x/media/"})").string(), "mobileimages"},
+      {"--config " + writeFile(dir, "store.json", R"({"androidStore":"apple"})").string(), "androidStore"},
+      {"--config " + writeFile(dir, "level.json", R"({"minimumSystemLevel":-1})").string(), "minimumSystemLevel"},
       {"--script " + writeFile(dir, "bad.script", "wait 1\nfly away\n").string(), "bad.script:2"},
       {"--network sometimes", "--network"},
       {"--clock-second 61", "--clock-second"},
