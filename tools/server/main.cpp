@@ -210,10 +210,23 @@ sigset_t stopSignals() {
   return signals;
 }
 
+// The served catalogue and the server's media lie in <datadir>/bubblequiz/generated beside an installed
+// server, and in the build tree for one run from there.
+std::filesystem::path generatedFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path installed = program.parent_path() / BUBBLEQUIZ_DATA_FROM_PROGRAM / "generated";
+  if (!error && std::filesystem::exists(installed / "served-catalogue.json", error)) {
+    return installed;
+  }
+  return BUBBLEQUIZ_GENERATED_DIR;
+}
+
 Options defaultOptions() {
   Options options;
-  options.catalogue = BUBBLEQUIZ_GENERATED_DIR "/served-catalogue.json";
-  options.mediaDir = BUBBLEQUIZ_GENERATED_DIR "/media";
+  const std::filesystem::path generated = generatedFolder();
+  options.catalogue = generated / "served-catalogue.json";
+  options.mediaDir = generated / "media";
   return options;
 }
 
