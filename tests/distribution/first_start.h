@@ -1,21 +1,26 @@
 // A first start played to the end of one round, as a script for the game binary (with --autoplay R): the
-// splash screen, the second language, the first level, its first quiz and the result.
+// splash screen, the second language, the level screen for a second (its update check has an answer by
+// then), the level's first quiz and its result.
 #pragma once
+
+#include <string>
 
 namespace distributiontest {
 
-inline const char* const kFirstStartRound = R"(until - scene 1
-wait 1.5
-tap #canvas/9/0/2
-until - scene 2
-tap #canvas/Level1
-frames 2
-expect - scene 3
-wait 9
-tap #quizButton1
-until - scene 4
-until @ResultDialog active true
-quit
-)";
+inline std::string firstStartRound(int level) {
+  return "until - scene 1\n"
+         "wait 1.5\n"
+         "tap #canvas/9/0/2\n"
+         "until - scene 2\n"
+         "wait 1\n"
+         "tap #canvas/Level" + std::to_string(level) + "\n"
+         "frames 2\n"
+         "expect - scene 3\n"
+         "wait 9\n"
+         "tap #quizButton1\n"
+         "until - scene 4\n"
+         "until @ResultDialog active true\n"
+         "quit\n";
+}
 
 }  // namespace distributiontest

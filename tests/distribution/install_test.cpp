@@ -7,6 +7,7 @@
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -94,7 +95,7 @@ TEST_F(Installation, DebiansValidatorsAcceptTheDesktopEntryAndTheAppStreamData) 
 
 TEST_F(Installation, TheInstalledGamePlaysAFirstStartWithoutAServer) {
   fs::path dir = testsupport::freshFolder("installed-round");
-  std::ofstream(dir / "round.script") << distributiontest::kFirstStartRound;
+  std::ofstream(dir / "round.script") << distributiontest::firstStartRound(1);
   std::ofstream(dir / "no-servers.json") << R"({"contentServerUrl":"","mediaServerUrl":"","marketServerUrl":""})";
   struct Case {
     std::string what, config;
@@ -121,6 +122,16 @@ TEST_F(Installation, TheInstalledGameReadsItsOwnDeploymentSettings) {
   EXPECT_NE(run.output.find(R"("url":"http://127.0.0.1:9/installed/VESKO001_MarketServer_JSON/GetVersion?)"), std::string::npos)
       << run.output;
   fs::remove_all(data);
+}
+
+TEST_F(Installation, TheInstalledServerExportsTheInstalledContent) {
+  fs::path folder = root / "export";
+  CommandRun run = runCommand(usr("bin/bubblequiz-server").string() + " --export " + folder.string());
+  ASSERT_EQ(run.code, 0) << run.output;
+  auto languages = nlohmann::json::parse(readFile(folder / "VESKO001_Zubrik_JSON/ListLanguages"));
+  auto served = nlohmann::json::parse(readFile(usr("share/bubblequiz/generated/served-catalogue.json")));
+  EXPECT_EQ(languages["content"], served["languages"]);
+  EXPECT_EQ(readFile(folder / "mobileimages/owl.png"), readFile(usr("share/bubblequiz/generated/media/owl.png")));
 }
 
 TEST(DebianPackage, DependsOnDebiansPackagesAndHoldsTheInstallation) {
