@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,8 @@ class ChildProcess {
     }
     pid_ = ::fork();
     if (pid_ == 0) {
+      // Should the test itself die, the child goes with it instead of holding its port.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       ::dup2(output[1], STDOUT_FILENO);
       std::FILE* log = std::fopen(logPath_.c_str(), "w");
       if (log != nullptr) {
