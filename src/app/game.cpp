@@ -112,7 +112,7 @@ std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   registerBehaviourTypes();
   content::Deployment deployment = readDeployment(options);
   auto runtime = std::make_unique<engine::Runtime>(runtimeOptions(options, deployment));
-  content::Build build{BUBBLEQUIZ_VERSION_INTERNAL, BUBBLEQUIZ_VERSION, deployment.minimumSystemLevel,
+  content::Build build{BUBBLEQUIZ_VERSION_INTERNAL, deployment.minimumSystemLevel,
                        content::storeOf(options.app.platform, deployment)};
   auto session = std::make_unique<content::GameSession>(std::move(deployment), std::move(build));
   content::GameSession& game = *session;

@@ -19,10 +19,10 @@ enum class Store { GooglePlay, MakerStore, AppStore, ProductPage, None };
 // store application (as the deployment says), an iOS build's the App Store; a browser build has none.
 Store storeOf(engine::Platform platform, const Deployment& deployment);
 
-// What the update check knows of the running build.
+// What the update check knows of the running build (its public version name is never read: --version
+// prints it from the build's own definition).
 struct Build {
   int internalVersion = 0;  // compared with the market server's newest
-  std::string versionName;  // the public name
   int minimumSystemLevel = 0;
   Store store = Store::None;
 };

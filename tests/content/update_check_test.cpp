@@ -53,7 +53,7 @@ TEST(UpdateCheck, TheMakersStoreSendsADeviceIdOfZeroAndTheOthersTheMinimumLevel)
       {Store::AppStore, base + "&minsdk=23"},
       {Store::ProductPage, base + "&minsdk=23"},
   };
-  for (auto& [store, url] : cases) EXPECT_EQ(versionRequestUrl(deployment, Build{7, "0.0.7", 23, store}), url);
+  for (auto& [store, url] : cases) EXPECT_EQ(versionRequestUrl(deployment, Build{7, 23, store}), url);
 }
 
 TEST(UpdateCheck, TheNewestVersionIsTheContentsInternalVersionAndNothingElse) {
