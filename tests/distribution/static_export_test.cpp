@@ -82,7 +82,7 @@ TEST(StaticExport, AFirstStartPlaysFromTheExportServedAsPlainFiles) {
 
   std::string base = "http://127.0.0.1:" + std::to_string(files.port());
   std::ofstream(dir / "deployment.json") << R"({"contentServerUrl":")" + base + R"(","mediaServerUrl":")" + base +
-                                                R"(/mobileimages/","marketServerUrl":")" + base + R"("})";
+                                                R"(/mobileimages/","marketServerUrl":")" + base + R"(","requestTimeoutSeconds":2})";
   // The fourth level's first quiz shows pictures and speaks words that only the media server has.
   std::ofstream(dir / "round.script") << distributiontest::firstStartRound(4);
   CommandRun round = testsupport::runProgram(

@@ -17,7 +17,8 @@ using tools_test::ServerProcess;
 constexpr float kWaitingHeight = 1500;  // where the layout puts the dialog while it waits
 const std::string kMarketPath = "/VESKO001_MarketServer_JSON/GetVersion";
 
-// Opens the level screen with every server at `port` (a one-second time limit) and the build at version 7.
+// Opens the level screen with every server at `port` and the build at version 7. The one-second time limit
+// ends every request within a second, so three seconds always see the answer and a full slide (1.2 s).
 void openLevelScreen(MenuRun& run, int port, const std::string& moreSettings = "") {
   std::string base = "http://127.0.0.1:" + std::to_string(port);
   run.useDeployment(R"({"contentServerUrl":")" + base + R"(","marketServerUrl":")" + base +
@@ -40,7 +41,7 @@ TEST(UpdateDialog, SlidesInOnlyWhenThePublishedVersionIsNewer) {
     ServerProcess server({"--market-version", c.published});
     MenuRun run("update-versions");
     openLevelScreen(run, server.port());
-    run.runFor(2.5);
+    run.runFor(3);
     EXPECT_EQ(marketRequests(run), 1) << c.published;
     EXPECT_EQ(dialogHeight(run), c.slidesIn ? 0 : kWaitingHeight) << "\"" << c.published << "\"";
     EXPECT_EQ(run.session().updateDialogShown, c.slidesIn) << c.published;
@@ -64,7 +65,7 @@ TEST(UpdateDialog, AsksWithTheQueryItsStoreNeeds) {
   for (const Case& c : cases) {
     MenuRun run("update-query", c.platform);
     openLevelScreen(run, server.port(), R"(,"androidStore":")" + c.androidStore + "\"");
-    run.runFor(0.5);
+    run.runFor(3);
     std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + kMarketPath + c.query;
     EXPECT_EQ(run.traced({"\"request\"", "\"url\":\"" + url + "\"", "\"outcome\":\"ok\""}), 1)
         << engine::platformName(c.platform) << " " << c.androidStore << "\n" << run.trace();
@@ -122,7 +123,7 @@ TEST(UpdateDialog, AnAnswerWithoutAPublishedVersionShowsNothing) {
     {
       MenuRun run("update-answer");
       openLevelScreen(run, port);
-      run.runFor(2);
+      run.runFor(3);
       EXPECT_EQ(run.traced({"\"request\"", kMarketPath, "\"outcome\":\"ok\""}), 1) << what;
       EXPECT_EQ(dialogHeight(run), kWaitingHeight) << what;
       EXPECT_FALSE(run.session().updateDialogShown) << what;
@@ -136,7 +137,7 @@ TEST(UpdateDialog, ASecondStartOfTheLevelScreenAsksAgainButDoesNotSlideAgain) {
   ServerProcess server({"--market-version", "8"});
   MenuRun run("update-once");
   openLevelScreen(run, server.port());
-  run.runFor(2.5);
+  run.runFor(3);
   ASSERT_EQ(dialogHeight(run), 0);
   run.tap("#updateDialog/CloseButton");
   run.tap("#canvas/Level1");
@@ -167,7 +168,7 @@ TEST(UpdateDialog, TheUpdateButtonSendsTheFamilyToTheBuildsStoreAndTheDialogStay
   for (const Case& c : cases) {
     MenuRun run("update-store", c.platform);
     openLevelScreen(run, server.port(), R"(,"androidStore":")" + c.androidStore + "\"");
-    run.runFor(2.5);
+    run.runFor(3);
     ASSERT_EQ(dialogHeight(run), 0) << engine::platformName(c.platform);
     if (c.platform == engine::Platform::Desktop) run.screenshot("update-dialog");
     run.tap("#updateDialog/UpdateButton");
@@ -198,7 +199,7 @@ TEST(UpdateDialog, TheMakersStoreApplicationIsStartedWhereTheDeviceHasIt) {
     started.push_back(package);
     return true;
   });
-  run.runFor(2.5);
+  run.runFor(3);
   run.tap("#updateDialog/UpdateButton");
   EXPECT_EQ(started, std::vector<std::string>{"org.example.shop"});
   EXPECT_EQ(run.traced({"\"launch-package\"", "\"package\":\"org.example.shop\"", "\"launched\":true"}), 1);
