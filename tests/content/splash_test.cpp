@@ -243,7 +243,8 @@ TEST(VersionAnswer, NumberIsReadAfterTheKeyUpToTheBrace) {
   const std::vector<std::pair<std::string, std::optional<int>>> cases = {
       {R"({"currentVersion":12})", 12},
       {R"({"currentVersion": 12 })", 12},
-      {R"({"a":1,"currentVersion":-3})", -3},
+      {R"({"a":1,"currentVersion":-3})", std::nullopt},  // a negative one would pass for "no version known"
+      {R"({"currentVersion":0})", 0},
       {R"({"currentVersion":+4})", 4},
       {R"({"currentVersion":"12"})", std::nullopt},
       {R"({"currentVersion":12)", std::nullopt},

@@ -3,6 +3,7 @@
 // delayed or made to fail from the command line.
 
 #include "answers.h"
+#include "export.h"
 #include "options.h"
 
 #include <httplib.h>
@@ -117,16 +118,16 @@ class LocalServer {
       logLine(request.method + " " + request.target + " " + request.version);
       return httplib::Server::HandlerResponse::Unhandled;
     });
-    answer("/VESKO001_Zubrik_JSON/GetVersion", RequestKind::version, [this](const httplib::Request&, httplib::Response& response) {
+    answer(server::contentVersionPath, RequestKind::version, [this](const httplib::Request&, httplib::Response& response) {
       response.set_content(server::versionAnswer(options_.contentVersion, options_.versionBlanks), "application/json");
     });
-    answer("/VESKO001_Zubrik_JSON/ListLanguages", RequestKind::languages, [this](const httplib::Request&, httplib::Response& response) {
+    answer(server::languageListPath, RequestKind::languages, [this](const httplib::Request&, httplib::Response& response) {
       response.set_content(languageList_, "application/json; charset=utf-8");
     });
-    answer("/mobileimages/(.*)", RequestKind::media, [this](const httplib::Request& request, httplib::Response& response) {
+    answer(std::string(server::mediaPath) + "(.*)", RequestKind::media, [this](const httplib::Request& request, httplib::Response& response) {
       serveMedia(request.matches[1], response);
     });
-    answer("/VESKO001_MarketServer_JSON/GetVersion", RequestKind::market, [this](const httplib::Request& request, httplib::Response& response) {
+    answer(server::marketVersionPath, RequestKind::market, [this](const httplib::Request& request, httplib::Response& response) {
       serveMarketVersion(request, response);
     });
   }
@@ -210,10 +211,23 @@ sigset_t stopSignals() {
   return signals;
 }
 
+// The served catalogue and the server's media lie in <datadir>/bubblequiz/generated beside an installed
+// server, and in the build tree for one run from there.
+std::filesystem::path generatedFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path installed = program.parent_path() / BUBBLEQUIZ_DATA_FROM_PROGRAM / "generated";
+  if (!error && std::filesystem::exists(installed / "served-catalogue.json", error)) {
+    return installed;
+  }
+  return BUBBLEQUIZ_GENERATED_DIR;
+}
+
 Options defaultOptions() {
   Options options;
-  options.catalogue = BUBBLEQUIZ_GENERATED_DIR "/served-catalogue.json";
-  options.mediaDir = BUBBLEQUIZ_GENERATED_DIR "/media";
+  const std::filesystem::path generated = generatedFolder();
+  options.catalogue = generated / "served-catalogue.json";
+  options.mediaDir = generated / "media";
   return options;
 }
 
@@ -229,6 +243,17 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::cout << server::usage;
+    return 0;
+  }
+
+  if (options.exportFolder) {
+    try {
+      server::exportAnswers(options, loadLanguageList(options.catalogue), *options.exportFolder);
+    } catch (const std::exception& error) {
+      std::cerr << "bubblequiz-server: " << error.what() << '\n';
+      return 1;
+    }
+    std::cout << "exported to " << options.exportFolder->string() << std::endl;
     return 0;
   }
 

@@ -73,6 +73,7 @@ const char* const usage =
     "  --market-version X        newest published internal version (default 1)\n"
     "  --delay-KIND SECONDS      wait before answering requests of KIND\n"
     "  --fail-KIND STATUS|drop   answer KIND with STATUS, or close without an answer\n"
+    "  --export DIR              write every answer as a file at the path the game asks for, and end\n"
     "  KIND is version, languages, media or market. The chosen address is the first line of output.\n";
 
 Options parseOptions(const std::vector<std::string>& arguments, Options options) {
@@ -101,6 +102,8 @@ Options parseOptions(const std::vector<std::string>& arguments, Options options)
       options.mediaDir = value;
     } else if (option == "--market-version") {
       options.marketVersion = value;
+    } else if (option == "--export") {
+      options.exportFolder = value;
     } else if (Fault* fault = faultOption(options, option, "--delay-")) {
       fault->delaySeconds = secondsValue(option, value);
     } else if (Fault* fault = faultOption(options, option, "--fail-")) {

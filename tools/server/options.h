@@ -33,6 +33,7 @@ struct Options {
   std::filesystem::path mediaDir;
   std::string marketVersion = "1";
   std::array<Fault, requestKindCount> faults{};
+  std::optional<std::filesystem::path> exportFolder;  // write the answers there as files instead of serving
   bool help = false;
 
   const Fault& faultFor(RequestKind kind) const { return faults[static_cast<std::size_t>(kind)]; }
