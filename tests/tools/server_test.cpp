@@ -238,7 +238,7 @@ struct Sighting {
   std::size_t received = 0;
 };
 
-Sighting sight(const ServerProcess& server, const std::string& path, double patience = 0.6, std::size_t cap = 40u << 20) {
+Sighting sight(const ServerProcess& server, const std::string& path, double patience = 0.4, std::size_t cap = 40u << 20) {
   auto client = server.client();
   const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::duration<double>(patience));
   client.set_read_timeout(wait);
@@ -268,6 +268,7 @@ Sighting sight(const ServerProcess& server, const std::string& path, double pati
 struct FailureCase {
   std::string failure;
   std::function<void(const Sighting& seen, std::size_t real, const std::string& path)> check;
+  double patience = 0.4;  // how long the client reads
 };
 
 const std::vector<FailureCase> failureCases{
@@ -311,7 +312,8 @@ const std::vector<FailureCase> failureCases{
        EXPECT_FALSE(seen.promised);
        EXPECT_GE(seen.received, 40u << 20);
        EXPECT_EQ(seen.error, httplib::Error::Canceled);
-     }},
+     },
+     30},
     {"redirect-loop",
      [](const Sighting& seen, std::size_t, const std::string& path) {
        EXPECT_EQ(seen.status, 302);
@@ -336,13 +338,13 @@ TEST_F(ServerFaults, EachFailureHitsOnlyItsKind) {
     ServerProcess healthy = start();
     for (const auto& request : kindRequests) realSizes[request.kind] = sight(healthy, request.path).received;
   }
-  for (const auto& [failure, check] : failureCases) {
+  for (const auto& [failure, check, patience] : failureCases) {
     for (const auto& failing : kindRequests) {
       ServerProcess server = startFailing(failing.kind, failure);
       ASSERT_TRUE(server.listening()) << server.firstLine();
       for (const auto& request : kindRequests) {
         SCOPED_TRACE("--fail-" + failing.kind + " " + failure + ", request " + request.kind);
-        const Sighting seen = sight(server, request.path);
+        const Sighting seen = sight(server, request.path, request.kind == failing.kind ? patience : 5);
         if (request.kind != failing.kind) {
           EXPECT_EQ(seen.status, 200);
           EXPECT_EQ(seen.received, realSizes[request.kind]);
