@@ -1,6 +1,7 @@
 // Start-up and the first menu against a server that answers one kind of request (the version, the
 // language list or a media file) in one hostile way: nothing of that answer is kept, what was stored
 // before stays, the splash screen still leaves on time for its menu, and the failure is in the log.
+#include "content/deployment.h"
 #include "content/media_cache.h"
 #include "content/stored_keys.h"
 #include "engine/files.h"
@@ -203,5 +204,28 @@ TEST_P(HostileServer, NothingOfTheAnswerIsKeptAndTheMenuComesOnTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFailure, HostileServer, ::testing::ValuesIn(hostileCases()), caseName);
+
+// With the shipped time limit the splash screen leaves before the version check and the list give up on
+// a server that holds them: it goes on without them, and the log still names both.
+TEST(HostileServerWithShippedLimits, RequestsTheSplashLeavesUnansweredAreLogged) {
+  fs::path dir = testsupport::freshFolder("held");
+  writeFile(dir / "served.json", catalogueNamed("Served"));
+  ServerProcess server({"--catalogue", (dir / "served.json").string(), "--fail-version", "hang", "--fail-languages", "hang"});
+  ASSERT_TRUE(server.listening()) << server.firstLine();
+  engine::log().clear();
+  GameRun game(dir);
+  game.requestTimeoutSeconds = content::Deployment{}.requestTimeoutSeconds;
+  game.start(server.port(), engine::NetworkMode::On);
+  EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
+  EXPECT_EQ(game.runtime().sceneIndex(), 1);
+  EXPECT_EQ(game.languageCount(), 5u);
+  EXPECT_FALSE(game.runtime().settings().hasKey(content::keys::contentVersion));
+  EXPECT_FALSE(fs::exists(game.stored(-1)));
+  const std::vector<std::string> lines = engine::log().lines();
+  for (const std::string kind : {"version", "languages"}) {
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(markOf(kind)) != std::string::npos; }))
+        << kind;
+  }
+}
 
 }  // namespace
