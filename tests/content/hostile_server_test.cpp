@@ -58,6 +58,12 @@ std::vector<HostileCase> hostileCases() {
   return cases;
 }
 
+// How ctest and a failure name the case, instead of its bytes.
+void PrintTo(const HostileCase& c, std::ostream* out) {
+  *out << (c.kind.empty() ? std::string("a healthy server") : "--fail-" + c.kind + " " + c.failure.how)
+       << (c.start == Start::first ? ", first start" : ", later start");
+}
+
 std::string caseName(const ::testing::TestParamInfo<HostileCase>& info) {
   const HostileCase& c = info.param;
   std::string name = (c.kind.empty() ? std::string("healthy") : c.kind + "_" + c.failure.how) +
