@@ -1,6 +1,7 @@
 // One software-rendered frame at 600 x 960 of a busy game screen: the game's background, 60 soap bubbles
 // with concept pictures inside that move and turn every frame, and 10 labels. Reports the time per frame and
 // the process's peak resident memory.
+#include "app/game.h"
 #include "engine/headless.h"
 #include "engine/platform.h"
 #include "engine/runtime.h"
@@ -68,6 +69,7 @@ double peakResidentMegabytes() {
 void SoftwareFrameOf60BubblesAnd10Labels(benchmark::State& state) {
   fs::path dir = writeScene();
   engine::RuntimeOptions options;
+  options.game = app::gameFacts();
   options.dataDir = dir / "data";
   options.layoutDir = dir / "layouts";
   options.resourceRoots = {fs::path(BUBBLEQUIZ_ASSET_DIR) / "resources",

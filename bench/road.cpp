@@ -3,7 +3,10 @@
 // dialog. Drawn by the software renderer at 600 x 960 (WholeRoadDrawnInSoftware), or in a window with the
 // window's own renderer (WholeRoadInAWindow, which needs a display; under Xvfb: xvfb-run). Reports the
 // longest frame (overall and per screen) and the process's peak resident memory (also as it was when the
-// game screen first opened). Run one benchmark per process (--benchmark_filter), so that the peak is its own.
+// game screen first opened). The run's first frame, which the start-up makes (nothing is on the screen
+// before it: it waits for the first screen's pictures, and the splash decodes its music), is reported on its
+// own and left out of the longest ones. Run one benchmark per process (--benchmark_filter), so that the peak
+// is its own.
 #include "app/game.h"
 #include "engine/headless.h"
 #include "engine/platform.h"
@@ -35,19 +38,21 @@ class Walk {
  public:
   explicit Walk(engine::Runtime& runtime) : runtime_(runtime) {}
 
-  // Scene index -> its longest frame, in milliseconds. A frame that loads a scene counts for the new one.
+  // Scene index -> its longest frame after the first, in milliseconds. A frame that loads a scene counts
+  // for the new one.
   std::map<int, double> longestFramesMs() const {
     std::map<int, double> ms;
     for (auto [scene, seconds] : longestByScene_) ms[scene] = seconds * 1000;
     return ms;
   }
+  double firstFrameMs() const { return firstFrame_ * 1000; }
   long long frames() const { return frames_; }
 
   bool frame() {
     auto begin = std::chrono::steady_clock::now();
     bool going = runtime_.runFrame();
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    double& longest = longestByScene_[runtime_.sceneIndex()];
+    double& longest = frames_ == 0 ? firstFrame_ : longestByScene_[runtime_.sceneIndex()];
     longest = std::max(longest, took);
     ++frames_;
     return going;
@@ -93,6 +98,7 @@ class Walk {
  private:
   engine::Runtime& runtime_;
   std::map<int, double> longestByScene_;
+  double firstFrame_ = 0;
   long long frames_ = 0;
 };
 
@@ -108,7 +114,7 @@ void wholeRoad(benchmark::State& state, Screen screen) {
     options.autoplay = "R";
     auto runtime = app::startGame(options);
     if (screen == Screen::Window)
-      runtime->setPresenter(std::make_unique<engine::WindowPresenter>(engine::kGameFont));
+      runtime->setPresenter(std::make_unique<engine::WindowPresenter>(runtime->options().game));
     else
       dynamic_cast<engine::HeadlessPresenter&>(*runtime->presenter()).setDrawEveryFrame(true);
     Walk walk(*runtime);
@@ -149,6 +155,7 @@ void wholeRoad(benchmark::State& state, Screen screen) {
       longest = std::max(longest, ms);
     }
     state.counters["longest_frame_ms"] = longest;
+    state.counters["first_frame_ms"] = walk.firstFrameMs();
     state.counters["frames"] = static_cast<double>(walk.frames());
   }
   state.counters["peak_rss_MB"] = peakResidentMegabytes();

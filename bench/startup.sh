@@ -5,8 +5,8 @@
 #     memory at that moment;
 #   - resident memory of the game in its window 8 s after start;
 #   - CPU time of an idle minute on the level screen in the window;
-#   - the whole road (bench_road): peak resident memory and longest frame, in software at 600 x 960 and in
-#     the window.
+#   - the whole road (bench_road): peak resident memory, the longest frame after the first and that first
+#     frame, in software at 600 x 960 and in the window.
 # usage: bash bench/startup.sh [RUNS]     (after bash scripts/build.sh release; needs xvfb)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,12 +69,16 @@ awk -v t=$((after - before)) -v hz="$hz" \
 road() { # benchmark name, then environment
   local name=$1; shift
   env "$@" "$bin/bench_road" --benchmark_filter="$name" 2>/dev/null | grep "^$name" |
-    tr ' ' '\n' | grep -E "^(peak_rss_MB|longest_frame_ms)" | tr '\n' ' '
+    tr ' ' '\n' | grep -E "^(peak_rss_MB|longest_frame_ms|first_frame_ms)" | tr '\n' ' '
   echo
 }
 for run in $(seq "$runs"); do road WholeRoadDrawnInSoftware >>"$work/road-software"; done
 for run in $(seq "$runs"); do road WholeRoadInAWindow DISPLAY="$display" >>"$work/road-window"; done
 for kind in software window; do
   echo "road, $kind: peak memory (MB) $(field peak_rss_MB <"$work/road-$kind" | summary)," \
-    "longest frame (ms) $(field longest_frame_ms <"$work/road-$kind" | summary)"
+    "longest frame (ms) $(field longest_frame_ms <"$work/road-$kind" | summary)," \
+    "first frame (ms) $(field first_frame_ms <"$work/road-$kind" | summary)"
+  for scene in 0 1 2 3 4; do
+    echo "  screen $scene: longest frame (ms) $(field "longest_frame_ms_scene$scene" <"$work/road-$kind" | summary)"
+  done
 done

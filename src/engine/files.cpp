@@ -231,16 +231,16 @@ void Files::writeAllBytesLater(const fs::path& path, std::string bytes) {
 
 void Files::waitForWrites(const fs::path& path) { BackgroundWriter::instance().waitFor(writerKey(path)); }
 
-fs::path defaultPersistentDataPath() {
+fs::path defaultPersistentDataPath(const std::string& appName) {
   // XDG asks that a relative value be ignored.
   const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (dataHome && dataHome[0] == '/') return fs::path(dataHome) / "bubblequiz";
+  if (dataHome && dataHome[0] == '/') return fs::path(dataHome) / appName;
   const char* home = std::getenv("HOME");
   if (!home || home[0] == '\0') {
     const passwd* user = ::getpwuid(::getuid());
     home = user ? user->pw_dir : ".";
   }
-  return fs::path(home) / ".local" / "share" / "bubblequiz";
+  return fs::path(home) / ".local" / "share" / appName;
 }
 
 }  // namespace engine

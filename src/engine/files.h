@@ -39,7 +39,7 @@ class Files {
   std::filesystem::path persistentDataPath_;
 };
 
-// $XDG_DATA_HOME/bubblequiz, else ~/.local/share/bubblequiz.
-std::filesystem::path defaultPersistentDataPath();
+// $XDG_DATA_HOME/APP, else ~/.local/share/APP.
+std::filesystem::path defaultPersistentDataPath(const std::string& appName);
 
 }  // namespace engine

@@ -9,15 +9,16 @@
 
 namespace engine {
 
-HeadlessPresenter::HeadlessPresenter(const std::filesystem::path& fontFile) {
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+HeadlessPresenter::HeadlessPresenter(const GameFacts& game)
+    : width_(static_cast<int>(game.canvasSize.x / 2)), height_(static_cast<int>(game.canvasSize.y / 2)) {
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
   target_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
   if (!target_) {
     SDL_FreeSurface(surface_);
     throw PlatformError(std::string("no off-screen surface to draw on: ") + SDL_GetError());
   }
   try {
-    renderer_ = std::make_unique<Renderer>(target_, fontFile);
+    renderer_ = std::make_unique<Renderer>(target_, game.canvasSize, game.fontFile, true, SDL_PIXELFORMAT_RGBA32);
   } catch (...) {
     SDL_DestroyRenderer(target_);
     SDL_FreeSurface(surface_);
@@ -33,13 +34,12 @@ HeadlessPresenter::~HeadlessPresenter() {
 
 void HeadlessPresenter::draw(Object& scene) {
   pending_ = &scene;
-  if (drawEveryFrame_) drawPending();
+  // As a window would: the frame is painted where it changed, with the pictures decoded so far.
+  if (drawEveryFrame_ && renderer_->draw(scene, Renderer::Wait::ForNothing)) SDL_RenderPresent(target_);
 }
 
 void HeadlessPresenter::drawPending() {
-  if (!pending_) return;
-  renderer_->draw(*pending_);
-  SDL_RenderPresent(target_);
+  if (pending_ && renderer_->draw(*pending_, Renderer::Wait::ForEveryPicture)) SDL_RenderPresent(target_);
   pending_ = nullptr;
 }
 
@@ -50,7 +50,7 @@ bool HeadlessPresenter::screenshot(const std::filesystem::path& file) {
 
 HeadlessPresenter::Pixel HeadlessPresenter::pixel(int x, int y) {
   drawPending();
-  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return {0, 0, 0, 0};
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
   Uint32 value = *reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(surface_->pixels) +
                                                  y * surface_->pitch + x * 4);
   Uint8 r = 0, g = 0, b = 0, a = 0;

@@ -1,7 +1,8 @@
-// The headless presenter: draws into an off-screen 600 x 960 surface with SDL's software renderer, so a
+// The headless presenter: draws into an off-screen surface of half the canvas's size with SDL's software
+// renderer, so a
 // scripted run's screenshot shows exactly what the window would. It needs no display. Nobody looks at a
-// headless frame unless it is read, so the frame is drawn when a screenshot or a pixel asks for it (or
-// every frame, for measuring the drawing).
+// headless frame unless it is read, so the frame is drawn when a screenshot or a pixel asks for it, whole,
+// each picture decoded at its size (or every frame, for measuring the drawing, as the window draws it).
 #pragma once
 
 #include "engine/renderer.h"
@@ -16,10 +17,8 @@ namespace engine {
 
 class HeadlessPresenter : public Presenter {
  public:
-  static constexpr int kWidth = 600, kHeight = 960;
-
   // Throws PlatformError when the font does not open.
-  explicit HeadlessPresenter(const std::filesystem::path& fontFile);
+  explicit HeadlessPresenter(const GameFacts& game);
   ~HeadlessPresenter() override;
 
   void draw(Object& scene) override;
@@ -35,10 +34,11 @@ class HeadlessPresenter : public Presenter {
 
  private:
   SDL_Surface* surface_ = nullptr;
+  int width_, height_;
   SDL_Renderer* target_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
   void drawPending();
-  Object* pending_ = nullptr;  // the scene whose latest frame is not drawn yet
+  Object* pending_ = nullptr;  // the scene whose latest frame is not drawn whole yet
   bool drawEveryFrame_ = false;
 };
 

@@ -11,7 +11,7 @@ void Log::warn(const std::string& line) {
     lines_.pop_front();
     ++dropped_;
   }
-  if (!quiet_) std::cerr << "bubblequiz: " << line << '\n';
+  if (!quiet_) std::cerr << (name_.empty() ? "" : name_ + ": ") << line << '\n';
 }
 
 std::vector<std::string> Log::lines() const {
@@ -26,6 +26,11 @@ void Log::clear() {
   std::lock_guard lock(mutex_);
   lines_.clear();
   dropped_ = 0;
+}
+
+void Log::setName(std::string name) {
+  std::lock_guard lock(mutex_);
+  name_ = std::move(name);
 }
 
 void Log::setQuiet(bool quiet) {

@@ -16,6 +16,8 @@ class Log {
   // Lines kept in memory; older ones are dropped, so that a flood of bad input cannot fill the memory.
   static constexpr std::size_t kKeptLines = 1000;
 
+  // Every line on standard error starts with this name and a colon (the runtime gives the game's).
+  void setName(std::string name);
   void warn(const std::string& line);
   // The kept tail, for tests and reports; led by a line that says how many were dropped, if any were.
   std::vector<std::string> lines() const;
@@ -26,6 +28,7 @@ class Log {
   mutable std::mutex mutex_;
   std::deque<std::string> lines_;
   std::size_t dropped_ = 0;
+  std::string name_;
   bool quiet_ = false;
 };
 

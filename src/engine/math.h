@@ -1,4 +1,4 @@
-// Small value types in canvas units: the canvas is 1200 x 1920, y grows upwards, degrees for angles.
+// Small value types in canvas units (the game says how large its canvas is): y grows upwards, degrees for angles.
 #pragma once
 
 #include <cmath>

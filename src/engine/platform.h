@@ -13,9 +13,6 @@ struct PlatformError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Debian's fonts-comfortaa: rounded letters that small children recognise, with the Turkish ones.
-extern const char* const kGameFont;
-
 // Adds the presenter and the frame systems that this run's options ask for. Throws PlatformError.
 void installPlatform(Runtime& runtime);
 

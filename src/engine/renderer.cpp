@@ -1,6 +1,7 @@
 #include "engine/renderer.h"
 
 #include "engine/button.h"
+#include "engine/draw_list.h"
 #include "engine/image.h"
 #include "engine/label.h"
 #include "engine/picture.h"
@@ -16,11 +17,15 @@
 namespace engine {
 namespace {
 
-constexpr float kCanvasWidth = 1200, kCanvasHeight = 1920;
 // A picture's copy at one size stays this long after it was last drawn, for objects that blink.
 constexpr long long kFramesKeptUnused = 120;
+// Beyond this many bytes of picture textures, those drawn longest ago go, however recently.
+constexpr std::size_t kPictureTextureBudget = 48u << 20;
 // Bigger sizes are never needed on a phone, and would make huge textures out of a layout's typo.
 constexpr int kLargestFontPixels = 512;
+// A frame that waits for its pictures is listed again once they are decoded; should a picture keep asking
+// for yet another size, the frame is painted after this many listings all the same.
+constexpr int kMostListings = 4;
 
 Uint8 channel(float value) { return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255)); }
 
@@ -39,97 +44,101 @@ struct Area {
   }
 };
 
-// What an area is drawn with: a texture tinted by a colour.
+// What an area is drawn with: a texture (none for a plain colour) tinted by a colour.
 struct Paint {
   SDL_Texture* texture;
+  std::uint64_t textureId;
+  int width, height;  // the texture's
+  bool opaque;
   SDL_Color color;
 };
 
-// Draws a polygon given as a fan around its first point (a convex polygon, or a ring's slice around its
-// centre), mapped into the area's picture.
-void drawFan(SDL_Renderer* target, const Transform2D& toPixels, const std::vector<Vec2>& fan, const Area& area,
-             const Paint& paint) {
-  if (fan.size() < 3) return;
-  SDL_Color color = paint.color;
-  std::vector<SDL_Vertex> vertices;
-  vertices.reserve(fan.size());
+std::vector<Vec2> corners(Vec2 lo, Vec2 hi) { return {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}}; }
+
+// A polygon given as a fan around its first point (a convex polygon, or a ring's slice around its centre),
+// mapped into the area's picture.
+std::optional<DrawCall> fanCall(const Transform2D& toPixels, const std::vector<Vec2>& fan, const Area& area,
+                                const Paint& paint) {
+  if (fan.size() < 3) return std::nullopt;
+  DrawCall call;
+  call.shape = DrawCall::Shape::Fan;
+  call.texture = paint.texture;
+  call.textureId = paint.textureId;
+  call.color = paint.color;
+  call.vertices.reserve(fan.size());
   for (Vec2 p : fan) {
     Vec2 pixel = toPixels.apply(p);
     Vec2 uv = area.uvAt(p);
-    vertices.push_back({{pixel.x, pixel.y}, color, {uv.x, uv.y}});
+    call.vertices.push_back({{pixel.x, pixel.y}, paint.color, {uv.x, uv.y}});
   }
-  std::vector<int> indices;
-  for (int i = 1; i + 1 < static_cast<int>(fan.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
-  SDL_RenderGeometry(target, paint.texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                     static_cast<int>(indices.size()));
+  for (int i = 1; i + 1 < static_cast<int>(fan.size()); ++i) call.indices.insert(call.indices.end(), {0, i, i + 1});
+  return call;
 }
 
-SDL_Texture* makeTexture(SDL_Renderer* target, const Pixels& pixels) {
-  SDL_Texture* texture =
-      SDL_CreateTexture(target, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pixels.width, pixels.height);
-  SDL_UpdateTexture(texture, nullptr, pixels.rgba.data(), pixels.width * 4);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  return texture;
-}
-
-// The size of the texture for drawing a picture this many pixels wide and high. A picture drawn smaller
-// than it is gets a copy of exactly that size: shrinking and turning it on every frame costs far more (in
-// the software renderer above all) and looks grainier. A drawing shown larger than its own size is drawn
-// anew at a larger size, so that it stays sharp; that size goes up in steps of a quarter, so a growing
-// drawing is drawn anew only now and then, and its texture is shrunk by at most that quarter when shown.
-std::pair<int, int> textureSize(const Picture& picture, Vec2 drawnPixels) {
-  float width = static_cast<float>(picture.width()), height = static_cast<float>(picture.height());
-  float enlargement = std::max(drawnPixels.x / width, drawnPixels.y / height);
-  if (picture.isDrawing() && enlargement > 1) {
-    constexpr float kStep = 1.25f, kLargest = 4096;
-    float factor = std::pow(kStep, std::ceil(std::log(enlargement) / std::log(kStep) - 1e-4f));
-    factor = std::min({factor, kLargest / width, kLargest / height});
-    return {std::max(1, static_cast<int>(std::lround(width * factor))),
-            std::max(1, static_cast<int>(std::lround(height * factor)))};
-  }
-  return {std::clamp(static_cast<int>(std::lround(drawnPixels.x)), 1, picture.width()),
-          std::clamp(static_cast<int>(std::lround(drawnPixels.y)), 1, picture.height())};
-}
-
-std::vector<Vec2> corners(Vec2 lo, Vec2 hi) { return {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}}; }
-
-// Draws the area's part of the picture. An object that is only turned and scaled (nearly always) is a
-// rotated copy, which SDL draws exactly and fast; a skewed one (a turned parent of a stretched child) goes
-// as two triangles.
-void drawArea(SDL_Renderer* target, const Transform2D& toPixels, const Area& area, const Paint& paint,
-              bool smoothTurns) {
-  SDL_Texture* texture = paint.texture;
-  SDL_Color color = paint.color;
+// The area's part of the picture. An object that is only turned and scaled (nearly always) is a rotated
+// copy, which SDL draws exactly and fast, or for a plain colour a filled rectangle when it is not turned;
+// anything else goes as two triangles.
+std::optional<DrawCall> areaCall(const Transform2D& toPixels, const Area& area, const Paint& paint, bool smoothTurns) {
   Vec2 across{toPixels.a, toPixels.b}, up{toPixels.c, toPixels.d};
   float acrossLength = std::hypot(across.x, across.y), upLength = std::hypot(up.x, up.y);
   bool skewed = std::fabs(across.x * up.x + across.y * up.y) > 1e-3f * acrossLength * upLength;
-  if (skewed || acrossLength <= 0 || upLength <= 0) {
-    drawFan(target, toPixels, corners(area.lo, area.hi), area, paint);
-    return;
-  }
-  int textureWidth = 0, textureHeight = 0;
-  SDL_QueryTexture(texture, nullptr, nullptr, &textureWidth, &textureHeight);
-  SDL_Rect source{static_cast<int>(std::lround(area.uvLo.x * textureWidth)),
-                  static_cast<int>(std::lround(area.uvLo.y * textureHeight)),
-                  static_cast<int>(std::lround((area.uvHi.x - area.uvLo.x) * textureWidth)),
-                  static_cast<int>(std::lround((area.uvHi.y - area.uvLo.y) * textureHeight))};
-  if (source.w <= 0 || source.h <= 0) return;
+  bool turned = std::fabs(across.y) > 1e-3f * acrossLength;
+  if (skewed || acrossLength <= 0 || upLength <= 0 || (!paint.texture && turned))
+    return fanCall(toPixels, corners(area.lo, area.hi), area, paint);
+  DrawCall call;
+  call.texture = paint.texture;
+  call.textureId = paint.textureId;
+  call.color = paint.color;
   Vec2 middle = toPixels.apply((area.lo + area.hi) * 0.5f);
   float width = acrossLength * (area.hi.x - area.lo.x), height = upLength * (area.hi.y - area.lo.y);
+  if (!paint.texture) {
+    call.shape = DrawCall::Shape::Fill;
+    call.destination = {middle.x - width / 2, middle.y - height / 2, width, height};
+    return call;
+  }
+  call.source = {static_cast<int>(std::lround(area.uvLo.x * paint.width)),
+                 static_cast<int>(std::lround(area.uvLo.y * paint.height)),
+                 static_cast<int>(std::lround((area.uvHi.x - area.uvLo.x) * paint.width)),
+                 static_cast<int>(std::lround((area.uvHi.y - area.uvLo.y) * paint.height))};
+  if (call.source.w <= 0 || call.source.h <= 0) return std::nullopt;
   // A copy made for this size is drawn one to one, which SDL does without scaling.
-  if (std::fabs(width - source.w) < 1) width = static_cast<float>(source.w);
-  if (std::fabs(height - source.h) < 1) height = static_cast<float>(source.h);
-  SDL_FRect destination{middle.x - width / 2, middle.y - height / 2, width, height};
+  if (std::fabs(width - call.source.w) < 1) width = static_cast<float>(call.source.w);
+  if (std::fabs(height - call.source.h) < 1) height = static_cast<float>(call.source.h);
+  call.destination = {middle.x - width / 2, middle.y - height / 2, width, height};
   // Pixel rows grow downwards: an unmirrored object maps its up to the screen's up, so the map turns
   // the plane over; one that does not is mirrored.
   bool mirrored = toPixels.a * toPixels.d - toPixels.b * toPixels.c > 0;
-  double degrees = std::atan2(across.y, across.x) / kDegreesToRadians;
-  SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-  SDL_SetTextureAlphaMod(texture, color.a);
-  bool turned = std::fabs(across.y) > 1e-3f * acrossLength;
-  SDL_SetTextureScaleMode(texture, turned && !smoothTurns ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-  SDL_RenderCopyExF(target, texture, &source, &destination, degrees, nullptr,
-                    mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+  call.flip = mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+  call.degrees = turned ? std::atan2(across.y, across.x) / kDegreesToRadians : 0;
+  call.scaleMode = turned && !smoothTurns ? SDL_ScaleModeNearest : SDL_ScaleModeLinear;
+  // Copying an opaque picture straight is far cheaper than blending it, and gives the same pixels.
+  call.opaque = paint.opaque && paint.color.a == 255 && !turned && !mirrored;
+  return call;
+}
+
+// Sizes a quarter apart, for a picture whose size keeps changing: the smallest of them at least as large as
+// a picture drawn this many pixels wide and high (never larger than its own size for a bitmap, nor than
+// 4096 pixels), so that its texture is shrunk by at most a quarter when shown.
+std::pair<int, int> steppedSize(const Picture& picture, Vec2 drawnPixels) {
+  constexpr float kStep = 1.25f, kLargest = 4096;
+  float width = static_cast<float>(picture.width()), height = static_cast<float>(picture.height());
+  float scale = std::max(drawnPixels.x / width, drawnPixels.y / height);
+  float factor = std::pow(kStep, std::ceil(std::log(std::max(scale, 1e-3f)) / std::log(kStep) - 1e-4f));
+  if (!picture.isDrawing()) factor = std::min(factor, 1.0f);
+  factor = std::min({factor, kLargest / width, kLargest / height});
+  return {std::max(1, static_cast<int>(std::lround(width * factor))),
+          std::max(1, static_cast<int>(std::lround(height * factor)))};
+}
+
+// The size of the texture for drawing a picture this many pixels wide and high: exactly that, since
+// scaling and turning a copy on every frame costs far more (in the software renderer above all) and looks
+// grainier. A drawing is drawn anew at that size, however large, so that it stays sharp; a bitmap is never
+// made larger than its own size.
+std::pair<int, int> textureSize(const Picture& picture, Vec2 drawnPixels) {
+  constexpr int kLargest = 4096;
+  int widest = picture.isDrawing() ? kLargest : picture.width(), highest = picture.isDrawing() ? kLargest : picture.height();
+  return {std::clamp(static_cast<int>(std::lround(drawnPixels.x)), 1, widest),
+          std::clamp(static_cast<int>(std::lround(drawnPixels.y)), 1, highest)};
 }
 
 Vec2 keepAspect(Vec2& lo, Vec2& hi, float pictureAspect) {
@@ -195,38 +204,43 @@ std::vector<Vec2> ringSlice(Vec2 lo, Vec2 hi, float amount, int origin, bool clo
 
 }  // namespace
 
-Viewport Viewport::fit(int width, int height) {
+Viewport Viewport::fit(int width, int height, Vec2 canvasSize) {
   Viewport v;
-  v.scale = std::min(width / kCanvasWidth, height / kCanvasHeight);
-  v.left = (width - kCanvasWidth * v.scale) / 2;
-  v.top = (height - kCanvasHeight * v.scale) / 2;
+  v.canvasSize = canvasSize;
+  v.scale = std::min(static_cast<float>(width) / canvasSize.x, static_cast<float>(height) / canvasSize.y);
+  v.left = (static_cast<float>(width) - canvasSize.x * v.scale) / 2;
+  v.top = (static_cast<float>(height) - canvasSize.y * v.scale) / 2;
   return v;
 }
 
 Transform2D Viewport::canvasToPixels() const {
-  return {scale, 0, 0, -scale, left + kCanvasWidth / 2 * scale, top + kCanvasHeight / 2 * scale};
+  return {scale, 0, 0, -scale, left + canvasSize.x / 2 * scale, top + canvasSize.y / 2 * scale};
 }
 
 Vec2 Viewport::pixelsToCanvas(Vec2 pixels) const { return canvasToPixels().inverse().apply(pixels); }
 
 struct Renderer::PictureTexture {
   std::weak_ptr<const Picture> picture;
-  SDL_Texture* texture = nullptr;
+  SDL_Texture* texture = nullptr;  // null until decoded, and for good when it did not decode
+  std::uint64_t id = 0;
+  int width = 0, height = 0;
+  bool opaque = false;
+  bool decoded = false;
   long long usedInFrame = 0;
+  Paint paint(SDL_Color color) const { return {texture, id, width, height, opaque, color}; }
 };
 
 struct Renderer::TextTexture {
   std::string key;  // everything the pixels depend on; the colour is applied when drawing
   SDL_Texture* texture = nullptr;
+  std::uint64_t id = 0;
   int width = 0, height = 0;
   long long usedInFrame = 0;
 };
 
-struct Renderer::Clip {
-  SDL_Rect rect;
-};
-
-Renderer::Renderer(SDL_Renderer* target, const std::filesystem::path& fontFile) : target_(target) {
+Renderer::Renderer(SDL_Renderer* target, Vec2 canvasSize, const std::filesystem::path& fontFile, bool keepsPixels,
+                   std::uint32_t pixelFormat)
+    : target_(target), canvasSize_(canvasSize), keepsPixels_(keepsPixels), pixelFormat_(pixelFormat), decoder_(pixelFormat) {
   if (TTF_Init() != 0) throw PlatformError(std::string("the font library does not start: ") + TTF_GetError());
   font_ = TTF_OpenFont(fontFile.string().c_str(), 48);
   if (!font_) {
@@ -238,47 +252,78 @@ Renderer::Renderer(SDL_Renderer* target, const std::filesystem::path& fontFile) 
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(target_, &info);
   smoothTurns_ = !(info.flags & SDL_RENDERER_SOFTWARE);
-  // Plain colours are a white pixel, tinted: one way of drawing for everything.
-  blank_ = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
-  const Uint32 white = 0xffffffff;
-  SDL_UpdateTexture(blank_, nullptr, &white, 4);
-  SDL_SetTextureBlendMode(blank_, SDL_BLENDMODE_BLEND);
 }
 
 Renderer::~Renderer() {
   for (auto& [key, entry] : pictures_)
     if (entry.texture) SDL_DestroyTexture(entry.texture);
   for (auto& [label, entry] : texts_) SDL_DestroyTexture(entry.texture);
-  SDL_DestroyTexture(blank_);
   TTF_CloseFont(font_);
   TTF_Quit();
 }
 
-void Renderer::draw(Object& scene) {
+void Renderer::repaintAll() { shown_.clear(); }
+
+void Renderer::prepare(Object& scene) {
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(target_, &width, &height);
+  viewport_ = Viewport::fit(width, height, canvasSize_);
+  list(scene, true);
+}
+
+bool Renderer::draw(Object& scene, Wait wait) {
   ++frame_;
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(target_, &width, &height);
-  viewport_ = Viewport::fit(width, height);
-  SDL_RenderSetClipRect(target_, nullptr);
-  SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
-  SDL_RenderClear(target_);
-  drawObject(scene, std::nullopt);
-  SDL_RenderSetClipRect(target_, nullptr);
-  forgetUnused();
+  if (width != width_ || height != height_) repaintAll();
+  width_ = width, height_ = height;
+  viewport_ = Viewport::fit(width, height, canvasSize_);
+  // With nothing shown yet there is no earlier frame to keep showing: the first one waits for its pictures.
+  bool whole = wait == Wait::ForEveryPicture || shownScene_ == 0;
+  takeDecodedPictures();
+  list(scene, whole);
+  for (int listing = 1; whole && incomplete_ && listing < kMostListings; ++listing) {
+    decoder_.waitForAll();
+    takeDecodedPictures();
+    list(scene, whole);
+  }
+  if (incomplete_ && !whole) return false;
+
+  bool newScene = scene.id() != shownScene_;
+  std::vector<SDL_Rect> areas;
+  if (!keepsPixels_ || shown_.empty()) {
+    if (shown_.empty() || !(shown_ == calls_)) areas.push_back({0, 0, width, height});
+  } else {
+    areas = changedAreas(shown_, calls_, width, height);
+  }
+  for (const SDL_Rect& area : areas) paint(target_, calls_, area);
+  std::swap(shown_, calls_);
+  shownScene_ = scene.id();
+  forgetUnused(newScene);
+  return !areas.empty();
 }
 
-void Renderer::drawObject(Object& o, const std::optional<Clip>& clip) {
+void Renderer::list(Object& scene, bool exactPictures) {
+  calls_.clear();
+  lacking_.clear();
+  exactPictures_ = exactPictures;
+  incomplete_ = false;
+  listObject(scene, nullptr);
+  decoder_.want(lacking_);
+}
+
+void Renderer::listObject(Object& o, const SDL_Rect* clip) {
   if (!o.activeSelf()) return;
   const Button* button = o.get<Button>();
   Color tint = button ? button->tint() : Color{};
   for (auto& c : o.components()) {
     if (auto* image = dynamic_cast<const Image*>(c.get()))
-      drawImage(o, *image, tint);
+      listImage(o, *image, tint, clip);
     else if (auto* label = dynamic_cast<const Label*>(c.get()))
-      drawLabel(o, *label, tint);
+      listLabel(o, *label, tint, clip);
   }
   if (!o.clipsChildren()) {
-    for (std::size_t i = 0; i < o.childCount(); ++i) drawObject(*o.child(i), clip);
+    for (std::size_t i = 0; i < o.childCount(); ++i) listObject(*o.child(i), clip);
     return;
   }
   // A scroll view shows its content only inside its outline on screen (a turned view: the box around it).
@@ -288,43 +333,44 @@ void Renderer::drawObject(Object& o, const std::optional<Clip>& clip) {
     Vec2 p = toPixels.apply(corner);
     minX = std::min(minX, p.x), minY = std::min(minY, p.y), maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
   }
-  Clip inner{{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
-              static_cast<int>(std::ceil(maxX) - std::floor(minX)), static_cast<int>(std::ceil(maxY) - std::floor(minY))}};
-  if (clip && !SDL_IntersectRect(&clip->rect, &inner.rect, &inner.rect)) inner.rect = {0, 0, 0, 0};
-  SDL_RenderSetClipRect(target_, &inner.rect);
-  for (std::size_t i = 0; i < o.childCount(); ++i) drawObject(*o.child(i), inner);
-  SDL_RenderSetClipRect(target_, clip ? &clip->rect : nullptr);
+  SDL_Rect inner{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
+                 static_cast<int>(std::ceil(maxX) - std::floor(minX)), static_cast<int>(std::ceil(maxY) - std::floor(minY))};
+  if (clip && !SDL_IntersectRect(clip, &inner, &inner)) inner = {0, 0, 0, 0};
+  for (std::size_t i = 0; i < o.childCount(); ++i) listObject(*o.child(i), &inner);
 }
 
-void Renderer::drawImage(const Object& o, const Image& image, Color tint) {
+void Renderer::listImage(const Object& o, const Image& image, Color tint, const SDL_Rect* clip) {
   if (!o.hasRect()) return;
   SDL_Color color = sdlColor(image.color, tint);
   if (color.a == 0) return;
   Area area{o.rectMin(), o.rectMax()};
   Transform2D toPixels = viewport_.canvasToPixels() * o.localToCanvas();
-  Paint paint{blank_, color};
+  Paint paint{nullptr, 0, 1, 1, false, color};
   if (const Picture* picture = image.picture.get()) {
     if (image.preserveAspect)
       keepAspect(area.lo, area.hi, static_cast<float>(picture->width()) / picture->height());
-    paint.texture = textureFor(image.picture, {std::hypot(toPixels.a, toPixels.b) * (area.hi.x - area.lo.x),
-                                               std::hypot(toPixels.c, toPixels.d) * (area.hi.y - area.lo.y)});
-    if (!paint.texture) return;  // it does not decode, and said so
+    const PictureTexture* texture =
+        textureFor(image.picture, {std::hypot(toPixels.a, toPixels.b) * (area.hi.x - area.lo.x),
+                                   std::hypot(toPixels.c, toPixels.d) * (area.hi.y - area.lo.y)});
+    if (!texture) return;  // not decoded yet, or it does not decode (and said so)
+    paint = texture->paint(color);
   }
   float amount = std::clamp(image.fillAmount, 0.0f, 1.0f);
   if (image.fillMethod != FillMethod::None && amount <= 0) return;
+  std::optional<DrawCall> call;
   if (image.fillMethod == FillMethod::Horizontal) {
-    Area cut = horizontalCut(area, amount, image.fillOrigin);
-    if (!image.picture) cut.uvLo = {0, 0}, cut.uvHi = {1, 1};  // any part of the white pixel is all of it
-    drawArea(target_, toPixels, cut, paint, smoothTurns_);
+    call = areaCall(toPixels, horizontalCut(area, amount, image.fillOrigin), paint, smoothTurns_);
   } else if (image.fillMethod == FillMethod::Radial360 && amount < 1) {
-    drawFan(target_, toPixels, ringSlice(area.lo, area.hi, amount, image.fillOrigin, image.fillClockwise), area,
-            paint);
+    call = fanCall(toPixels, ringSlice(area.lo, area.hi, amount, image.fillOrigin, image.fillClockwise), area, paint);
   } else {
-    drawArea(target_, toPixels, area, paint, smoothTurns_);
+    call = areaCall(toPixels, area, paint, smoothTurns_);
   }
+  if (!call) return;
+  if (clip) call->clip = *clip;
+  calls_.push_back(std::move(*call));
 }
 
-void Renderer::drawLabel(const Object& o, const Label& label, Color tint) {
+void Renderer::listLabel(const Object& o, const Label& label, Color tint, const SDL_Rect* clip) {
   if (!o.hasRect() || label.text.empty()) return;
   const TextTexture* text = textFor(o, label);
   if (!text) return;
@@ -337,20 +383,69 @@ void Renderer::drawLabel(const Object& o, const Label& label, Color tint) {
             : label.verticalAlign == VerticalAlign::Top  ? hi.y - size.y
                                                          : (lo.y + hi.y - size.y) / 2;
   Area area{{x, y}, {x + size.x, y + size.y}};
-  drawArea(target_, viewport_.canvasToPixels() * o.localToCanvas(), area, {text->texture, sdlColor(label.color, tint)},
-           smoothTurns_);
+  Paint paint{text->texture, text->id, text->width, text->height, false, sdlColor(label.color, tint)};
+  std::optional<DrawCall> call = areaCall(viewport_.canvasToPixels() * o.localToCanvas(), area, paint, smoothTurns_);
+  if (!call) return;
+  if (clip) call->clip = *clip;
+  calls_.push_back(std::move(*call));
 }
 
-SDL_Texture* Renderer::textureFor(const std::shared_ptr<const Picture>& picture, Vec2 drawnPixels) {
+const Renderer::PictureTexture* Renderer::textureFor(const std::shared_ptr<const Picture>& picture, Vec2 drawnPixels) {
   auto [width, height] = textureSize(*picture, drawnPixels);
-  PictureTexture& entry = pictures_[{picture->id(), width, height}];
-  if (!entry.picture.lock()) {
-    entry.picture = picture;
-    Pixels pixels = picture->pixelsAt(width, height);
-    entry.texture = pixels.empty() ? nullptr : makeTexture(target_, pixels);
+  PictureTexture& exact = entry(picture, width, height);
+  bool heldStill = exact.usedInFrame == frame_ - 1;
+  exact.usedInFrame = frame_;
+  if (exact.decoded) return exact.texture ? &exact : nullptr;
+  // A picture whose size keeps changing (it grows, shrinks, pulses) is drawn from textures a step apart,
+  // which every object showing it shares, and decoded at its own size once it holds still.
+  PictureTexture* nearest = exactPictures_ ? nullptr : nearestTexture(picture->id(), width, height);
+  if (nearest && !heldStill) {
+    auto [stepWidth, stepHeight] = steppedSize(*picture, drawnPixels);
+    PictureTexture& step = entry(picture, stepWidth, stepHeight);
+    step.usedInFrame = frame_;
+    if (step.decoded) return step.texture ? &step : nullptr;
+    lacking_.push_back({picture, stepWidth, stepHeight});
+  } else {
+    lacking_.push_back({picture, width, height});
   }
-  entry.usedInFrame = frame_;
-  return entry.texture;
+  // Meanwhile the picture at the nearest size it has; with none, the frame waits for it.
+  if (!nearest) {
+    incomplete_ = true;
+    return nullptr;
+  }
+  nearest->usedInFrame = frame_;
+  return nearest;
+}
+
+Renderer::PictureTexture& Renderer::entry(const std::shared_ptr<const Picture>& picture, int width, int height) {
+  PictureTexture& found = pictures_[{picture->id(), width, height}];
+  found.picture = picture;
+  return found;
+}
+
+Renderer::PictureTexture* Renderer::nearestTexture(std::uint64_t picture, int width, int height) {
+  PictureTexture* nearest = nullptr;
+  int nearestGap = 0;
+  for (auto it = pictures_.lower_bound({picture, 0, 0}); it != pictures_.end() && std::get<0>(it->first) == picture; ++it) {
+    int gap = std::abs(it->second.width - width) + std::abs(it->second.height - height);
+    if (it->second.texture && (!nearest || gap < nearestGap)) nearest = &it->second, nearestGap = gap;
+  }
+  return nearest;
+}
+
+void Renderer::takeDecodedPictures() {
+  for (PictureDecoder::Result& result : decoder_.finished()) {
+    auto it = pictures_.find({result.job.picture->id(), result.job.width, result.job.height});
+    if (it == pictures_.end() || it->second.decoded) continue;
+    PictureTexture& entry = it->second;
+    entry.decoded = true;
+    if (result.bytes.empty()) continue;
+    entry.texture = SDL_CreateTexture(target_, pixelFormat_, SDL_TEXTUREACCESS_STATIC, result.width, result.height);
+    SDL_UpdateTexture(entry.texture, nullptr, result.bytes.data(), result.width * 4);
+    entry.id = nextTextureId_++;
+    entry.width = result.width, entry.height = result.height;
+    entry.opaque = result.opaque;
+  }
 }
 
 namespace {
@@ -401,26 +496,48 @@ const Renderer::TextTexture* Renderer::textFor(const Object& o, const Label& lab
     surface = render(found);
   }
   SDL_DestroyTexture(entry.texture);
-  entry = TextTexture{key, nullptr, 0, 0, frame_};
+  entry = TextTexture{key, nullptr, 0, 0, 0, frame_};
   if (!surface) return nullptr;
-  entry.texture = SDL_CreateTextureFromSurface(target_, surface.get());
-  SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+  // In the output's own format, so that its copies need no conversion.
+  Surface converted(SDL_ConvertSurfaceFormat(surface.get(), pixelFormat_, 0), &SDL_FreeSurface);
+  entry.texture = SDL_CreateTextureFromSurface(target_, converted ? converted.get() : surface.get());
+  entry.id = nextTextureId_++;
   entry.width = surface->w;
   entry.height = surface->h;
   return &entry;
 }
 
-void Renderer::forgetUnused() {
-  std::erase_if(pictures_, [&](auto& entry) {
-    bool unused = entry.second.picture.expired() || frame_ - entry.second.usedInFrame > kFramesKeptUnused;
-    if (unused && entry.second.texture) SDL_DestroyTexture(entry.second.texture);
-    return unused;
-  });
+void Renderer::forgetUnused(bool newScene) {
+  // A new scene's first frame shows what it uses: the pictures of the scene before go with it. A size
+  // looked up but not decoded is only kept while it is wanted.
+  auto unused = [&](const PictureTexture& entry) {
+    if (entry.usedInFrame == frame_) return false;
+    return !entry.decoded || entry.picture.expired() || frame_ - entry.usedInFrame > kFramesKeptUnused || newScene;
+  };
+  std::size_t bytes = 0;
+  std::vector<std::pair<long long, std::tuple<std::uint64_t, int, int>>> byAge;
+  for (auto it = pictures_.begin(); it != pictures_.end();) {
+    if (unused(it->second)) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = pictures_.erase(it);
+      continue;
+    }
+    bytes += static_cast<std::size_t>(it->second.width) * it->second.height * 4;
+    byAge.push_back({it->second.usedInFrame, it->first});
+    ++it;
+  }
+  std::sort(byAge.begin(), byAge.end());
+  for (auto& [usedInFrame, key] : byAge) {
+    if (bytes <= kPictureTextureBudget || usedInFrame == frame_) break;
+    PictureTexture& entry = pictures_.at(key);
+    bytes -= static_cast<std::size_t>(entry.width) * entry.height * 4;
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+    pictures_.erase(key);
+  }
   std::erase_if(texts_, [&](auto& entry) {
-    bool unused = entry.second.usedInFrame != frame_;
-    if (unused) SDL_DestroyTexture(entry.second.texture);
-    return unused;
+    bool gone = entry.second.usedInFrame != frame_;
+    if (gone) SDL_DestroyTexture(entry.second.texture);
+    return gone;
   });
 }
 

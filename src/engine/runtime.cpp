@@ -1,6 +1,7 @@
 #include "engine/runtime.h"
 
 #include "engine/layout.h"
+#include "engine/log.h"
 #include "engine/trace.h"
 
 #include <stdexcept>
@@ -18,6 +19,12 @@ void forEachBehaviour(Object& root, const std::function<void(Behaviour&)>& visit
   });
 }
 
+WebSettings webSettingsOf(const RuntimeOptions& options) {
+  WebSettings settings = options.web;
+  settings.userAgent = options.game.name;
+  return settings;
+}
+
 }  // namespace
 
 Runtime& runtime() {
@@ -30,13 +37,14 @@ Runtime::Runtime(RuntimeOptions options)
       clock_(options_.headless),
       files_(options_.dataDir),
       settings_(files_.persistentDataPath() / "settings.txt"),
-      web_(options_.web),
+      web_(webSettingsOf(options_)),
       random_(options_.seed),
       app_(options_.app),
       resources_(options_.resourceRoots, options_.layoutDir),
       presenter_(std::make_unique<Presenter>()),
       previous_(current) {
   current = this;
+  log().setName(options_.game.name);
   trace().setTimeSource([this] { return clock_.time(); });
 }
 
@@ -60,7 +68,10 @@ void Runtime::loadScene(int index) {
   if (index < 0 || index >= static_cast<int>(options_.sceneLayouts.size()))
     throw std::out_of_range("no scene " + std::to_string(index));
   pendingScene_ = index;
-  if (!scene_) loadPendingScene();
+  if (scene_) return;
+  loadPendingScene();
+  // The first scene's pictures start decoding now, while its first frame's hooks run.
+  presenter_->prepare(*scene_);
 }
 
 void Runtime::loadPendingScene() {

@@ -65,13 +65,25 @@ class Presenter {
   // Turns window events into input; returns false when the window was closed.
   virtual bool pollEvents(Input&) { return true; }
   virtual void draw(Object& /*scene*/) {}
+  // Starts what drawing the scene will need (its pictures), so that its first frame waits less for it.
+  virtual void prepare(Object& /*scene*/) {}
   // Writes a PNG of what is shown; false when this presenter cannot.
   virtual bool screenshot(const std::filesystem::path&) { return false; }
+  // Between frames of a run that follows the wall clock: waits until the next frame is due.
+  virtual void waitForNextFrame() {}
   // Wall-clock seconds since start, for the real-time clock.
   virtual double wallSeconds() const { return 0; }
 };
 
+// What the engine is told of the game it runs, rather than knowing it.
+struct GameFacts {
+  std::string name;                // the window's title, the log's prefix and the web's user agent
+  Vec2 canvasSize{1, 1};           // the canvas the layouts are made for, in canvas units
+  std::filesystem::path fontFile;  // the labels' font
+};
+
 struct RuntimeOptions {
+  GameFacts game;
   bool headless = true;
   std::filesystem::path dataDir;
   std::vector<std::filesystem::path> resourceRoots;  // searched in order

@@ -55,7 +55,11 @@ std::string seconds(double value) {
 }  // namespace
 
 WebRequest::~WebRequest() {
-  if (web_) web_->detach(*this);
+  if (!web_) return;
+  // The caller stopped waiting (its screen went, or it had waited long enough): without this line a server
+  // that never answers would leave no trace in the log.
+  log().warn("request " + url_ + " given up unfinished after " + std::to_string(body_.size()) + " bytes");
+  web_->detach(*this);
 }
 
 std::size_t WebRequest::receive(char* data, std::size_t size, std::size_t count, void* user) {
@@ -123,7 +127,7 @@ void Web::startTransfer(WebRequest& request) {
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMilliseconds(request.timeoutSeconds_));
   curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.maxAnswerBytes));
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, "bubblequiz");
+  if (!settings_.userAgent.empty()) curl_easy_setopt(handle, CURLOPT_USERAGENT, settings_.userAgent.c_str());
   if (curl_multi_add_handle(multi(multi_), handle) != CURLM_OK) {
     curl_easy_cleanup(handle);
     request.refusal_ = "could not start a transfer";

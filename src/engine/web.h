@@ -21,6 +21,7 @@ namespace engine {
 struct WebSettings {
   double timeoutSeconds = 10;
   std::size_t maxAnswerBytes = std::size_t{32} << 20;
+  std::string userAgent = {};  // none is sent when empty
 };
 
 class Web;
@@ -29,7 +30,7 @@ class WebRequest {
  public:
   WebRequest(const WebRequest&) = delete;
   WebRequest& operator=(const WebRequest&) = delete;
-  // Releasing a request cancels its transfer at once.
+  // Releasing a request cancels its transfer at once; one released before it was done leaves a log line.
   ~WebRequest();
 
   bool isDone() const { return done_; }

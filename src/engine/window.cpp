@@ -8,28 +8,62 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <thread>
 
 namespace engine {
 namespace {
 
-// Small enough for a laptop screen, with the canvas's own proportions.
-constexpr int kWindowWidth = 540, kWindowHeight = 864;
-// How far (canvas units) a pointer must move on a scroll view before it scrolls rather than taps.
+// Window points per canvas unit at the start: small enough for a laptop screen.
+constexpr float kStartingScale = 0.45f;
+constexpr std::chrono::nanoseconds kFrame{1'000'000'000 / 60};
 
+// Whether the machine has a graphics card a renderer can use: on Linux, a render node of the kernel's
+// graphics drivers. Elsewhere there always is one.
+bool hasGraphicsCard() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+#else
+  return true;
+#endif
+}
+
+// The texture format whose copies onto the window need no conversion.
+std::uint32_t textureFormatFor(SDL_Window* window) {
+  int bits = 0;
+  Uint32 red = 0, green = 0, blue = 0, alpha = 0;
+  SDL_PixelFormatEnumToMasks(SDL_GetWindowPixelFormat(window), &bits, &red, &green, &blue, &alpha);
+  return red == 0x000000ff ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
+}
 
 }  // namespace
 
-WindowPresenter::WindowPresenter(const std::filesystem::path& fontFile) {
+WindowPresenter::WindowPresenter(const GameFacts& game) : canvasSize_(game.canvasSize) {
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw PlatformError(std::string("no window can be opened: ") + SDL_GetError());
-  window_ = SDL_CreateWindow("bubblequiz", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+  window_ = SDL_CreateWindow(game.name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             static_cast<int>(game.canvasSize.x * kStartingScale),
+                             static_cast<int>(game.canvasSize.y * kStartingScale),
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  target_ = window_ ? SDL_CreateRenderer(window_, -1, 0) : nullptr;
+  bool card = hasGraphicsCard();
+  // SDL would otherwise start OpenGL to see whether to use it for the software renderer's window surface.
+  if (!card) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (window_)
+    target_ = SDL_CreateRenderer(window_, -1, card ? SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC : SDL_RENDERER_SOFTWARE);
+  if (window_ && !target_ && card) target_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   try {
     if (!target_) throw PlatformError(std::string("no window can be opened: ") + SDL_GetError());
-    renderer_ = std::make_unique<Renderer>(target_, fontFile);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(target_, &info);
+    bool software = info.flags & SDL_RENDERER_SOFTWARE;
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !software;  // SDL's software renderer claims it, idly
+    renderer_ = std::make_unique<Renderer>(target_, game.canvasSize, game.fontFile, software,
+                                           software ? textureFormatFor(window_) : std::uint32_t{SDL_PIXELFORMAT_ARGB8888});
   } catch (...) {
     if (target_) SDL_DestroyRenderer(target_);
     if (window_) SDL_DestroyWindow(window_);
@@ -37,6 +71,7 @@ WindowPresenter::WindowPresenter(const std::filesystem::path& fontFile) {
     throw;
   }
   startCounter_ = SDL_GetPerformanceCounter();
+  frameBegan_ = std::chrono::steady_clock::now();
 }
 
 WindowPresenter::~WindowPresenter() {
@@ -59,13 +94,16 @@ bool WindowPresenter::pollEvents(Input& input) {
   Vec2 pointScale{static_cast<float>(pixelWidth) / std::max(windowWidth, 1),
                   static_cast<float>(pixelHeight) / std::max(windowHeight, 1)};
   // The canvas as the next frame will draw it, which is how the child saw it: the window may have changed.
-  Viewport view = Viewport::fit(pixelWidth, pixelHeight);
+  Viewport view = Viewport::fit(pixelWidth, pixelHeight, canvasSize_);
   auto mouseAt = [&](int x, int y) { return view.pixelsToCanvas({x * pointScale.x, y * pointScale.y}); };
   auto fingerAt = [&](float x, float y) { return view.pixelsToCanvas({x * pixelWidth, y * pixelHeight}); };
 
   for (SDL_Event e; SDL_PollEvent(&e);) {
     switch (e.type) {
       case SDL_QUIT: return false;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) renderer_->repaintAll();
+        break;
       case SDL_KEYDOWN:
         if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) input.pressBack();
         break;
@@ -111,14 +149,26 @@ int WindowPresenter::fingerPointer(std::int64_t finger, bool lifted) {
 
 void WindowPresenter::draw(Object& scene) {
   shown_ = ObjectRef(&scene);
-  renderer_->draw(scene);
-  SDL_RenderPresent(target_);
+  presented_ = renderer_->draw(scene, Renderer::Wait::ForNothing);
+  if (presented_) SDL_RenderPresent(target_);
+}
+
+void WindowPresenter::prepare(Object& scene) { renderer_->prepare(scene); }
+
+void WindowPresenter::waitForNextFrame() {
+  // A frame presented with vsync waited for the display, unless the driver does not honour it (it came back
+  // within half a frame); any other frame waits here. A late frame does not make the next ones hurry.
+  auto now = std::chrono::steady_clock::now();
+  bool pacedByDisplay = presented_ && vsync_ && now - frameBegan_ >= kFrame / 2;
+  if (!pacedByDisplay) std::this_thread::sleep_until(frameBegan_ + kFrame);
+  frameBegan_ = std::chrono::steady_clock::now();
 }
 
 bool WindowPresenter::screenshot(const std::filesystem::path& file) {
   Object* scene = shown_.get();
   if (!scene) return false;
-  renderer_->draw(*scene);
+  renderer_->repaintAll();
+  renderer_->draw(*scene, Renderer::Wait::ForEveryPicture);
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(target_, &width, &height);
   SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);

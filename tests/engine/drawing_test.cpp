@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -486,16 +487,96 @@ TEST_F(Drawing, AScreenshotIsWhatWasDrawn) {
   EXPECT_EQ(pixelOf(10, 10), 0);
 }
 
+// The pixels of a screenshot of what the screen shows now.
+engine::Pixels screenshotPixels(HeadlessPresenter& screen, const std::filesystem::path& file) {
+  EXPECT_TRUE(screen.screenshot(file));
+  auto shot = engine::pictureFromBytes(readFile(file.string()), "shot.png");
+  return shot ? shot->pixels() : engine::Pixels{};
+}
+
+// A busy screen whose objects move, turn, grow, fade, fill, change their text, come and go: painted every
+// frame only where it changed, it must end up as the same pixels as the same frame painted whole at once.
+// Behind it a plain colour, or a tiny picture stretched over all of it, which SDL samples differently
+// wherever a copy is cut.
+class PaintedWhereItChanged : public Drawing, public testing::WithParamInterface<std::string> {};
+
+TEST_P(PaintedWhereItChanged, IsTheFramePaintedWhole) {
+  std::string busy =
+      object("Back", R"({"size": [1200, 1920]})", GetParam()) + "," +
+      object("Stretched", R"({"size": [600, 300]})", R"({"type": "Image", "picture": "Sprites/greenBlue"})",
+             R"(, "position": [-100, 400])") + "," +
+      object("Enlarged", R"({"size": [330, 330]})", R"({"type": "Image", "picture": "Sprites/dot"})",
+             R"(, "position": [-150, 420])") + "," +
+      object("Turning", R"({"size": [300, 300]})", R"({"type": "Image", "picture": "Sprites/red"})") + "," +
+      object("Growing", R"({"size": [200, 200]})", R"({"type": "Image", "picture": "Sprites/dot"})") + "," +
+      object("Plain", R"({"size": [250, 120]})", colourImage("#ffcc00")) + "," +
+      object("Ring", R"({"size": [300, 300]})", colourImage("#ffffff", R"(, "fillMethod": "radial360")")) + "," +
+      label("Words", "Bir") + "," +
+      object("View", R"({"size": [500, 500]})", R"({"type": "ScrollView", "vertical": true})",
+             R"(, "children": [)" +
+                 object("Content", R"({"size": [500, 1500]})", colourImage("#3366ff"),
+                        R"(, "children": [)" + object("Inside", R"({"size": [200, 200]})",
+                                                       R"({"type": "Image", "picture": "Sprites/red"})") + "]") +
+                 "]");
+  // Finds see only active objects, and one of these comes and goes: they are found before anything moves.
+  std::map<std::string, Object*> o;
+  auto findThem = [&] {
+    for (const char* name : {"Turning", "Growing", "Plain", "Ring", "Words", "View", "Content"})
+      o[name] = world().scene().findByName(name);
+  };
+  auto move = [&](int frame) {
+    float t = static_cast<float>(frame);
+    o["Turning"]->setLocalPosition({-300 + t * 9, 500 - t * 4, 0});
+    o["Turning"]->setLocalRotation({0, 0, t * 7});
+    o["Growing"]->setLocalScale({1 + t * 0.05f, 1 + t * 0.05f, 1});
+    o["Growing"]->setLocalPosition({250, -200 + t * 3, 0});
+    o["Plain"]->setLocalPosition({-350, -600 + t * 11, 0});
+    o["Ring"]->get<engine::Image>()->fillAmount = 0.05f * static_cast<float>(frame % 20);
+    o["Ring"]->get<engine::Image>()->color.a = 1 - 0.02f * t;
+    o["Ring"]->setLocalPosition({300, 600, 0});
+    o["Words"]->get<engine::Label>()->text = frame % 10 < 5 ? "Bir" : "İki";
+    o["Words"]->setLocalPosition({0, -800 + t * 2, 0});
+    o["View"]->setLocalPosition({-250, -250, 0});
+    o["Content"]->setLocalPosition({0, -500 + t * 13, 0});
+    o["Plain"]->setActive(frame % 7 != 3);
+  };
+  constexpr int kFrames = 40;
+  show(busy);
+  findThem();
+  screen().setDrawEveryFrame(true);
+  for (int frame = 0; frame < kFrames; ++frame) {
+    move(frame);
+    frames(1);
+  }
+  engine::Pixels painted = screenshotPixels(screen(), world().dir() / "painted.png");
+
+  show(busy);
+  findThem();
+  for (int frame = 0; frame < kFrames; ++frame) {
+    move(frame);
+    frames(1);
+  }
+  engine::Pixels whole = screenshotPixels(screen(), world().dir() / "whole.png");
+  ASSERT_EQ(painted.rgba.size(), whole.rgba.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < whole.rgba.size(); ++i) differing += painted.rgba[i] != whole.rgba[i];
+  EXPECT_EQ(differing, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backdrops, PaintedWhereItChanged,
+                         testing::Values(colourImage("#204060"), R"({"type": "Image", "picture": "Sprites/greenBlue"})"));
+
 struct ViewportCase {
   int width, height;
   float scale, left, top;
+  engine::Vec2 canvas{1200, 1920};
 };
 
 class Letterbox : public testing::TestWithParam<ViewportCase> {};
 
 TEST_P(Letterbox, TheCanvasFitsTheOutputCentredWithBars) {
   const ViewportCase& c = GetParam();
-  auto v = engine::Viewport::fit(c.width, c.height);
+  auto v = engine::Viewport::fit(c.width, c.height, c.canvas);
   EXPECT_FLOAT_EQ(v.scale, c.scale);
   EXPECT_FLOAT_EQ(v.left, c.left);
   EXPECT_FLOAT_EQ(v.top, c.top);
@@ -503,13 +584,14 @@ TEST_P(Letterbox, TheCanvasFitsTheOutputCentredWithBars) {
   EXPECT_NEAR(middle.x, 0, 1e-3);
   EXPECT_NEAR(middle.y, 0, 1e-3);
   engine::Vec2 topLeft = v.pixelsToCanvas({c.left, c.top});
-  EXPECT_NEAR(topLeft.x, -600, 1e-2);
-  EXPECT_NEAR(topLeft.y, 960, 1e-2);
+  EXPECT_NEAR(topLeft.x, -c.canvas.x / 2, 1e-2);
+  EXPECT_NEAR(topLeft.y, c.canvas.y / 2, 1e-2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, Letterbox,
                          testing::Values(ViewportCase{600, 960, 0.5f, 0, 0},
                                          ViewportCase{1920, 1080, 0.5625f, 622.5f, 0},    // a landscape monitor
-                                         ViewportCase{1080, 2400, 0.9f, 0, 336}));  // a tall phone
+                                         ViewportCase{1080, 2400, 0.9f, 0, 336},   // a tall phone
+                                         ViewportCase{1080, 2400, 1.35f, 0, 930, {800, 400}}));  // another game's canvas
 
 }  // namespace

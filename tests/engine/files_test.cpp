@@ -166,12 +166,12 @@ TEST(DefaultPersistentDataPath, FollowsXdgDataHomeElseHome) {
   const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
 
   ::setenv("XDG_DATA_HOME", "/srv/data", 1);
-  EXPECT_EQ(engine::defaultPersistentDataPath(), fs::path("/srv/data/bubblequiz"));
+  EXPECT_EQ(engine::defaultPersistentDataPath("bubblequiz"), fs::path("/srv/data/bubblequiz"));
   ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
   ::setenv("HOME", "/home/child", 1);
-  EXPECT_EQ(engine::defaultPersistentDataPath(), fs::path("/home/child/.local/share/bubblequiz"));
+  EXPECT_EQ(engine::defaultPersistentDataPath("bubblequiz"), fs::path("/home/child/.local/share/bubblequiz"));
   ::unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(engine::defaultPersistentDataPath(), fs::path("/home/child/.local/share/bubblequiz"));
+  EXPECT_EQ(engine::defaultPersistentDataPath("bubblequiz"), fs::path("/home/child/.local/share/bubblequiz"));
 
   ::setenv("HOME", oldHome.c_str(), 1);
   if (!oldData.empty()) ::setenv("XDG_DATA_HOME", oldData.c_str(), 1);

@@ -23,4 +23,14 @@ TEST(Log, KeepsTheLatestLinesAndCountsTheDroppedOnes) {
   EXPECT_EQ(log.lines(), std::vector<std::string>{"fresh"});
 }
 
+TEST(Log, EveryLineOnStandardErrorCarriesTheGivenName) {
+  engine::Log log;
+  log.setName("bubblequiz");
+  testing::internal::CaptureStderr();
+  log.warn("a broken answer");
+  log.setName("");
+  log.warn("unnamed");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "bubblequiz: a broken answer\nunnamed\n");
+}
+
 }  // namespace

@@ -30,6 +30,9 @@ class WebTest : public ::testing::Test {
     engine::log().setQuiet(true);
     engine::log().clear();
     server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello, world", "text/plain"); });
+    server_.Get("/agent", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.get_header_value("User-Agent"), "text/plain");
+    });
     server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("nothing here", "text/plain");
@@ -150,6 +153,15 @@ TEST_F(WebTest, ASlowAnswerFailsAfterTheTimeLimit) {
   EXPECT_NE(request->error().find("0.5 s"), std::string::npos) << request->error();
 }
 
+TEST_F(WebTest, TheUserAgentIsTheOneGivenOrNone) {
+  for (const std::string agent : {"bubblequiz", ""}) {
+    Web web(WebSettings{.userAgent = agent});
+    const auto request = web.get(url("/agent"));
+    pollUntilDone(web, *request);
+    EXPECT_EQ(request->text(), agent);
+  }
+}
+
 TEST_F(WebTest, ARequestsOwnTimeLimitHoldsOnlyWhenShorter) {
   Web web(WebSettings{.timeoutSeconds = 30});
   const auto request = web.get(url("/slow"), 0.4);
@@ -220,6 +232,11 @@ TEST_F(WebTest, ReleasingARequestMidTransferCancelsIt) {
   ASSERT_FALSE(request->isDone());
   request.reset();
   web.poll();
+  // A caller that stops waiting is the only one to know the answer never came: the log says so.
+  const std::vector<std::string> lines = engine::log().lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(url("/trickle")), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("11 bytes"), std::string::npos) << lines[0];
 
   const auto next = web.get(url("/hello"));
   pollUntilDone(web, *next);

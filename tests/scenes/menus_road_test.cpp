@@ -72,8 +72,9 @@ TEST(Road, FromAFirstStartThroughTwoRoundsAndOut) {
     if (entry.path().filename().string().rfind("road-", 0) == 0) fs::remove(entry.path());
   std::ofstream(dir / "road.script") << testsupport::replaced(kRoad, "SHOTS", shots.string());
 
-  // The autoplayer answers every question right, as soon as it may.
-  auto run = testsupport::runProgram("bubblequiz", "--headless --network off --autoplay R --seed 5 --data-dir " +
+  // The autoplayer answers every question right, as soon as it may; the clock second is fixed, since the
+  // game screen reads it, so that the pictures are the same at every run.
+  auto run = testsupport::runProgram("bubblequiz", "--headless --network off --autoplay R --seed 5 --clock-second 7 --data-dir " +
                                                      (dir / "data").string() + " --script " + (dir / "road.script").string());
   EXPECT_EQ(run.code, 0) << run.output;
   EXPECT_NE(run.output.find(R"({"event":"setting-value","key":"selectedLang","value":1})"), std::string::npos) << run.output;
