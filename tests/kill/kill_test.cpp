@@ -368,8 +368,9 @@ TEST_P(Kills, StoredFilesStayWholeAndTheNextStartReachesAMenu) {
   EXPECT_LT(tally.landed, tally.allKills() + tally.endedFirst);
 }
 
-INSTANTIATE_TEST_SUITE_P(Phases, Kills, ::testing::ValuesIn(phases()),
-                         [](const ::testing::TestParamInfo<Phase>& info) { return info.param.name; });
+std::string phaseName(const ::testing::TestParamInfo<Phase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Phases, Kills, ::testing::ValuesIn(phases()), phaseName);
 
 }  // namespace
 }  // namespace killtest
