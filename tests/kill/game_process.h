@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,8 @@ class GameProcess {
     if (writes_ < 0 || ::pipe2(output, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+      // A test that dies mid-run takes its game with it, as a kill would.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       ::dup2(output[1], STDOUT_FILENO);
       int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, STDERR_FILENO);
