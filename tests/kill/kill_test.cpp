@@ -4,8 +4,9 @@
 // file reads whole, the values that belong together are all there or none of them, a write that landed
 // kept its values, and the next start reaches a menu and leaves no temporary file behind.
 //
-// BUBBLEQUIZ_KILLS sets how many kills the phases share (300 by default, a few minutes in all);
-// BUBBLEQUIZ_KILLS=1000 build/debug/bin/kill_tests runs a thousand and prints the totals.
+// BUBBLEQUIZ_KILLS sets how many kills the phases share: 40 by default, so that ctest stays quick (each
+// moment still comes with each aimed write); CI asks for 300; BUBBLEQUIZ_KILLS=1000
+// build/debug/bin/kill_tests runs a thousand and prints the totals.
 #include "game_process.h"
 #include "stored_files.h"
 #include "support/run_command.h"
@@ -143,7 +144,7 @@ const char* const kMomentNames[kMoments] = {"at random", "after a write was hand
 // Enough for every moment with every aimed write at least once.
 int killsOf(const Phase& phase) {
   const char* asked = std::getenv("BUBBLEQUIZ_KILLS");
-  int total = asked ? std::atoi(asked) : 300;
+  int total = asked ? std::atoi(asked) : 40;
   return std::max(kMoments * static_cast<int>(phase.otherWrites.size() + 1), total * phase.share / 10);
 }
 
