@@ -64,7 +64,7 @@ void SoakRounds(benchmark::State& state) {
   const auto next = script("tap @ResultDialog/NextButton\nwait 1\nexpect - scene 4\n");
   const auto replay = script("tap @ResultDialog/ReplayButton\nwait 1\nexpect - scene 4\n");
   std::vector<Sample> resident, heap;
-  double residentAtStart = 0, wall = 0;
+  double residentAtStart = 0, heapAtStart = 0, wall = 0;
   int rightAnswers = 0;
   for (auto _ : state) {
     app::GameOptions options = bench::headlessGame("bq-bench-soak", 3);
@@ -77,6 +77,7 @@ void SoakRounds(benchmark::State& state) {
     heap.reserve(static_cast<std::size_t>(rounds / kRoundsBetweenSamples));
     auto began = std::chrono::steady_clock::now();
     residentAtStart = residentKilobytes();
+    heapAtStart = heapKilobytes();
     std::ostringstream output, failures;
     for (int round = 1; round <= rounds; ++round) {
       if (engine::ScriptRunner(untilResult, "soak").run(*runtime, output, failures) != 0) {
@@ -105,6 +106,7 @@ void SoakRounds(benchmark::State& state) {
   state.counters["rss_after_warm_up_MB"] = resident.front().kilobytes / 1024;
   state.counters["rss_end_MB"] = resident.back().kilobytes / 1024;
   state.counters["rss_slope_KB_per_100_rounds"] = slopePer100Rounds(resident);
+  state.counters["heap_start_MB"] = heapAtStart / 1024;
   state.counters["heap_after_warm_up_MB"] = heap.front().kilobytes / 1024;
   state.counters["heap_end_MB"] = heap.back().kilobytes / 1024;
   state.counters["heap_slope_KB_per_100_rounds"] = slopePer100Rounds(heap);
