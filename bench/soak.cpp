@@ -39,7 +39,12 @@ double residentKilobytes() {
   return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1024;
 }
 
-double heapKilobytes() { return static_cast<double>(::mallinfo2().uordblks) / 1024; }
+// Blocks over the mmap threshold (1 MB: every big picture's pixels) are mapped apart from the arenas, and
+// mallinfo2 counts them on their own.
+double heapKilobytes() {
+  struct mallinfo2 heap = ::mallinfo2();
+  return static_cast<double>(heap.uordblks + heap.hblkhd) / 1024;
+}
 
 struct Sample {
   double round;
