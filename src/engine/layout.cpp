@@ -5,6 +5,7 @@
 #include "engine/resources.h"
 
 #include <cctype>
+#include <charconv>
 #include <optional>
 #include <set>
 
@@ -53,7 +54,10 @@ Object* objectAtPath(Object& root, const std::string& path) {
     Object* next = nullptr;
     bool numeric = std::all_of(step.begin(), step.end(), [](unsigned char c) { return std::isdigit(c); });
     if (numeric) {
-      next = at->child(std::stoul(step));
+      // An index too large for a number names no child, as any index past the last does.
+      std::size_t index = 0;
+      const bool fits = std::from_chars(step.data(), step.data() + step.size(), index).ec == std::errc();
+      next = fits ? at->child(index) : nullptr;
     } else {
       for (std::size_t i = 0; i < at->childCount() && !next; ++i)
         if (at->child(i)->name() == step) next = at->child(i);

@@ -210,6 +210,8 @@ TEST_F(LayoutTest, BrokenLayoutsNameFileObjectAndMember) {
       {R"({"name":"root","children":[{"name":"A","template":"Prefabs/Missing"}]})", {"object A", "Prefabs/Missing"}},
       {R"({"name":"root","position":[1e400,0]})", {"bad.json", "not valid JSON"}},
       {R"({"name":"root","children":[{"name":5}]})", {"bad.json", "name"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target","other":"0/99999999999999999999"}]}]})",
+       {"object A", "Target.other", "no object at \"0/99999999999999999999\""}},
   };
   for (const Case& c : cases) {
     std::string message = errorOf(c.layout);
