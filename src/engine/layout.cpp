@@ -2,6 +2,7 @@
 
 #include "engine/component.h"
 #include "engine/fields.h"
+#include "engine/json_record.h"
 #include "engine/resources.h"
 
 #include <cctype>
@@ -293,8 +294,9 @@ struct DepthGuard {
 Layout::Layout(std::string file, std::string_view text) : file_(std::move(file)) {
   nlohmann::json root;
   try {
-    root = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {  // a number beyond a double is out of range, not a parse error
+    // Refuses nesting far beyond any layout's, which the reader's recursion would pay for in stack.
+    root = parseJsonDocument(text);
+  } catch (const JsonRecordError& e) {  // a number beyond a double is out of range, not a parse error
     throw LayoutError(file_ + ": not valid JSON: " + e.what());
   }
   if (!root.is_object()) throw LayoutError(file_ + ": the root must be an object");

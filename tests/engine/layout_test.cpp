@@ -233,6 +233,19 @@ TEST_F(LayoutTest, ATemplateThatContainsItselfIsAnErrorNotARunaway) {
   }
 }
 
+// Objects within objects far beyond any layout's own depth would otherwise be read by recursion until the
+// stack runs out.
+TEST_F(LayoutTest, ALayoutNestedBeyondReasonIsAnErrorNotAStackOverflow) {
+  constexpr int kDepth = 100'000;
+  std::string text;
+  for (int i = 0; i < kDepth; ++i) text += R"({"children":[)";
+  text += "{}";
+  for (int i = 0; i < kDepth; ++i) text += "]}";
+  std::string message = errorOf(text);
+  EXPECT_NE(message.find("bad.json"), std::string::npos) << message;
+  EXPECT_NE(message.find("nested deeper"), std::string::npos) << message;
+}
+
 TEST_F(LayoutTest, NestedTemplateTakesTheOverrides) {
   TestWorld world(Layouts{{"s", R"({"name":"root","children":[
       {"template":"Prefabs/Thing","name":"mine","active":false,"position":[10,20]}]})"}},
