@@ -1,9 +1,9 @@
-// Layouts from text, read and then built among the game's own templates, resources and behaviour types: a
-// text either builds or raises a LayoutError; nothing else may escape.
+// Layouts from text, read and then built as the game builds its own: with its runtime, resources,
+// templates and behaviour types. A text either builds or raises a LayoutError; nothing else may escape.
 #include "app/behaviour_types.h"
+#include "app/game.h"
 #include "engine/layout.h"
 #include "engine/log.h"
-#include "engine/runtime.h"
 #include "scratch_folder.h"
 
 #include <cstddef>
@@ -13,19 +13,17 @@
 namespace {
 
 engine::RuntimeOptions gameOptions() {
-  engine::RuntimeOptions options;
+  app::GameOptions options;
   options.headless = true;
   options.dataDir = fuzzing::scratchFolder() / "data";
-  options.resourceRoots = {std::filesystem::path(BUBBLEQUIZ_ASSET_DIR) / "resources",
-                           std::filesystem::path(BUBBLEQUIZ_GENERATED_DIR) / "resources"};
-  options.layoutDir = std::filesystem::path(BUBBLEQUIZ_ASSET_DIR) / "layouts";
-  return options;
+  return app::runtimeOptions(options, app::readDeployment(options));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   app::registerBehaviourTypes();
+  // A reader's lines about bad input would flood the output at every run.
   engine::log().setQuiet(true);
   return 0;
 }

@@ -1,6 +1,7 @@
 // The stored settings file: whatever a device holds, the settings read (skipping lines that do not), and
 // every value the game reads from them reads leniently: the wheel's slots, the packet counts and each
 // tab's owned and worn items.
+#include "app/game.h"
 #include "content/rewards.h"
 #include "engine/log.h"
 #include "engine/settings.h"
@@ -15,7 +16,7 @@
 namespace {
 
 market::MenuModel shippedMarketCatalogue() {
-  std::ifstream in(std::string(BUBBLEQUIZ_ASSET_DIR) + "/resources/menues.json", std::ios::binary);
+  std::ifstream in(app::dataFolders().assets / "resources" / "menues.json", std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return market::parseMarketCatalogue(text.str());

@@ -1,11 +1,15 @@
-// The content server's version answer: any bytes give a version or none.
+// The servers' version answers, the content server's and the market server's: any bytes give a version
+// or none.
 #include "content/splash_screen.h"
+#include "content/update_check.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  content::SplashScreen::versionFromAnswer(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view answer(reinterpret_cast<const char*>(data), size);
+  content::SplashScreen::versionFromAnswer(answer);
+  content::newestVersionFromAnswer(answer);
   return 0;
 }
