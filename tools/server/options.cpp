@@ -147,8 +147,8 @@ Options parseOptions(const std::vector<std::string>& arguments, Options options)
       options.exportFolder = value;
     } else if (Fault* fault = faultOption(options, option, "--delay-")) {
       fault->delaySeconds = secondsValue(option, value);
-    } else if (Fault* fault = faultOption(options, option, "--fail-")) {
-      setFailure(*fault, option, value);
+    } else if (Fault* failure = faultOption(options, option, "--fail-")) {
+      setFailure(*failure, option, value);
     } else {
       throw std::invalid_argument(option + " is unknown");
     }
