@@ -8,9 +8,9 @@
 //
 // bench_soak runs 100 rounds; bench_soak --rounds=1000 runs a thousand.
 #include "app/game.h"
-#include "game_options.h"
 #include "content/game_session.h"
 #include "engine/script.h"
+#include "game_options.h"
 #include "quiz/round_controller.h"
 
 #include <benchmark/benchmark.h>

@@ -7,13 +7,13 @@
 // BUBBLEQUIZ_KILLS sets how many kills the phases share: 40 by default, so that ctest stays quick (each
 // moment still comes with each aimed write); CI asks for 300; BUBBLEQUIZ_KILLS=1000
 // build/debug/bin/kill_tests runs a thousand and prints the totals.
+#include "content/rewards.h"
+#include "content/stored_keys.h"
 #include "game_process.h"
 #include "stored_files.h"
 #include "support/run_command.h"
 #include "support/server_process.h"
 #include "support/temp_folder.h"
-#include "content/rewards.h"
-#include "content/stored_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +43,11 @@ struct Phase {
   int share;    // of every ten kills
   bool server;  // against the local server; the others run with the network off
   // Played once from a first start against the server: the folder every run starts from. None: empty.
-  std::string baselineScript;
-  std::vector<std::string> arguments;
-  std::string script;  // none: the run ends by --seconds
-  Aim write;  // the write the outcome tells about
-  std::vector<Aim> otherWrites;
+  std::string baselineScript = {};
+  std::vector<std::string> arguments = {};
+  std::string script = {};  // none: the run ends by --seconds
+  Aim write;                // the write the outcome tells about
+  std::vector<Aim> otherWrites = {};
   // Sets the values the run of this number starts from (0 is the run that is let finish).
   std::function<void(engine::Settings&, int run)> prepare;
   std::function<Outcome(const engine::Settings&, int run)> outcome;
@@ -70,12 +70,14 @@ Aim mediaDownload(const std::string& file) { return downloadOf("/mobileimages/" 
 const char* kFirstStart = "until - scene 1\nwait 1.5\ntap #canvas/8/Body/Tap\nuntil - scene 2\nquit\n";
 
 // Level 4's first quiz holds concepts that only the media server has.
-const char* kServerQuiz = "until - scene 2\nwait 1\ntap #canvas/Level4\nuntil - scene 3\nwait 9\ntap #quizButton1\n"
-                          "until - scene 4\nuntil @ResultDialog active true\nwait 0.5\nquit\n";
+const char* kServerQuiz =
+    "until - scene 2\nwait 1\ntap #canvas/Level4\nuntil - scene 3\nwait 9\ntap #quizButton1\n"
+    "until - scene 4\nuntil @ResultDialog active true\nwait 0.5\nquit\n";
 
 // The boy's first tab: item 2 costs one packet of type 1.
-const char* kPurchase = "tap #canvas/MarketButton\nwait 0.5\ntap @Market/Panel/ShowcaseScroll/Items/1/Preview\n"
-                        "wait 1.5\ntap @Market/PurchaseDialog/Yes\nwait 0.5\nquit\n";
+const char* kPurchase =
+    "tap #canvas/MarketButton\nwait 0.5\ntap @Market/Panel/ShowcaseScroll/Items/1/Preview\n"
+    "wait 1.5\ntap @Market/PurchaseDialog/Yes\nwait 0.5\nquit\n";
 
 Outcome firstOpen(const engine::Settings& settings, int) {
   bool opened = settings.getInt(keys::firstOpen, 0) != 0;
@@ -115,22 +117,47 @@ void unbought(engine::Settings& settings, int) {
 Outcome purchase(const engine::Settings& settings, int) {
   bool owned = settings.getString(keys::ownedItems(1, 1), "1") == "1,2";
   int packets = settings.getInt(keys::packetCount(1), -1);
-  if (packets != (owned ? 0 : 1)) return {owned, (owned ? "owned with " : "not owned with ") + std::to_string(packets) + " packets"};
+  if (packets != (owned ? 0 : 1))
+    return {owned, (owned ? "owned with " : "not owned with ") + std::to_string(packets) + " packets"};
   return {owned, ""};
 }
 
 const std::vector<Phase>& phases() {
   static const std::vector<Phase> all = {
-      {"FirstStart", 4, true, "", {}, kFirstStart, writeOf(keys::firstOpen),
-       {writeOf(keys::contentVersion), downloadOf("/ListLanguages", "categories_2.txt")}, [](engine::Settings&, int) {},
-       firstOpen},
-      {"QuizRound", 1, true, kFirstStart, {"--autoplay", "R"}, kServerQuiz, writeOf(keys::wheelSlot(0, 9)),
-       {mediaDownload("kangaroo.png"), mediaDownload("tr_kangaroo.ogg"), mediaDownload("owl.png"),
-        mediaDownload("tr_owl.ogg")},
-       [](engine::Settings&, int) {}, roundSlot},
-      {"PacketGrant", 3, false, "", {"--scene", "3", "--seconds", "4"}, "", writeOf(keys::packetCount(2)), {},
-       fullColumn, grant},
-      {"Purchase", 2, false, "", {"--scene", "2"}, kPurchase, writeOf(keys::ownedItems(1, 1)), {}, unbought, purchase},
+      {.name = "FirstStart",
+       .share = 4,
+       .server = true,
+       .script = kFirstStart,
+       .write = writeOf(keys::firstOpen),
+       .otherWrites = {writeOf(keys::contentVersion), downloadOf("/ListLanguages", "categories_2.txt")},
+       .prepare = [](engine::Settings&, int) {},
+       .outcome = firstOpen},
+      {.name = "QuizRound",
+       .share = 1,
+       .server = true,
+       .baselineScript = kFirstStart,
+       .arguments = {"--autoplay", "R"},
+       .script = kServerQuiz,
+       .write = writeOf(keys::wheelSlot(0, 9)),
+       .otherWrites = {mediaDownload("kangaroo.png"), mediaDownload("tr_kangaroo.ogg"), mediaDownload("owl.png"),
+                       mediaDownload("tr_owl.ogg")},
+       .prepare = [](engine::Settings&, int) {},
+       .outcome = roundSlot},
+      {.name = "PacketGrant",
+       .share = 3,
+       .server = false,
+       .arguments = {"--scene", "3", "--seconds", "4"},
+       .write = writeOf(keys::packetCount(2)),
+       .prepare = fullColumn,
+       .outcome = grant},
+      {.name = "Purchase",
+       .share = 2,
+       .server = false,
+       .arguments = {"--scene", "2"},
+       .script = kPurchase,
+       .write = writeOf(keys::ownedItems(1, 1)),
+       .prepare = unbought,
+       .outcome = purchase},
   };
   return all;
 }
@@ -164,11 +191,11 @@ struct Tally {
   std::string report() const {
     std::string text = std::to_string(allKills()) + " kills (";
     for (int m = 0; m < kMoments; ++m) text += (m ? ", " : "") + std::to_string(kills[m]) + " " + kMomentNames[m];
-    return text + "; " + std::to_string(endedFirst) + " runs ended before their kill), the write of the phase landed in " +
-           std::to_string(landed) + "; torn files " + std::to_string(tornFiles) + ", broken values " +
-           std::to_string(brokenValues) + ", next starts without a menu " + std::to_string(menusMissed) +
-           "; temporaries left by kills " + std::to_string(temporariesLeft) + ", still there after the next start " +
-           std::to_string(temporariesKept);
+    return text + "; " + std::to_string(endedFirst) +
+           " runs ended before their kill), the write of the phase landed in " + std::to_string(landed) +
+           "; torn files " + std::to_string(tornFiles) + ", broken values " + std::to_string(brokenValues) +
+           ", next starts without a menu " + std::to_string(menusMissed) + "; temporaries left by kills " +
+           std::to_string(temporariesLeft) + ", still there after the next start " + std::to_string(temporariesKept);
   }
 };
 
@@ -269,8 +296,8 @@ class Kills : public ::testing::TestWithParam<Phase> {
     bool languageChosen = settings.getInt(keys::firstOpen, 0) != 0 && settings.hasKey(keys::selectedLanguage);
     fs::path script = dir_ / (languageChosen ? "level.script" : "language.script");
     std::ofstream(script) << "until - scene " << (languageChosen ? 2 : 1) << "\nquit\n";
-    auto run = testsupport::runProgram("bubblequiz",
-                                       "--headless --network off --data-dir " + data_.string() + " --script " + script.string());
+    auto run = testsupport::runProgram(
+        "bubblequiz", "--headless --network off --data-dir " + data_.string() + " --script " + script.string());
     return run.code == 0;
   }
 
