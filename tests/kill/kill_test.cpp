@@ -312,7 +312,7 @@ TEST_P(Kills, StoredFilesStayWholeAndTheNextStartReachesAMenu) {
   aims.push_back(phase.write);
   // The run that is let finish: its write lands, each aimed write shows in its trace and lands through a
   // temporary, and how long it takes here (a sanitizer build is slower) is the span the random kills
-  // fall in.
+  // fall in, at first.
   prepare(0);
   GameProcess whole(runArguments(), watched());
   ASSERT_TRUE(whole.started());
@@ -364,6 +364,9 @@ TEST_P(Kills, StoredFilesStayWholeAndTheNextStartReachesAMenu) {
       EXPECT_EQ(killed.signal, 0) << "the game died of signal " << killed.signal;
       EXPECT_EQ(killed.exitCode, 0) << "the game failed by itself";
       ++tally.endedFirst;
+      // Runs grow quicker when the machine grows quieter than it was for the whole run: the random kills
+      // keep to the quickest run seen, so that they still fall within the runs.
+      span = std::min(span, Clock::now() - game.began());
     }
 
     tally.tornFiles += checkStoredFiles("after the kill");
