@@ -3,6 +3,7 @@
 #include "app/behaviour_types.h"
 #include "app/deployment.h"
 #include "content/game_session.h"
+#include "content/parents_settings.h"
 #include "content/rewards.h"
 #include "content/stored_keys.h"
 #include "content/scenes.h"
@@ -113,6 +114,7 @@ std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   content::GameSession& game = *session;
   runtime->addService(std::move(session));
   engine::installPlatform(*runtime);
+  content::tieMixVolumesToSettings(*runtime);
   checkAllLayouts(*runtime);
   checkShippedCatalogues();
   if (!options.autoplay.empty()) runtime->addSystem(std::make_unique<quiz::Autoplay>(options.autoplay));
