@@ -5,6 +5,7 @@
 #include "quiz_run.h"
 
 #include "engine/animator.h"
+#include "engine/files.h"
 #include "engine/log.h"
 
 namespace quiztest {
@@ -35,6 +36,7 @@ TEST(QuizDownload, TheQuestionWaitsForAServerPictureWhileFramesGoOn) {
   run.tapBubble(bubble);
   run.runFor(3.6);
   EXPECT_EQ(run.round().rightAnswers(), 1);
+  engine::Files::waitForWrites(run.data() / "media" / "fox_server.png");
   EXPECT_TRUE(fs::exists(run.data() / "media" / "fox_server.png"));
 }
 
