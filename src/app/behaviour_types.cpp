@@ -14,6 +14,7 @@
 #include "market/reward_wheel.h"
 #include "market/tab_bar.h"
 #include "menus/level_screen.h"
+#include "menus/parents_corner.h"
 #include "quiz/bounce_floor.h"
 #include "quiz/result_dialog.h"
 #include "quiz/round_controller.h"
@@ -32,6 +33,9 @@ void registerBehaviourTypes() {
   types.add<menus::LanguageScreen>("LanguageScreen");
   types.add<menus::LevelScreen>("LevelScreen");
   types.add<menus::CategoryScreen>("CategoryScreen");
+  types.add<menus::ParentsCornerButton>("ParentsCornerButton");
+  types.add<menus::ParentsCorner>("ParentsCorner");
+  types.add<menus::ParentsProgressRow>("ParentsProgressRow");
   types.add<quiz::RoundController>("RoundController");
   types.add<quiz::BounceFloor>("BounceFloor");
   types.add<quiz::ResultDialog>("ResultDialog");

@@ -7,6 +7,15 @@
 
 namespace content {
 
+const std::array<engine::Color, kWheelColumns>& columnColours() {
+  static const std::array<engine::Color, kWheelColumns> colours = {
+      engine::Color{0.78039217f, 0.74509805f, 0.15686275f, 1}, engine::Color{0.18431373f, 0.61960787f, 0.105882354f, 1},
+      engine::Color{0.7411765f, 0, 0.4392157f, 1}};
+  return colours;
+}
+
+engine::Color unearnedColour() { return {0.5803922f, 0.5803922f, 0.5803922f, 1}; }
+
 std::array<int, 4> columnSlots(int column) {
   return {column, column + kWheelColumns, column + 2 * kWheelColumns, column + 3 * kWheelColumns};
 }

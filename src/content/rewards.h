@@ -4,6 +4,7 @@
 // be reads as nothing earned, or as a count within bounds, with one line in the log.
 #pragma once
 
+#include "engine/math.h"
 #include "engine/settings.h"
 
 #include <array>
@@ -17,6 +18,10 @@ inline constexpr int kMostPackets = 1'000'000;
 // The wardrobe's tabs (1 to 5) and the avatars (0 the girl, 1 the boy).
 inline constexpr int kWardrobeTabs = 5;
 inline constexpr int kAvatars = 2;
+
+// The colour of an earned slot of each column (its packet's), and of an unearned one, wherever slots show.
+const std::array<engine::Color, kWheelColumns>& columnColours();
+engine::Color unearnedColour();
 
 // The slot a perfect round of this quiz earns.
 inline int wheelSlotOf(int level, int quizIndex) { return (level - 1) * kWheelColumns + quizIndex; }
