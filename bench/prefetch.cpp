@@ -6,6 +6,7 @@
 // the frames the fetch took and the files it fetched.
 #include "app/game.h"
 #include "content/media_prefetch.h"
+#include "engine/files.h"
 #include "game_options.h"
 
 #include <benchmark/benchmark.h>
@@ -41,7 +42,7 @@ fs::path localMediaServer() {
 }
 
 struct Figures {
-  std::vector<double> frames;  // seconds, by frame after the first
+  std::vector<double> frames;  // seconds, by frame
   long long framesFetching = 0;
   int files = 0;
 };
@@ -57,7 +58,6 @@ Figures levelScreen(bool online, const fs::path& server) {
   auto runtime = app::startGame(options);
   auto& prefetch = *runtime->system<content::MediaPrefetch>();
   Figures figures;
-  runtime->runFrame();  // the first frame makes the screen: not the fetch's
   while (runtime->clock().time() < kSeconds) {
     double began = mainThreadSeconds();
     runtime->runFrame();
@@ -65,6 +65,7 @@ Figures levelScreen(bool online, const fs::path& server) {
     figures.frames.push_back(mainThreadSeconds() - began);
   }
   fs::path media = *options.dataDir / "media";
+  for (const auto& file : fs::directory_iterator(server)) engine::Files::waitForWrites(media / file.path().filename());
   if (fs::exists(media)) figures.files = static_cast<int>(std::distance(fs::directory_iterator(media), fs::directory_iterator()));
   return figures;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 namespace content {
 namespace {
@@ -17,7 +18,8 @@ bool shipped(const NamedMedia& media) {
                        : resources.find(media.resource, {".ogg", ".wav"}).has_value();
 }
 
-// Already in the media folder, or never to be fetched: the content checker reports such names.
+// Shipped, already in the media folder (a screen may have fetched it since it was queued), or never to be
+// fetched: the content checker reports such names.
 bool nothingToFetch(const NamedMedia& media) {
   return !isCacheableName(media.fileName) || engine::Files::exists(cachePath(media.fileName)) || shipped(media);
 }
@@ -50,29 +52,23 @@ void MediaPrefetch::advance(engine::Object&, double) {
 }
 
 void MediaPrefetch::queueMediaOf(const Languages& languages, int firstLanguage) {
+  std::vector<NamedMedia> named = namedMedia(languages);
+  auto first = [firstLanguage](const NamedMedia& media) { return static_cast<int>(media.language) == firstLanguage; };
+  // The chosen language's pictures, then every other picture, then the sounds, the chosen language's first.
+  std::stable_sort(named.begin(), named.end(), [&](const NamedMedia& a, const NamedMedia& b) {
+    return std::make_tuple(!a.picture, !first(a)) < std::make_tuple(!b.picture, !first(b));
+  });
   queue_.clear();
-  std::vector<std::size_t> order(languages.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return static_cast<int>(i) == firstLanguage; });
   std::set<std::string> queued;
-  std::deque<NamedMedia> sounds;
-  for (std::size_t i : order) {
-    std::deque<NamedMedia> pictures;
-    for (NamedMedia& media : namedMedia({languages[i]})) {
-      if (nothingToFetch(media) || !queued.insert(media.fileName).second) continue;
-      (media.picture ? pictures : sounds).push_back(std::move(media));
-    }
-    queue_.insert(queue_.end(), pictures.begin(), pictures.end());
-  }
-  queue_.insert(queue_.end(), sounds.begin(), sounds.end());
+  for (NamedMedia& media : named)
+    if (queued.insert(media.fileName).second) queue_.push_back(std::move(media));
 }
 
 void MediaPrefetch::startFetches() {
-  while (fetching_.size() < kAtOnce && !queue_.empty()) {
+  for (std::size_t looked = 0; looked < kLooksAFrame && fetching_.size() < kAtOnce && !queue_.empty(); ++looked) {
     NamedMedia next = std::move(queue_.front());
     queue_.pop_front();
-    // A screen may have fetched it since it was queued.
-    if (engine::Files::exists(cachePath(next.fileName))) continue;
+    if (nothingToFetch(next)) continue;
     Fetch& fetch = fetching_.emplace_back(Fetch{{}, fetchIntoCache(std::move(next))});
     fetch.state.clock = &engine::runtime().clock();
     fetch.sequence.begin(fetch.state);

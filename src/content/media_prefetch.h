@@ -22,10 +22,13 @@ class MediaPrefetch : public engine::System {
  public:
   // Enough to keep a slow server busy, few enough to leave the screens' own requests room.
   static constexpr std::size_t kAtOnce = 2;
+  // Most of what a catalogue names is shipped or cached already; finding that out costs a few file system
+  // lookups per entry, so a frame looks at this many entries at most.
+  static constexpr std::size_t kLooksAFrame = 24;
 
   void advance(engine::Object& scene, double dt) override;
 
-  // Files still to fetch or being fetched.
+  // Entries still to look at, and files being fetched.
   std::size_t waiting() const { return queue_.size() + fetching_.size(); }
 
  private:
