@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -35,6 +36,16 @@ std::set<std::string> unshippedFiles(engine::Runtime& runtime, const content::La
     if (!shipped) files.insert(m.fileName);
   }
   return files;
+}
+
+// The media requests of the run, in the order they were made.
+std::vector<std::string> mediaRequests(const GameRun& game) {
+  std::vector<std::string> urls;
+  std::istringstream lines(game.trace());
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("\"event\":\"request\"") != std::string::npos && line.find("/mobileimages/") != std::string::npos)
+      urls.push_back(nlohmann::json::parse(line)["url"]);
+  return urls;
 }
 
 content::MediaPrefetch& prefetch(GameRun& game) { return *game.runtime().system<content::MediaPrefetch>(); }
@@ -66,6 +77,13 @@ TEST(MediaPrefetch, OneOnlineStartFillsTheCacheAndTheNextStartOfflineNeedsNothin
       EXPECT_EQ(online.requestsTo("/mobileimages/" + file), 1) << file << " is fetched once";
     }
     EXPECT_EQ(online.requestsTo("/mobileimages/"), static_cast<int>(expected.size())) << "nothing shipped is fetched";
+    // Pictures are asked for before sounds; two run at once, so the last picture may end after a sound.
+    auto isPicture = [](const std::string& name) { return name.ends_with(".png"); };
+    auto pictures = static_cast<std::size_t>(std::count_if(expected.begin(), expected.end(), isPicture));
+    std::vector<std::string> order = mediaRequests(online);
+    ASSERT_GE(order.size(), pictures);
+    for (std::size_t i = 0; i + content::MediaPrefetch::kAtOnce <= pictures; ++i)
+      EXPECT_TRUE(isPicture(order[i])) << i << ": " << order[i];
     online.runSplash();
     // The child chose the first language, so the next start opens the level screen.
     engine::Settings& settings = online.runtime().settings();
