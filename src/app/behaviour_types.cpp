@@ -15,6 +15,7 @@
 #include "market/tab_bar.h"
 #include "menus/level_screen.h"
 #include "menus/parents_corner.h"
+#include "menus/update_dialog.h"
 #include "quiz/bounce_floor.h"
 #include "quiz/result_dialog.h"
 #include "quiz/round_controller.h"
@@ -32,6 +33,7 @@ void registerBehaviourTypes() {
   types.add<shared::ExitDialog>("ExitDialog");
   types.add<menus::LanguageScreen>("LanguageScreen");
   types.add<menus::LevelScreen>("LevelScreen");
+  types.add<menus::UpdateDialog>("UpdateDialog");
   types.add<menus::CategoryScreen>("CategoryScreen");
   types.add<menus::ParentsCornerButton>("ParentsCornerButton");
   types.add<menus::ParentsCorner>("ParentsCorner");

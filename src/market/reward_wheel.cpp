@@ -24,7 +24,7 @@ void RewardWheel::describe(engine::Members& m) {
   m.required("packet", packet);
   m.required("backdrop", backdrop);
   m.required("spinTemplate", spinTemplate);
-  m.operation("click", this, &RewardWheel::click);
+  m.operation("toggleSize", this, &RewardWheel::toggleSize);
   m.operation("refresh", this, &RewardWheel::refresh);
 }
 
@@ -131,7 +131,7 @@ void RewardWheel::grant() {
   }
 }
 
-void RewardWheel::click() {
+void RewardWheel::toggleSize() {
   if (isSpin() || content::session().rewardButtonsLocked) return;
   enlarged_ = !enlarged_;
   engine::setActive(backdrop, enlarged_);
