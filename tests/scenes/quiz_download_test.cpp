@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, MissingOffline,
                          ::testing::Values(MissingCase{"kangaroo", 4, 0, "kangaroo", "Kanguru", 9},
                                            // named in the guitar's crossWith, so the guitar's slate goes without it
                                            MissingCase{"accordion", 4, 1, "accordion", "Akordeon", 8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(QuizDownload, ARoundWhosePicturesAreAllMissingEndsAtOnceAndEarnsNothing) {
   Category c = category(2, 2);
