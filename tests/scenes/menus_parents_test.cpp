@@ -250,10 +250,13 @@ TEST(ParentsCorner, EveryLanguageShowsItInItsOwnWords) {
     run.hold(3.1);
     ASSERT_TRUE(run.corner());
     run.frames(2);
+    EXPECT_NE(run.label(kCorner + "/Panel/Gate/Title"), "") << language;
+    std::string title = run.label(kCorner + "/Panel/Title");
     run.screenshot("parents_gate_" + std::to_string(language));
     run.openSettings();
-    titles.insert(run.label(kSettings + "/Title"));
-    for (const char* path : {"/Title", "/Music/Title", "/Sound/Title", "/WordAgain/Title", "/Language/Title",
+    EXPECT_EQ(run.label(kCorner + "/Panel/Title"), title) << "the gate and the settings share the title";
+    titles.insert(title);
+    for (const char* path : {"/Music/Title", "/Sound/Title", "/WordAgain/Title", "/Language/Title",
                              "/ProgressTitle", "/Reset/Title"})
       EXPECT_NE(run.label(kSettings + path), "") << language << path;
     run.runFor(0.3);  // the flags
