@@ -245,7 +245,8 @@ TEST(ParentsCorner, EveryLanguageShowsItInItsOwnWords) {
   }
   std::set<std::string> titles;
   for (int language = 0; language < 5; ++language) {
-    stored.setInt(content::keys::selectedLanguage, language);
+    // Each start has settings of its own, read from the kept data folder.
+    run.runtime().settings().setInt(content::keys::selectedLanguage, language);
     run.openLevelScreen();
     run.hold(3.1);
     ASSERT_TRUE(run.corner());
