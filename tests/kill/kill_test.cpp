@@ -247,6 +247,9 @@ class Kills : public ::testing::TestWithParam<Phase> {
       std::ofstream(dir_ / "baseline.script") << phase.baselineScript;
       GameProcess baseline(arguments(start_, {}, dir_ / "baseline.script"), {});
       ASSERT_EQ(baseline.finish(Clock::now() + std::chrono::minutes(2)).exitCode, 0) << "the baseline run";
+      // The background fetch of the first start may have cached some media already: every run fetches
+      // them again, so that their downloads fall within it.
+      fs::remove_all(start_ / "media");
     }
   }
 
