@@ -1,6 +1,11 @@
 # One place for warning flags: every target of ours links this.
 add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE -Wall -Wextra)
+if(EMSCRIPTEN)
+  # Emscripten's C++ library has coroutines only as <experimental/coroutine> (engine/coroutine.h), which its
+  # compiler calls deprecated.
+  target_compile_options(project_warnings INTERFACE -Wno-deprecated-experimental-coroutine)
+endif()
 if(BUBBLEQUIZ_WARNINGS_AS_ERRORS)
   target_compile_options(project_warnings INTERFACE -Werror)
 endif()

@@ -71,6 +71,7 @@ const char* const usage =
     "  --catalogue FILE          catalogue document whose languages are served\n"
     "  --media-dir DIR           folder of the media files\n"
     "  --market-version X        newest published internal version (default 1)\n"
+    "  --web-root DIR            also serve the files of DIR (the web build's bin folder) at /\n"
     "  --delay-KIND SECONDS      wait before answering requests of KIND\n"
     "  --fail-KIND STATUS|drop   answer KIND with STATUS, or close without an answer\n"
     "  KIND is version, languages, media or market. The chosen address is the first line of output.\n";
@@ -101,6 +102,8 @@ Options parseOptions(const std::vector<std::string>& arguments, Options options)
       options.mediaDir = value;
     } else if (option == "--market-version") {
       options.marketVersion = value;
+    } else if (option == "--web-root") {
+      options.webRoot = value;
     } else if (Fault* fault = faultOption(options, option, "--delay-")) {
       fault->delaySeconds = secondsValue(option, value);
     } else if (Fault* fault = faultOption(options, option, "--fail-")) {
