@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds one preset (debug, asan-ubsan or release): bash scripts/build.sh PRESET
+# Configures and builds one preset (debug, asan-ubsan, release or web): bash scripts/build.sh PRESET
+# The web preset packs the release build's generated assets and links libraries built for the browser, so
+# it builds those first (after bash scripts/setup.sh web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-debug}
+if [ "$preset" = web ]; then
+  bash scripts/build.sh release
+  bash scripts/web-deps.sh
+fi
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The web version: installs what is missing, builds it and serves it beside the local content, media and
+# market server, at http://127.0.0.1:8765/ (the address the shipped deployment settings name).
+#   bash scripts/web.sh        build and serve until Ctrl-C
+#   bash scripts/web.sh test   build and run the browser tests in Debian's Chromium (what CI runs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh web
+bash scripts/build.sh web
+
+if [ "${1:-}" = test ]; then
+  # playwright-core from npm (it drives Debian's Chromium; it downloads no browser), kept under build/.
+  tests=build/web-tests
+  mkdir -p "$tests"
+  if ! cmp -s tests/web/package-lock.json "$tests/package-lock.json" || [ ! -d "$tests/node_modules" ]; then
+    cp tests/web/package.json tests/web/package-lock.json "$tests/"
+    (cd "$tests" && npm ci --no-audit --no-fund)
+  fi
+  NODE_PATH=$PWD/$tests/node_modules exec node --test --test-concurrency=1 tests/web/
+fi
+
+echo "web: http://127.0.0.1:8765/"
+exec build/release/bin/bubblequiz-server --port 8765 --web-root build/web/bin
