@@ -255,6 +255,9 @@ bool Files::writesLanded(const fs::path& path) {
 #endif
 
 fs::path defaultPersistentDataPath(const std::string& appName) {
+#ifdef __EMSCRIPTEN__
+  return fs::path(kBrowserStorageRoot) / appName;
+#else
   // XDG asks that a relative value be ignored.
   const char* dataHome = std::getenv("XDG_DATA_HOME");
   if (dataHome && dataHome[0] == '/') return fs::path(dataHome) / appName;
@@ -264,6 +267,7 @@ fs::path defaultPersistentDataPath(const std::string& appName) {
     home = user ? user->pw_dir : ".";
   }
   return fs::path(home) / ".local" / "share" / appName;
+#endif
 }
 
 }  // namespace engine

@@ -46,7 +46,7 @@ class Files {
   std::filesystem::path persistentDataPath_;
 };
 
-// $XDG_DATA_HOME/APP, else ~/.local/share/APP.
+// $XDG_DATA_HOME/APP, else ~/.local/share/APP; in a browser, APP in the folder kept in IndexedDB.
 std::filesystem::path defaultPersistentDataPath(const std::string& appName);
 
 }  // namespace engine
