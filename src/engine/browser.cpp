@@ -18,7 +18,19 @@ namespace {
 std::unique_ptr<Runtime> pageRuntime;
 
 void runPageFrame() {
-  if (!pageRuntime->runFrame()) emscripten_cancel_main_loop();
+  const double began = emscripten_get_now();
+  const bool goOn = pageRuntime->runFrame();
+  // For measuring the page: when the first frame was drawn (a performance mark), and how long the last
+  // minute's frames took the game.
+  EM_ASM(
+      {
+        const times = Module.frameMilliseconds || (Module.frameMilliseconds = []);
+        if (times.length == 0) performance.mark("first-frame");
+        times.push($0);
+        if (times.length > 3600) times.shift();
+      },
+      emscripten_get_now() - began);
+  if (!goOn) emscripten_cancel_main_loop();
 }
 
 // The page keeps one history entry of its own above where it was opened: the back gesture takes the page
