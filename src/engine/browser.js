@@ -13,6 +13,15 @@ Module.preRun = [].concat(Module.preRun || [], function () {
   });
 });
 
+// Browsers let a page make sound only from a tap (its end, on a phone), a click or a key. Emscripten's own
+// resume listens to the start of a touch, which phones do not count: the sound is resumed on each of those.
+['pointerup', 'touchend', 'mousedown', 'keydown'].forEach(function (name) {
+  document.addEventListener(name, function () {
+    var context = Module.SDL2 && Module.SDL2.audioContext;
+    if (context && context.state === 'suspended') context.resume();
+  }, true);
+});
+
 // What a test of the page may ask (the engine's script selectors and properties), and where on the page an
 // object of the canvas is: window.engineTestHook.
 window.engineTestHook = {

@@ -52,6 +52,17 @@ async function launchBrowser() {
 // A fresh browser profile (its own IndexedDB) with a phone-shaped page; `touch` makes taps touches.
 async function newGamePage(browser, { touch = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 450, height: 720 }, hasTouch: touch });
+  // Headless Chromium lets any page make sound at once; a child's browser holds it back until a tap, and
+  // so does this page's.
+  await context.addInitScript(() => {
+    const BrowserAudioContext = window.AudioContext;
+    window.AudioContext = class extends BrowserAudioContext {
+      constructor(...options) {
+        super(...options);
+        this.suspend();
+      }
+    };
+  });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
