@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game, its tools and its tests need. Safe to run again: it only calls
 # apt-get when something is missing.
-#   bash scripts/setup.sh       the desktop game, its tools and tests
-#   bash scripts/setup.sh web   also the web build's compiler, the source packages of the libraries it
-#                               compiles for the browser, and the browser its tests drive
+#   bash scripts/setup.sh        the desktop game, its tools and tests
+#   bash scripts/setup.sh web    also the web build's compiler, the source packages of the libraries it
+#                                compiles for the browser, and the browser its tests drive
+#   bash scripts/setup.sh fuzz   also clang and its libFuzzer, for the fuzz targets (scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -13,12 +14,16 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comfortaa fonts-noto-color-emoji espeak-ng sox libsox-fmt-all
   xvfb xauth
+  desktop-file-utils appstream dpkg-dev file
 )
 web=false
-if [ "${1:-}" = web ]; then
-  web=true
-  packages+=(emscripten node-acorn dpkg-dev chromium nodejs npm)
-fi
+case "${1:-}" in
+  web)
+    web=true
+    packages+=(emscripten node-acorn chromium nodejs npm)
+    ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
+esac
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

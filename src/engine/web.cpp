@@ -41,7 +41,11 @@ std::string seconds(double value) {
 }  // namespace
 
 WebRequest::~WebRequest() {
-  if (web_) web_->detach(*this);
+  if (!web_) return;
+  // The caller stopped waiting (its screen went, or it had waited long enough): without this line a server
+  // that never answers would leave no trace in the log.
+  log().warn("request " + url_ + " given up unfinished after " + std::to_string(body_.size()) + " bytes");
+  web_->detach(*this);
 }
 
 Web::Web(WebSettings settings) : settings_(settings) { openTransport(); }

@@ -95,6 +95,12 @@ TEST_F(ScriptTest, FailuresSayWhatWasExpectedAndFoundAndStopTheRun) {
   EXPECT_EQ(world.scene().child(0)->child(1)->get<Counter>()->taps, 0);
 }
 
+// Numbers too small for a double read as nothing: the run waits no time, drags no distance.
+TEST_F(ScriptTest, NumbersBelowADoublesReachReadAsZero) {
+  Outcome o = run("wait 1e-400\nexpect - time 0\ndrag #canvas/1 1e-400 0\n");
+  EXPECT_EQ(o.code, 0) << o.err;
+}
+
 TEST_F(ScriptTest, QuitEndsTheRunThere) {
   Outcome o = run("quit\nexpect #canvas name nonsense\n");
   EXPECT_EQ(o.code, 0);
@@ -106,6 +112,9 @@ TEST_F(ScriptTest, MalformedLinesAreErrorsNamingTheLine) {
       {"wait\n", "t.script:1"},
       {"wait soon\n", "t.script:1"},
       {"frames -2\n", "t.script:1"},
+      {"frames 99999999999999999999\n", "t.script:1"},
+      {"frames 1e3\n", "t.script:1"},
+      {"drag #canvas/1 1e39 0\n", "t.script:1"},
       {"\n\nexpect #canvas name\n", "t.script:3"},
       {"tap a b\n", "t.script:1"},
   };
@@ -189,12 +198,24 @@ TEST_F(DragTest, ADragScrollsTheViewAndClicksNothing) {
   EXPECT_EQ(content().child(0)->get<Counter>()->taps, 0);
 }
 
-TEST_F(DragTest, ASmallMoveIsStillATap) {
-  world.frames(1);
-  float before = content().canvasPosition().y;
-  ASSERT_EQ(run("drag View/Content/0 0 10\n"), 0);
-  EXPECT_FLOAT_EQ(content().canvasPosition().y, before);
-  EXPECT_EQ(content().child(0)->get<Counter>()->taps, 1);
+// A child's tap wobbles: up to 24 units it is still a tap, beyond them a drag.
+TEST_F(DragTest, AMoveUpTo24UnitsIsStillATapAndOneBeyondIsADrag) {
+  struct Case {
+    const char* move;
+    bool tap;
+  };
+  for (const Case& c : {Case{"0 10", true}, Case{"0 23", true}, Case{"16 17", true}, Case{"0 25", false},
+                        Case{"18 18", false}}) {
+    SCOPED_TRACE(c.move);
+    world.frames(1);
+    engine::Object& knob = *content().child(0);
+    int taps = knob.get<Counter>()->taps;
+    float before = content().canvasPosition().y;
+    ASSERT_EQ(run(std::string("drag View/Content/0 ") + c.move + "\n"), 0);
+    EXPECT_EQ(knob.get<Counter>()->taps, taps + (c.tap ? 1 : 0));
+    EXPECT_EQ(content().canvasPosition().y != before, !c.tap);
+    content().setCanvasPosition({content().canvasPosition().x, before});
+  }
 }
 
 }  // namespace

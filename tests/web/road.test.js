@@ -42,18 +42,19 @@ async function bubbleShowing(page, picture) {
 }
 
 // Answers the question on the screen right: taps the bubble with the word's picture until the score moves.
-// The word is read again each time, since the next question's word follows the last answer by a while.
+// The word is read again each time, since the next question's word follows the last answer by a while (and
+// the first one the round's start): until it comes the label is empty.
 async function answerRight(game, languageIndex, level, quiz) {
   const { page } = game;
   const score = await web.property(page, '#scoreText', 'text');
   const deadline = Date.now() + 30000;
   while ((await web.property(page, '#scoreText', 'text')) === score) {
-    const picture = pictureOfWord(languageIndex, level, quiz, await web.property(page, '#conceptWord', 'text'));
+    const word = await web.property(page, '#conceptWord', 'text');
     if (Date.now() >= deadline) {
       await web.screenshot(page, 'road-stuck');
-      assert.fail(`no bubble showing "${picture}" could be popped`);
+      assert.fail(`no bubble showing the word "${word}" could be popped`);
     }
-    const target = await bubbleShowing(page, picture);
+    const target = word && (await bubbleShowing(page, pictureOfWord(languageIndex, level, quiz, word)));
     if (target) await web.tap(game, target);
     await page.waitForTimeout(150);
   }
