@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tools and its tests need. Safe to run again: it only calls
-# apt-get when something is missing.
-#   bash scripts/setup.sh        the desktop game, its tools and tests
-#   bash scripts/setup.sh web    also the web build's compiler, the source packages of the libraries it
-#                                compiles for the browser, and the browser its tests drive
-#   bash scripts/setup.sh fuzz   also clang and its libFuzzer, for the fuzz targets (scripts/fuzz.sh)
+# Installs the Debian packages the game, its tools and its tests need, and those of a preset that needs more:
+# bash scripts/setup.sh [PRESET]. Safe to run again: it only calls apt-get when something is missing.
+#   clang, fuzz   clang (and its libFuzzer, for the fuzz targets of scripts/fuzz.sh)
+#   web           the web build's compiler, the source packages of the libraries it compiles for the
+#                 browser, and the browser its tests drive
 set -euo pipefail
 
 packages=(
@@ -18,11 +17,11 @@ packages=(
 )
 web=false
 case "${1:-}" in
+  clang | fuzz) packages+=(clang libclang-rt-14-dev) ;;
   web)
     web=true
     packages+=(emscripten node-acorn chromium nodejs npm)
     ;;
-  fuzz) packages+=(clang libclang-rt-14-dev) ;;
 esac
 
 sudo_cmd=()
