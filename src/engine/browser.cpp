@@ -17,19 +17,27 @@ namespace {
 
 std::unique_ptr<Runtime> pageRuntime;
 
-void runPageFrame() {
-  const double began = emscripten_get_now();
-  const bool goOn = pageRuntime->runFrame();
-  // For measuring the page: when the first frame was drawn (a performance mark), and how long the last
-  // minute's frames took the game.
+// For measuring the page: a performance mark when the first frame was drawn, and how long the game took
+// over each of the last minute's frames (Module.frameMilliseconds, which a measurement may empty).
+void noteFrameTime(double milliseconds) {
+  static bool firstDrawn = false;
+  if (!firstDrawn) {
+    EM_ASM({ performance.mark("first-frame"); });
+    firstDrawn = true;
+  }
   EM_ASM(
       {
         const times = Module.frameMilliseconds || (Module.frameMilliseconds = []);
-        if (times.length == 0) performance.mark("first-frame");
         times.push($0);
         if (times.length > 3600) times.shift();
       },
-      emscripten_get_now() - began);
+      milliseconds);
+}
+
+void runPageFrame() {
+  const double began = emscripten_get_now();
+  const bool goOn = pageRuntime->runFrame();
+  noteFrameTime(emscripten_get_now() - began);
   if (!goOn) emscripten_cancel_main_loop();
 }
 
