@@ -21,45 +21,6 @@ after(async () => {
   await server?.stop();
 });
 
-// The picture (its file's base name) of the concept whose word the round shows, in the chosen quiz.
-function pictureOfWord(languageIndex, level, quiz, word) {
-  const concepts = web.catalogue.languages[languageIndex].levels[level - 1].mainCategories[quiz].subCategories;
-  const concept = concepts.find((c) => c.name === word);
-  assert.ok(concept, `the quiz has no concept "${word}"`);
-  return concept.imageFileName.split('.')[0];
-}
-
-// The tap target of an answer bubble that shows the picture and stands on the screen, or null.
-async function bubbleShowing(page, picture) {
-  const count = Number(await web.property(page, '#canvas/Bubbles', 'child-count'));
-  for (let i = 0; i < count; ++i) {
-    const bubble = `#canvas/Bubbles/${i}`;
-    if ((await web.property(page, `${bubble}/Body/Picture`, 'picture')) !== picture) continue;
-    const [, y] = (await web.property(page, `${bubble}/Body/Tap`, 'middle')).split(',').map(Number);
-    if (Math.abs(y) < 800) return `${bubble}/Body/Tap`;
-  }
-  return null;
-}
-
-// Answers the question on the screen right: taps the bubble with the word's picture until the score moves.
-// The word is read again each time, since the next question's word follows the last answer by a while (and
-// the first one the round's start): until it comes the label is empty.
-async function answerRight(game, languageIndex, level, quiz) {
-  const { page } = game;
-  const score = await web.property(page, '#scoreText', 'text');
-  const deadline = Date.now() + 30000;
-  while ((await web.property(page, '#scoreText', 'text')) === score) {
-    const word = await web.property(page, '#conceptWord', 'text');
-    if (Date.now() >= deadline) {
-      await web.screenshot(page, 'road-stuck');
-      assert.fail(`no bubble showing the word "${word}" could be popped`);
-    }
-    const target = word && (await bubbleShowing(page, pictureOfWord(languageIndex, level, quiz, word)));
-    if (target) await web.tap(game, target);
-    await page.waitForTimeout(150);
-  }
-}
-
 test('a first start leads by taps through a language, a level and a quiz to a perfect round, whose wheel slot is stored', async () => {
   const game = await web.newGamePage(browser);
   const { page } = game;
@@ -88,7 +49,7 @@ test('a first start leads by taps through a language, a level and a quiz to a pe
 
   const concepts = web.catalogue.languages[1].levels[0].mainCategories[0].subCategories.length;
   for (let question = 1; question <= concepts; ++question) {
-    await answerRight(game, 1, 1, 0);
+    await web.answerRight(game, 1, 1, 0);
     if (question === 1) await web.screenshot(page, 'road-4-game');
   }
   assert.equal(await web.property(page, '#scoreText', 'text'), `${concepts}/${concepts}`);

@@ -2,6 +2,7 @@
 // playwright-core, and a page of the game with the engine's test hook (window.engineTestHook).
 'use strict';
 
+const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -100,6 +101,11 @@ async function waitForScene(page, index, timeout = 30000) {
 async function tap(game, selector) {
   const at = await game.page.evaluate((s) => engineTestHook.pagePointOf(s), selector);
   if (!at) throw new Error(`nothing on the screen matches ${selector}`);
+  await tapAt(game, at);
+}
+
+// A tap at a point of the page (CSS pixels).
+async function tapAt(game, at) {
   if (game.touch) await game.page.touchscreen.tap(at.x, at.y);
   else await game.page.mouse.click(at.x, at.y);
 }
@@ -141,7 +147,49 @@ function storedValue(settingsText, key) {
   return undefined;
 }
 
+// The picture (its file's base name) of the concept whose word the round shows, in the chosen quiz.
+function pictureOfWord(languageIndex, level, quiz, word) {
+  const concepts = catalogue.languages[languageIndex].levels[level - 1].mainCategories[quiz].subCategories;
+  const concept = concepts.find((c) => c.name === word);
+  assert.ok(concept, `the quiz has no concept "${word}"`);
+  return concept.imageFileName.split('.')[0];
+}
+
+// Where on the page an answer bubble that shows the picture and stands on the screen is, or null. One
+// evaluation, so that no frame comes between finding the bubble and reading its place.
+async function bubbleShowing(page, picture) {
+  return page.evaluate((wanted) => {
+    const count = Number(engineTestHook.property('#canvas/Bubbles', 'child-count'));
+    for (let i = 0; i < count; ++i) {
+      const bubble = `#canvas/Bubbles/${i}`;
+      if (engineTestHook.property(`${bubble}/Body/Picture`, 'picture') !== wanted) continue;
+      const [, y] = engineTestHook.property(`${bubble}/Body/Tap`, 'middle').split(',').map(Number);
+      if (Math.abs(y) < 800) return engineTestHook.pagePointOf(`${bubble}/Body/Tap`);
+    }
+    return null;
+  }, picture);
+}
+
+// Answers the question on the screen right: taps the bubble with the word's picture until the score moves.
+// The word is read again each time, since the next question's word follows the last answer by a while (and
+// the first one the round's start): until it comes the label is empty.
+async function answerRight(game, languageIndex, level, quiz) {
+  const { page } = game;
+  const score = await property(page, '#scoreText', 'text');
+  const deadline = Date.now() + 30000;
+  while ((await property(page, '#scoreText', 'text')) === score) {
+    const word = await property(page, '#conceptWord', 'text');
+    if (Date.now() >= deadline) {
+      await screenshot(page, 'road-stuck');
+      assert.fail(`no bubble showing the word "${word}" could be popped`);
+    }
+    const at = word && (await bubbleShowing(page, pictureOfWord(languageIndex, level, quiz, word)));
+    if (at) await tapAt(game, at);
+    await page.waitForTimeout(150);
+  }
+}
+
 module.exports = {
-  catalogue, launchBrowser, newGamePage, openGame, portalUrl, property, scene, screenshot, startServer, storedFiles,
+  answerRight, catalogue, launchBrowser, newGamePage, openGame, portalUrl, property, scene, screenshot, startServer, storedFiles,
   storedValue, tap, waitFor, waitForHook, waitForScene,
 };
