@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-debug}
 if [ "$preset" = web ]; then
-  bash scripts/build.sh release
+  # Of the release build only what the page packs and what serves it: the generated assets and the server.
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target assets bubblequiz-server
   bash scripts/web-deps.sh
 fi
 cmake --preset "$preset" >/dev/null
