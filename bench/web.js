@@ -121,7 +121,9 @@ async function reportRound(browser) {
       requestAnimationFrame(note);
     });
     const questions = web.catalogue.languages[1].levels[0].mainCategories[0].subCategories.length;
-    for (let question = 1; question <= questions; ++question) await web.answerRight(game, 1, 1, 0);
+    for (let question = 1; question <= questions; ++question) {
+      await web.answerRight(game, 1, 1, 0, `${question}/${questions}`);
+    }
     const { intervals, gameTimes } = await page.evaluate(() => ({
       intervals: window.frameIntervals.slice(1),
       gameTimes: Module.frameMilliseconds.slice(),

@@ -49,7 +49,7 @@ test('a first start leads by taps through a language, a level and a quiz to a pe
 
   const concepts = web.catalogue.languages[1].levels[0].mainCategories[0].subCategories.length;
   for (let question = 1; question <= concepts; ++question) {
-    await web.answerRight(game, 1, 1, 0);
+    await web.answerRight(game, 1, 1, 0, `${question}/${concepts}`);
     if (question === 1) await web.screenshot(page, 'road-4-game');
   }
   assert.equal(await web.property(page, '#scoreText', 'text'), `${concepts}/${concepts}`);

@@ -170,14 +170,14 @@ async function bubbleShowing(page, picture) {
   }, picture);
 }
 
-// Answers the question on the screen right: taps the bubble with the word's picture until the score moves.
-// The word is read again each time, since the next question's word follows the last answer by a while (and
-// the first one the round's start): until it comes the label is empty.
-async function answerRight(game, languageIndex, level, quiz) {
+// Answers the question on the screen right: taps the bubble with the word's picture until the score reads
+// `score` ("3/9" after the third). Not until it moves: the round's start also writes it. The word is read
+// again each time, since the next question's word follows the last answer by a while (and the first one
+// the round's start): until it comes the label is empty.
+async function answerRight(game, languageIndex, level, quiz, score) {
   const { page } = game;
-  const score = await property(page, '#scoreText', 'text');
   const deadline = Date.now() + 30000;
-  while ((await property(page, '#scoreText', 'text')) === score) {
+  while ((await property(page, '#scoreText', 'text')) !== score) {
     const word = await property(page, '#conceptWord', 'text');
     if (Date.now() >= deadline) {
       await screenshot(page, 'road-stuck');
