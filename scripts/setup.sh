@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tools and its tests need, and those of a preset that needs more:
-# bash scripts/setup.sh [PRESET]. Safe to run again: it only calls apt-get when something is missing.
+# Installs the Debian packages the game, its tools and its tests need, and what a preset or a check needs
+# beside them: bash scripts/setup.sh [WHAT]. Safe to run again: it only calls apt-get when something is
+# missing.
 #   clang, fuzz   clang (and its libFuzzer, for the fuzz targets of scripts/fuzz.sh)
+#   format, tidy  clang-format (scripts/check-format.sh), clang-tidy (scripts/tidy.sh)
 #   web           the web build's compiler, the source packages of the libraries it compiles for the
 #                 browser, and the browser its tests drive
 set -euo pipefail
@@ -18,6 +20,8 @@ packages=(
 web=false
 case "${1:-}" in
   clang | fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  format) packages+=(clang-format) ;;
+  tidy) packages+=(clang-tidy) ;;
   web)
     web=true
     packages+=(emscripten node-acorn chromium nodejs npm)
