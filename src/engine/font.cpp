@@ -51,32 +51,51 @@ int Font::lineHeight(int pixels) {
   return TTF_FontHeight(font_);
 }
 
-SurfacePtr Font::draw(const TextLayout& layout, HorizontalAlign align, int ring, bool widened) {
-  SurfacePtr block(SDL_CreateRGBSurfaceWithFormat(0, std::max(layout.width + 2 * ring, 1),
-                                                  std::max(layout.height + 2 * ring, 1), 32, SDL_PIXELFORMAT_RGBA32),
+namespace {
+
+SurfacePtr clearBlock(int width, int height) {
+  SurfacePtr block(SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_RGBA32),
                    &SDL_FreeSurface);
+  // White where nothing is drawn too, so that blending soft edges in keeps them white.
+  if (block) SDL_FillRect(block.get(), nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
+  return block;
+}
+
+}  // namespace
+
+SurfacePtr Font::draw(const TextLayout& layout, HorizontalAlign align, int margin) {
+  SurfacePtr block = clearBlock(layout.width + 2 * margin, layout.height + 2 * margin);
   if (!block) return block;
-  // White where nothing is drawn too, so that blending the letters' soft edges in keeps them white.
-  SDL_FillRect(block.get(), nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
   std::vector<int> lefts;
   for (const std::string& line : layout.lines) {
     int spare = layout.width - width(line, layout.pixels);
     lefts.push_back(align == HorizontalAlign::Left ? 0 : align == HorizontalAlign::Right ? spare : spare / 2);
   }
   int skip = lineSkip(layout.pixels);
-  int inset = widened ? 0 : ring;
-  TTF_SetFontOutline(font_, widened ? ring : 0);
   for (std::size_t i = 0; i < layout.lines.size(); ++i) {
     if (layout.lines[i].empty()) continue;
     SurfacePtr line(TTF_RenderUTF8_Blended(font_, layout.lines[i].c_str(), SDL_Color{255, 255, 255, 255}),
                     &SDL_FreeSurface);
     if (!line) continue;
     SDL_SetSurfaceBlendMode(line.get(), SDL_BLENDMODE_BLEND);
-    SDL_Rect at{lefts[i] + inset, static_cast<int>(i) * skip + inset, 0, 0};
+    SDL_Rect at{lefts[i] + margin, static_cast<int>(i) * skip + margin, 0, 0};
     SDL_BlitSurface(line.get(), nullptr, block.get(), &at);
   }
-  TTF_SetFontOutline(font_, 0);
   return block;
+}
+
+SurfacePtr Font::ringAround(SDL_Surface& letters, int width) {
+  SurfacePtr ring = clearBlock(letters.w, letters.h);
+  if (!ring) return ring;
+  SDL_SetSurfaceBlendMode(&letters, SDL_BLENDMODE_BLEND);
+  // The letters stamped at every whole offset within the ring's width: a round, soft-edged spread.
+  for (int dy = -width; dy <= width; ++dy)
+    for (int dx = -width; dx <= width; ++dx) {
+      if (dx * dx + dy * dy > width * width) continue;
+      SDL_Rect at{dx, dy, 0, 0};
+      SDL_BlitSurface(&letters, nullptr, ring.get(), &at);
+    }
+  return ring;
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The game's font through SDL_ttf, for the renderer only: it measures lines for the text layout and draws
 // laid-out text in white on transparent pixels, which drawing then tints. An outlined label is drawn twice:
-// its letters widened by the outline (the ring, drawn first), and its letters as they are, on top.
+// a ring, its letters spread by the outline's width in every direction (drawn first), and its letters as
+// they are, on top. The ring is made from the letters themselves, so that it lies under every pixel of them.
 #pragma once
 
 #include "engine/label.h"
@@ -28,9 +29,10 @@ class Font : public TextMeasure {
   int lineSkip(int pixels) override;
   int lineHeight(int pixels) override;
 
-  // The layout's lines, each aligned within the widest, `ring` pixels in from every side of the block. With
-  // `widened`, every letter is widened by `ring` pixels all round: the outline behind the same text.
-  SurfacePtr draw(const TextLayout& layout, HorizontalAlign align, int ring, bool widened);
+  // The layout's lines, each aligned within the widest, `margin` pixels in from every side of the block.
+  SurfacePtr draw(const TextLayout& layout, HorizontalAlign align, int margin);
+  // The letters of a block drawn by `draw`, spread by `width` pixels all round (at most its margin).
+  static SurfacePtr ringAround(SDL_Surface& letters, int width);
 
  private:
   void useSize(int pixels);

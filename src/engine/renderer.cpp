@@ -543,11 +543,11 @@ const Renderer::TextTexture* Renderer::textFor(const Object& o, const Label& lab
   entry.ring.release();
   entry.key = key;
   entry.layout = layoutText(label.text, rules, *font_);
-  SurfacePtr fill = font_->draw(entry.layout, label.align, ring, false);
+  SurfacePtr fill = font_->draw(entry.layout, label.align, ring);
   if (!fill) return nullptr;
   entry.fill = textureOf(*fill);
   if (ring > 0)
-    if (SurfacePtr widened = font_->draw(entry.layout, label.align, ring, true)) entry.ring = textureOf(*widened);
+    if (SurfacePtr around = Font::ringAround(*fill, ring)) entry.ring = textureOf(*around);
   entry.width = fill->w;
   entry.height = fill->h;
   return entry.fill.texture ? &entry : nullptr;
