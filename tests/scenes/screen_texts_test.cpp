@@ -127,62 +127,76 @@ void expectGroupsShareASize(ScreenRun& run, const std::string& where) {
   }
 }
 
-// Every screen and dialog of one language, in turn, each shown to `look` when it has settled.
-using Look = std::function<void(ScreenRun&, const std::string& screen)>;
+// Every screen and dialog of one language, in turn, each shown to `look` when it has settled, with the
+// dialog that is open (none: the screen itself). Behind an open dialog the screen is shaded and takes no
+// taps: only the dialog's labels are there to be read.
+using Look = std::function<void(ScreenRun&, const std::string& screen, const engine::Object* dialog)>;
+
+// The labels to read: the screen's, or the open dialog's.
+std::vector<engine::Object*> labelsToRead(ScreenRun& run, const engine::Object* dialog) {
+  std::vector<engine::Object*> labels = run.shownLabels();
+  if (!dialog) return labels;
+  std::erase_if(labels, [&](const engine::Object* o) {
+    for (const engine::Object* p = o; p; p = p->parent())
+      if (p == dialog) return false;
+    return true;
+  });
+  return labels;
+}
 
 void visitEveryScreen(int language, const Look& look) {
   {
     ScreenRun run({.scene = 1, .language = language});
     run.runFor(4);
-    look(run, "language");
+    look(run, "language", nullptr);
   }
   {
     ScreenRun run({.scene = 2, .language = language, .grantPackets = {1, 0, 0}});
     run.runFor(3);
-    look(run, "level");
+    look(run, "level", nullptr);
     run.back();
     run.runFor(2);
-    look(run, "level-exit");
+    look(run, "level-exit", &run.at("ExitDialog"));
     run.tap(run.at("ExitDialog/No"));
     run.behaviour<market::MarketDoor>().openMarket();
     run.runFor(2);
-    look(run, "market");
+    look(run, "market", &run.at("Canvas/Market"));
     // The third item costs more than one packet: its price and the counter light up.
     run.behaviour<market::PurchaseDialog>().offer(3);
     run.runFor(0.3);
-    look(run, "market-price-short");
+    look(run, "market-price-short", &run.at("Canvas/Market"));
     run.runFor(1);
     run.behaviour<market::PurchaseDialog>().offer(2);
     run.runFor(2);
-    look(run, "market-purchase");
+    look(run, "market-purchase", &run.at("Canvas/Market/PurchaseDialog"));
   }
   for (int level = 1; level <= 4; ++level) {
     ScreenRun run({.scene = 3, .language = language, .level = level});
     run.runFor(9);
-    look(run, "category-" + std::to_string(level));
+    look(run, "category-" + std::to_string(level), nullptr);
     if (level > 1) continue;
     run.behaviour<menus::CategoryScreen>().openPriceDialog();
     run.runFor(1);
-    look(run, "category-price");
+    look(run, "category-price", &run.at("Canvas/Dialogs/PriceDialog"));
   }
   {
     ScreenRun run({.scene = 4, .language = language});
     ASSERT_TRUE(run.runUntil([&] { return run.behaviour<quiz::RoundController>().asking(); }, 15));
     run.runFor(1);
-    look(run, "game");
+    look(run, "game", nullptr);
     run.back();
     run.runFor(2);
-    look(run, "game-exit");
+    look(run, "game-exit", &run.at("Canvas/ExitDialog"));
     run.tap(run.at("Canvas/ExitDialog/No"));
     run.behaviour<quiz::RoundController>().openPriceDialog();
     run.runFor(1);
-    look(run, "game-price");
+    look(run, "game-price", &run.at("Canvas/Dialogs/PriceDialog"));
   }
   {
     ScreenRun run({.scene = 4, .language = language, .autoplay = "R"});
     ASSERT_TRUE(run.runUntil([&] { return engine::objectAtPath(run.scene(), "Canvas/Dialogs/ResultDialog") != nullptr; }, 200));
     run.runFor(1);
-    look(run, "game-result");
+    look(run, "game-result", &run.at("Canvas/Dialogs/ResultDialog"));
   }
 }
 
@@ -194,9 +208,9 @@ TEST_P(ScreenTexts, EveryLabelStandsOutFromWhatIsBehindIt) {
   double lowest = 1e9;
   std::string lowestWhere;
   int measured = 0;
-  visitEveryScreen(GetParam(), [&](ScreenRun& run, const std::string& screen) {
+  visitEveryScreen(GetParam(), [&](ScreenRun& run, const std::string& screen, const engine::Object* dialog) {
     run.screenshot("texts-" + languageName(GetParam()) + "-" + screen);
-    for (engine::Object* o : run.shownLabels()) {
+    for (engine::Object* o : labelsToRead(run, dialog)) {
       std::optional<double> contrast = contrastOf(run, *o);
       if (!contrast) continue;
       ++measured;
@@ -210,7 +224,7 @@ TEST_P(ScreenTexts, EveryLabelStandsOutFromWhatIsBehindIt) {
 }
 
 TEST_P(ScreenTexts, NoLabelBreaksAWordAndAGroupSharesItsSize) {
-  visitEveryScreen(GetParam(), [&](ScreenRun& run, const std::string& screen) {
+  visitEveryScreen(GetParam(), [&](ScreenRun& run, const std::string& screen, const engine::Object*) {
     expectWholeWords(run, screen);
     expectGroupsShareASize(run, screen);
   });
