@@ -1,13 +1,17 @@
-// While a dialog is shown, taps outside it do nothing: whatever on the screen behind it would take a tap
-// (buttons, bubbles, tabs) is covered by the dialog or its backdrop, and a tap on it changes nothing.
-// The exit dialog of the level and game screens, the result and price dialogs, the market and its purchase
-// dialog.
+// What takes taps. While a dialog is shown, taps outside it do nothing: whatever on the screen behind it
+// would take a tap (buttons, bubbles, tabs) is covered by the dialog or its backdrop, and a tap on it
+// changes nothing: the exit dialog of the level and game screens, the result and price dialogs, the market
+// and its purchase dialog. And on the game screen every control and answer is big enough for a small
+// finger.
 #include "screen_run.h"
 
 #include "market/market_door.h"
 #include "market/purchase_dialog.h"
 #include "menus/category_screen.h"
 #include "quiz/round_controller.h"
+#include "shared/bubble.h"
+
+#include <cmath>
 
 namespace screentest {
 namespace {
@@ -137,6 +141,48 @@ TEST(DialogBackdrops, BehindTheMarketAndItsPurchaseDialogNothingTakesATap) {
   EXPECT_GT(expectCoveredBehind(run, purchase, &run.at("Canvas/Market/PurchaseBackdrop")), 5);
   run.tap(run.at("Canvas/Market/Panel/CloseButton"));
   EXPECT_TRUE(run.behaviour<market::MarketDoor>().marketOpen());
+}
+
+// The smaller side of an object's rectangle on the canvas.
+float smallerSide(const engine::Object& o) {
+  engine::Transform2D t = o.localToCanvas();
+  engine::Vec2 size = o.size();
+  return std::min(std::hypot(t.a, t.b) * size.x, std::hypot(t.c, t.d) * size.y);
+}
+
+TEST(GameScreen, EveryControlAndAnswerIsAtLeast150UnitsEachWay) {
+  constexpr float kSmallest = 150;
+  ScreenRun run({.scene = 4, .autoplay = "R"});
+  auto expectBigEnough = [&](const std::string& where) {
+    int looked = 0;
+    for (engine::Object* taker : tapTakers(run)) {
+      // Decoration bubbles are no controls: a tap on one only bursts it.
+      auto* bubble = taker->parent() && taker->parent()->parent() ? taker->parent()->parent()->get<shared::Bubble>() : nullptr;
+      if (bubble && bubble->kind() != shared::Bubble::kAnswer) continue;
+      if (!onScreen(middleOf(*taker))) continue;
+      EXPECT_GE(smallerSide(*taker), kSmallest - 0.5f) << where << ": " << pathOf(*taker);
+      ++looked;
+    }
+    EXPECT_GT(looked, 3) << where;
+  };
+  auto& round = run.behaviour<quiz::RoundController>();
+  ASSERT_TRUE(run.runUntil([&] { return round.spawnStep() >= round.speechStep(); }, 15));
+  run.runFor(0.5);
+  expectBigEnough("a question");
+  run.back();
+  run.runFor(2);
+  expectBigEnough("the exit dialog");
+  run.tap(run.at("Canvas/ExitDialog/No"));
+  round.openPriceDialog();
+  run.runFor(0.5);
+  expectBigEnough("the price dialog");
+  run.tap(run.at("Canvas/Dialogs/PriceDialog/Panel/CloseButton"));
+  ASSERT_TRUE(run.runUntil([&] { return engine::objectAtPath(run.scene(), "Canvas/Dialogs/ResultDialog") != nullptr; }, 200));
+  run.runFor(0.5);
+  expectBigEnough("the result dialog");
+  run.behaviour<market::MarketDoor>().openMarket();
+  run.runFor(1);
+  expectBigEnough("the market");
 }
 
 }  // namespace
