@@ -36,6 +36,7 @@ struct Watch {
   float smallestGap = std::numeric_limits<float>::infinity();  // between two answers' tap areas
   float smallestSide = std::numeric_limits<float>::infinity();  // of an answer's tap area
   float nearestDecoration = std::numeric_limits<float>::infinity();
+  std::size_t mostDecorations = 0;  // up at once
   int framesWatched = 0;
 
   void look(QuizRun& run) {
@@ -46,7 +47,9 @@ struct Watch {
       smallestSide = std::min({smallestSide, answers[i].hi.x - answers[i].lo.x, answers[i].hi.y - answers[i].lo.y});
       for (std::size_t j = i + 1; j < answers.size(); ++j) smallestGap = std::min(smallestGap, gapBetween(answers[i], answers[j]));
     }
-    for (engine::Object* decoration : run.childrenOf("Canvas/DecorationBubbles"))
+    std::vector<engine::Object*> decorations = run.childrenOf("Canvas/DecorationBubbles");
+    mostDecorations = std::max(mostDecorations, decorations.size());
+    for (engine::Object* decoration : decorations)
       for (const Box& answer : answers)
         nearestDecoration = std::min(nearestDecoration, gapBetween(tapArea(*decoration->get<shared::Bubble>()), answer));
     ++framesWatched;
@@ -106,6 +109,7 @@ TEST_P(AnswerBubbles, NeverOverlapWhilePoppableAndDecorationsKeepClearOverManySe
       all.smallestGap = std::min(all.smallestGap, watch.smallestGap);
       all.smallestSide = std::min(all.smallestSide, watch.smallestSide);
       all.nearestDecoration = std::min(all.nearestDecoration, watch.nearestDecoration);
+      all.mostDecorations = std::max(all.mostDecorations, watch.mostDecorations);
       all.framesWatched += watch.framesWatched;
       ++rounds;
     }
@@ -118,9 +122,12 @@ TEST_P(AnswerBubbles, NeverOverlapWhilePoppableAndDecorationsKeepClearOverManySe
   if (bubbleCount <= 6) {
     EXPECT_GE(all.nearestDecoration, 0);
   }
+  // A calm screen: a handful of decoration bubbles, not the crowd of thirty it once was.
+  EXPECT_LE(all.mostDecorations, 12u);
   std::cout << bubbleCount << " answers, " << rounds << " rounds, " << all.framesWatched
             << " frames while poppable: smallest gap between tap areas " << all.smallestGap << ", smallest answer "
-            << all.smallestSide << ", nearest decoration " << all.nearestDecoration << " canvas units\n";
+            << all.smallestSide << ", nearest decoration " << all.nearestDecoration << " canvas units, at most "
+            << all.mostDecorations << " decoration bubbles at once\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, AnswerBubbles, testing::Range(1, 10),
