@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comfortaa fonts-noto-color-emoji espeak-ng sox libsox-fmt-all
   xvfb xauth
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

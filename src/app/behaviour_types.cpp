@@ -14,6 +14,7 @@
 #include "market/reward_wheel.h"
 #include "market/tab_bar.h"
 #include "menus/level_screen.h"
+#include "menus/update_dialog.h"
 #include "quiz/bounce_floor.h"
 #include "quiz/result_dialog.h"
 #include "quiz/round_controller.h"
@@ -31,6 +32,7 @@ void registerBehaviourTypes() {
   types.add<shared::ExitDialog>("ExitDialog");
   types.add<menus::LanguageScreen>("LanguageScreen");
   types.add<menus::LevelScreen>("LevelScreen");
+  types.add<menus::UpdateDialog>("UpdateDialog");
   types.add<menus::CategoryScreen>("CategoryScreen");
   types.add<quiz::RoundController>("RoundController");
   types.add<quiz::BounceFloor>("BounceFloor");

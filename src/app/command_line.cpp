@@ -63,7 +63,12 @@ const char* usage() {
          "  --category C            the current category's position in the level, 0-2 (default 0)\n"
          "  --autoplay PATTERN      answers by itself: R right, W wrong, one letter a question, repeating\n"
          "  --grant-packets T1,T2,T3  adds packets of the three types to the stored counts before the start\n"
-         "  --earn-slots LIST       stores these wheel slots (0-11, comma-separated) as earned before the start\n";
+         "  --earn-slots LIST       stores these wheel slots (0-11, comma-separated) as earned before the start\n"
+         "  --version               prints the game's version and ends\n";
+}
+
+std::string versionText() {
+  return "bubblequiz " BUBBLEQUIZ_VERSION " (internal version " + std::to_string(BUBBLEQUIZ_VERSION_INTERNAL) + ")\n";
 }
 
 GameOptions parseCommandLine(const std::vector<std::string>& args) {
@@ -116,6 +121,7 @@ GameOptions parseCommandLine(const std::vector<std::string>& args) {
       {"--headless", [&] { o.headless = true; }},
       {"--trace", [&] { o.trace = true; }},
       {"--help", [&] { o.help = true; }},
+      {"--version", [&] { o.version = true; }},
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];

@@ -38,10 +38,13 @@ struct GameOptions {
   std::array<int, 3> grantPackets{};
   std::vector<int> earnSlots;
   bool help = false;
+  bool version = false;
 };
 
 // Throws UsageError naming the offending option.
 GameOptions parseCommandLine(const std::vector<std::string>& args);
 const char* usage();
+// What --version prints: the public version and the internal number the update check compares.
+std::string versionText();
 
 }  // namespace app

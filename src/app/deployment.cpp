@@ -30,6 +30,18 @@ const std::map<std::string, Setter>& setters() {
       {"appStoreUrl", text(&D::appStoreUrl)},
       {"productUrl", text(&D::productUrl)},
       {"portalUrl", text(&D::portalUrl)},
+      {"androidStore",
+       [](const Json& v, D& d) {
+         if (v == "google-play") d.androidStore = content::AndroidStore::GooglePlay;
+         else if (v == "maker-store") d.androidStore = content::AndroidStore::MakerStore;
+         else throw ConfigError(R"(expected "google-play" or "maker-store")");
+       }},
+      {"minimumSystemLevel",
+       [](const Json& v, D& d) {
+         if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > 1000000)
+           throw ConfigError("expected a whole number from 0 to 1000000");
+         d.minimumSystemLevel = v.get<int>();
+       }},
       {"requestTimeoutSeconds",
        [](const Json& v, D& d) {
          // An hour is far beyond any useful wait, and keeps the limit a number the web can hold in milliseconds.
@@ -68,8 +80,8 @@ void applyDeployment(const std::string& text, const std::string& file, content::
       throw ConfigError(file + ": key \"" + key + "\": " + e.what());
     }
   }
-  if (updated.mediaServerUrl.size() < 14 ||
-      updated.mediaServerUrl.compare(updated.mediaServerUrl.size() - 14, 14, "/mobileimages/") != 0)
+  // An empty address means no such server: its requests fail at once and the game goes on without it.
+  if (!updated.mediaServerUrl.empty() && !updated.mediaServerUrl.ends_with("/mobileimages/"))
     throw ConfigError(file + ": key \"mediaServerUrl\": must end in \"/mobileimages/\"");
   settings = updated;
 }

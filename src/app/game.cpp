@@ -38,9 +38,17 @@ std::uint32_t seedFor(const GameOptions& options) {
 
 }  // namespace
 
+DataFolders dataFolders() {
+  std::error_code error;
+  fs::path program = fs::read_symlink("/proc/self/exe", error);
+  fs::path installed = program.parent_path() / BUBBLEQUIZ_DATA_FROM_PROGRAM;
+  if (!error && fs::exists(installed / "deployment.json", error)) return {installed, installed / "generated"};
+  return {BUBBLEQUIZ_ASSET_DIR, BUBBLEQUIZ_GENERATED_DIR};
+}
+
 content::Deployment readDeployment(const GameOptions& options) {
   content::Deployment settings;
-  fs::path defaults = fs::path(BUBBLEQUIZ_ASSET_DIR) / "deployment.json";
+  fs::path defaults = dataFolders().assets / "deployment.json";
   applyDeployment(readText(defaults), defaults.string(), settings);
   if (options.config) applyDeployment(readText(*options.config), options.config->string(), settings);
   return settings;
@@ -52,14 +60,14 @@ engine::GameFacts gameFacts() {
 }
 
 engine::RuntimeOptions runtimeOptions(const GameOptions& options, const content::Deployment& deployment) {
-  fs::path assets = BUBBLEQUIZ_ASSET_DIR;
+  DataFolders data = dataFolders();
   engine::RuntimeOptions r;
   r.game = gameFacts();
   r.headless = options.headless;
   // Absolute, because cached files are read back through "file://" + path.
   r.dataDir = fs::absolute(options.dataDir ? *options.dataDir : engine::defaultPersistentDataPath(r.game.name));
-  r.resourceRoots = {assets / "resources", fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources"};
-  r.layoutDir = assets / "layouts";
+  r.resourceRoots = {data.assets / "resources", data.generated / "resources"};
+  r.layoutDir = data.assets / "layouts";
   r.sceneLayouts = content::sceneLayoutNames();
   r.web.timeoutSeconds = deployment.requestTimeoutSeconds;
   r.web.maxAnswerBytes = deployment.maxAnswerBytes;
@@ -109,7 +117,9 @@ std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   registerBehaviourTypes();
   content::Deployment deployment = readDeployment(options);
   auto runtime = std::make_unique<engine::Runtime>(runtimeOptions(options, deployment));
-  auto session = std::make_unique<content::GameSession>(std::move(deployment));
+  content::Build build{BUBBLEQUIZ_VERSION_INTERNAL, deployment.minimumSystemLevel,
+                       content::storeOf(options.app.platform, deployment)};
+  auto session = std::make_unique<content::GameSession>(std::move(deployment), std::move(build));
   content::GameSession& game = *session;
   runtime->addService(std::move(session));
   engine::installPlatform(*runtime);

@@ -5,12 +5,22 @@
 #include "content/deployment.h"
 #include "engine/runtime.h"
 
+#include <filesystem>
 #include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace app {
+
+// Where the game's data lies: the shipped assets (deployment settings, layouts, resources) and the ones the
+// build generated. An installed game finds them beside its program (<prefix>/share/bubblequiz, with the
+// generated ones in its "generated" folder); one run from the build tree uses the tree it was built in.
+struct DataFolders {
+  std::filesystem::path assets;
+  std::filesystem::path generated;
+};
+DataFolders dataFolders();
 
 // The deployment settings of this start: the shipped defaults, then those of --config over them. Throws
 // ConfigError for broken deployment settings.

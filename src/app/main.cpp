@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
       std::cout << app::usage();
       return 0;
     }
+    if (options.version) {
+      std::cout << app::versionText();
+      return 0;
+    }
     return app::runGame(options, std::cout, std::cerr);
   } catch (const app::UsageError& e) {
     std::cerr << "bubblequiz: " << e.what() << "\n" << app::usage();

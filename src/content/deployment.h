@@ -7,6 +7,9 @@
 
 namespace content {
 
+// The store an Android build is distributed through.
+enum class AndroidStore { GooglePlay, MakerStore };
+
 struct Deployment {
   std::string contentServerUrl;
   std::string mediaServerUrl;  // ends in "/mobileimages/"
@@ -17,6 +20,8 @@ struct Deployment {
   std::string appStoreUrl;
   std::string productUrl;
   std::string portalUrl;
+  AndroidStore androidStore = AndroidStore::GooglePlay;
+  int minimumSystemLevel = 0;  // the oldest system level the build runs on, sent with the update check
   double requestTimeoutSeconds = 10;
   std::size_t maxAnswerBytes = 32u << 20;
 };

@@ -5,6 +5,7 @@
 
 #include "content/catalogue.h"
 #include "content/deployment.h"
+#include "content/update_check.h"
 #include "engine/runtime.h"
 
 #include <memory>
@@ -15,9 +16,13 @@ enum class Avatar { Girl = 0, Boy = 1 };
 
 class GameSession : public engine::Service {
  public:
-  explicit GameSession(Deployment deployment) : deployment(std::move(deployment)) {}
+  GameSession(Deployment deploymentSettings, Build runningBuild)
+      : deployment(std::move(deploymentSettings)), build(std::move(runningBuild)) {}
 
   const Deployment deployment;
+  // The running build's version, minimum system level and store; the app sets it from the version the
+  // game was built with, the deployment and the platform.
+  Build build;
 
   // Null until a catalogue has been read. Never changed in place, so a screen may hold it while it works.
   std::shared_ptr<const Languages> catalogue;
@@ -42,6 +47,12 @@ class GameSession : public engine::Service {
   // One-shot request: the category screen swaps its music's volume v for 1 - v at its next fixed tick (the
   // market asks when it opens and when it closes).
   bool swapCategoryMusicVolume = false;
+
+  // Whether the game may end itself: a browser page cannot, and goes to the portal page instead. The level
+  // screen's update dialog sets it on every start, before its exit dialog can be used.
+  bool mayEndItself = false;
+  // The update dialog has slid in once; it never slides in again in this run.
+  bool updateDialogShown = false;
 
   // The market is open over the screen.
   bool marketOpen = false;

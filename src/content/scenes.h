@@ -6,7 +6,11 @@
 
 namespace content {
 
+// GCC 12 takes a scoped enumerator for a shadow of the record of the same name (content::Language).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class Scene { Splash, Language, Level, Category, Game };
+#pragma GCC diagnostic pop
 
 // Scene index -> layout name, in the order of the enum.
 const std::vector<std::string>& sceneLayoutNames();

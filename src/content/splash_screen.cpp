@@ -3,14 +3,12 @@
 #include "content/game_session.h"
 #include "content/media_cache.h"
 #include "content/scenes.h"
+#include "content/server_text.h"
 #include "content/stored_keys.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/sound.h"
-
-#include <cctype>
-#include <charconv>
 
 namespace content {
 namespace {
@@ -30,13 +28,6 @@ std::optional<Languages> usable(std::optional<Languages> languages, const std::s
   return languages;
 }
 
-std::string_view trimmed(std::string_view text) {
-  auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 std::filesystem::path SplashScreen::storedCataloguePath(int version) {
@@ -53,11 +44,9 @@ std::optional<int> SplashScreen::versionFromAnswer(std::string_view answer) {
   std::string_view rest = answer.substr(begin);
   std::size_t brace = rest.find('}');
   if (brace == std::string_view::npos) return std::nullopt;
-  std::string_view number = trimmed(rest.substr(0, brace));
-  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
-  int version = 0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), version);
-  if (number.empty() || error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  std::optional<int> version = decimalNumber(rest.substr(0, brace));
+  // Versions count up from 0; a negative one would pass for "no version known" (-1) and its stored list.
+  if (version && *version < 0) return std::nullopt;
   return version;
 }
 

@@ -17,12 +17,12 @@ inline std::string wheelSlot(int language, int slot) {
 // The count of packets of type t (1 to 3), shared by every language and both avatars.
 inline std::string packetCount(int type) { return "packetType" + std::to_string(type); }
 // The items owned in tab T (1 to 5) for avatar A: item numbers joined by ",", "1" when none was bought.
-inline std::string ownedItems(int tab, int avatar) {
-  return "sepetTab_" + std::to_string(tab) + "_Images" + std::to_string(avatar);
+inline std::string ownedItems(int tab, int avatarNumber) {
+  return "sepetTab_" + std::to_string(tab) + "_Images" + std::to_string(avatarNumber);
 }
 // The item worn from tab T for avatar A (no separator before "Secilen": devices hold the keys so).
-inline std::string wornItem(int tab, int avatar) {
-  return "sepetTab_" + std::to_string(tab) + "Secilen" + std::to_string(avatar);
+inline std::string wornItem(int tab, int avatarNumber) {
+  return "sepetTab_" + std::to_string(tab) + "Secilen" + std::to_string(avatarNumber);
 }
 
 }  // namespace content::keys

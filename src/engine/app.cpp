@@ -39,6 +39,12 @@ void App::openUrl(const std::string& url) {
   if (urlOpener_) urlOpener_(url);
 }
 
+bool App::launchPackage(const std::string& packageName) {
+  bool launched = packageLauncher_ && packageLauncher_(packageName);
+  trace().event("launch-package", {{"package", packageName}, {"launched", launched}});
+  return launched;
+}
+
 const char* platformName(Platform platform) {
   switch (platform) {
     case Platform::Desktop: return "desktop";

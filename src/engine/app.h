@@ -1,5 +1,5 @@
 // What the game asks of the device: which platform it runs on, whether there is a network, opening a
-// web page, quitting, and the local clock's seconds.
+// web page, starting another installed application, quitting, and the local clock's seconds.
 #pragma once
 
 #include <functional>
@@ -29,6 +29,10 @@ class App {
   int localClockSecond() const;
 
   void openUrl(const std::string& url);
+  // Starts the installed application with this package identifier (an Android launch of its package);
+  // false when the device has no such application or could not start it. Without a device that can
+  // (every platform but a phone's), nothing is started.
+  bool launchPackage(const std::string& packageName);
   void quit() { quitRequested_ = true; }
   // Also once SIGINT or SIGTERM came, after quitOnTerminationSignals.
   bool quitRequested() const;
@@ -37,11 +41,14 @@ class App {
   static void quitOnTerminationSignals();
   // Where a presenter sends URLs (a desktop opens the browser); by default only the trace hears of them.
   void setUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
+  // Where launchPackage goes on a device that can start other applications; it answers whether it did.
+  void setPackageLauncher(std::function<bool(const std::string&)> launcher) { packageLauncher_ = std::move(launcher); }
 
  private:
   AppOptions options_;
   bool quitRequested_ = false;
   std::function<void(const std::string&)> urlOpener_;
+  std::function<bool(const std::string&)> packageLauncher_;
 };
 
 const char* platformName(Platform platform);

@@ -29,8 +29,8 @@ ComponentTypes& componentTypes() {
   return types;
 }
 
-void LoadContext::fail(const std::string& where, const std::string& what) const {
-  throw LayoutError(file_ + ": " + where + ": " + what);
+void LoadContext::fail(const std::string& place, const std::string& what) const {
+  throw LayoutError(file_ + ": " + place + ": " + what);
 }
 
 void LoadContext::deferObject(std::string path, ObjectRef& target) {

@@ -100,7 +100,7 @@ class LoadContext {
   // Object references and bindings are checked once the whole tree exists.
   void deferObject(std::string path, ObjectRef& target);
   void deferBinding(Binding& binding, std::string path);
-  [[noreturn]] void fail(const std::string& where, const std::string& what) const;
+  [[noreturn]] void fail(const std::string& place, const std::string& what) const;
   void finish(Object& root);
   // The member being read, for messages.
   std::string where;

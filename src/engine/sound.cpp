@@ -141,7 +141,10 @@ bool SoundSystem::decode(SoundClip& clip) {
   clip.decodeTried_ = true;
   std::string bytes = clip.file_.empty() ? std::move(clip.bytes_) : readBytes(clip.file_);
   clip.bytes_.clear();
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+  // The mixer is not left to close the bytes' stream: it forgets to when they are too short for a header.
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  Mix_Chunk* chunk = stream ? Mix_LoadWAV_RW(stream, 0) : nullptr;
+  if (stream) SDL_RWclose(stream);
   if (!chunk) {
     log().warn("sound \"" + clip.name() + "\" does not decode (" + Mix_GetError() + "): it stays silent");
     return false;

@@ -55,7 +55,11 @@ std::string seconds(double value) {
 }  // namespace
 
 WebRequest::~WebRequest() {
-  if (web_) web_->detach(*this);
+  if (!web_) return;
+  // The caller stopped waiting (its screen went, or it had waited long enough): without this line a server
+  // that never answers would leave no trace in the log.
+  log().warn("request " + url_ + " given up unfinished after " + std::to_string(body_.size()) + " bytes");
+  web_->detach(*this);
 }
 
 std::size_t WebRequest::receive(char* data, std::size_t size, std::size_t count, void* user) {

@@ -30,7 +30,7 @@ class WebRequest {
  public:
   WebRequest(const WebRequest&) = delete;
   WebRequest& operator=(const WebRequest&) = delete;
-  // Releasing a request cancels its transfer at once.
+  // Releasing a request cancels its transfer at once; one released before it was done leaves a log line.
   ~WebRequest();
 
   bool isDone() const { return done_; }

@@ -78,9 +78,9 @@ void MarketPanel::onStart() {
 }
 
 const MenuModel::Tabs* MarketPanel::catalogueTab(int tab) const {
-  int avatar = avatarNumber();
-  if (avatar >= static_cast<int>(catalogue_.groups.size())) return nullptr;
-  const auto& tabs = catalogue_.groups[static_cast<std::size_t>(avatar)].tabs;
+  int avatarIndex = avatarNumber();
+  if (avatarIndex >= static_cast<int>(catalogue_.groups.size())) return nullptr;
+  const auto& tabs = catalogue_.groups[static_cast<std::size_t>(avatarIndex)].tabs;
   return tab >= 0 && tab < static_cast<int>(tabs.size()) ? &tabs[static_cast<std::size_t>(tab)] : nullptr;
 }
 
@@ -128,12 +128,12 @@ void MarketPanel::showTabIcons() {
 void MarketPanel::buildBasket(int tab) {
   content::session().basketTab = builtBasketTab_ = tab;
   clear(basketItems);
-  int avatar = avatarNumber();
+  int avatarIndex = avatarNumber();
   const engine::Settings& settings = engine::runtime().settings();
-  std::vector<int> owned = ownedItems(settings, tab + 1, avatar, itemsIn(tab));
+  std::vector<int> owned = ownedItems(settings, tab + 1, avatarIndex, itemsIn(tab));
   if (auto* scroll = basketScroll ? basketScroll->get<engine::ScrollView>() : nullptr) scroll->horizontal = owned.size() >= 4;
-  int worn = wornItem(settings, tab + 1, avatar, itemsIn(tab));
-  std::string group = catalogue_.groups[static_cast<std::size_t>(avatar)].name;
+  int worn = wornItem(settings, tab + 1, avatarIndex, itemsIn(tab));
+  std::string group = catalogue_.groups[static_cast<std::size_t>(avatarIndex)].name;
   for (std::size_t j = 0; j < owned.size() && basketItems; ++j) {
     auto* entry = engine::runtime().instantiate(*basketItemTemplate.layout, *basketItems.get()).get<BasketItem>();
     if (!entry) continue;
@@ -158,9 +158,9 @@ void MarketPanel::buildShowcase(int tab) {
   showcaseEntries_.clear();
   const MenuModel::Tabs* items = catalogueTab(tab);
   if (!items || !showcaseItems) return;
-  int avatar = avatarNumber();
-  std::vector<int> owned = ownedItems(engine::runtime().settings(), tab + 1, avatar, itemsIn(tab));
-  std::string group = catalogue_.groups[static_cast<std::size_t>(avatar)].name;
+  int avatarIndex = avatarNumber();
+  std::vector<int> owned = ownedItems(engine::runtime().settings(), tab + 1, avatarIndex, itemsIn(tab));
+  std::string group = catalogue_.groups[static_cast<std::size_t>(avatarIndex)].name;
   for (std::size_t i = 0; i < items->objects.size(); ++i) {
     auto* entry = engine::runtime().instantiate(*showcaseItemTemplate.layout, *showcaseItems.get()).get<ShowcaseItem>();
     showcaseEntries_.emplace_back(entry ? &entry->object() : nullptr);

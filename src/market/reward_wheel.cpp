@@ -33,7 +33,7 @@ void RewardWheel::describe(engine::Members& m) {
   m.required("packet", packet);
   m.required("backdrop", backdrop);
   m.required("spinTemplate", spinTemplate);
-  m.operation("click", this, &RewardWheel::click);
+  m.operation("toggleSize", this, &RewardWheel::toggleSize);
   m.operation("refresh", this, &RewardWheel::refresh);
 }
 
@@ -140,7 +140,7 @@ void RewardWheel::grant() {
   }
 }
 
-void RewardWheel::click() {
+void RewardWheel::toggleSize() {
   if (isSpin() || content::session().rewardButtonsLocked) return;
   enlarged_ = !enlarged_;
   engine::setActive(backdrop, enlarged_);

@@ -38,7 +38,7 @@ class RewardWheel : public engine::Behaviour {
   // Repaints the slots and looks for a full column at the next fixed tick; asked twice before it, acts once.
   void refresh() { refreshAsked_ = true; }
   // Enlarges or shrinks the wheel (its button); nothing while the round's end locks the reward buttons.
-  void click();
+  void toggleSize();
 
   bool enlarged() const { return enlarged_; }
   // A packet spin sent off by this wheel is still under way.

@@ -12,10 +12,6 @@
 #include <algorithm>
 
 namespace menus {
-namespace {
-
-
-}  // namespace
 
 void LevelScreen::describe(engine::Members& m) {
   m.required("bubbleTemplate", bubbleTemplate);
@@ -111,12 +107,12 @@ void LevelScreen::openLevel(int level) {
 void LevelScreen::openLanguageScreen() { content::openScene(content::Scene::Language); }
 
 void LevelScreen::leaveGame() {
-  engine::Runtime& rt = engine::runtime();
+  const content::GameSession& game = content::session();
   // A browser page cannot end itself: it goes to the portal instead.
-  if (rt.app().platform() != engine::Platform::Web)
-    rt.app().quit();
+  if (game.mayEndItself)
+    engine::runtime().app().quit();
   else
-    rt.app().openUrl(content::session().deployment.portalUrl);
+    engine::runtime().app().openUrl(game.deployment.portalUrl);
 }
 
 }  // namespace menus

@@ -2,8 +2,7 @@
 
 #include "content/game_session.h"
 #include "engine/label.h"
-
-#include <cmath>
+#include "shared/slide_in.h"
 
 namespace shared {
 
@@ -42,17 +41,7 @@ void ExitDialog::close() {
 }
 
 void ExitDialog::fixedTick() {
-  if (!sliding_) return;
-  // Down along the panel's own downward direction, 25 units of the canvas, whatever the parent's scale.
-  engine::Object& panel = object();
-  engine::Transform2D toCanvas = panel.localToCanvas();
-  engine::Vec2 down{-toCanvas.c, -toCanvas.d};
-  float length = std::hypot(down.x, down.y);
-  if (length > 0) panel.setCanvasPosition(panel.canvasPosition() + down * (kSlideStep / length));
-  if (panel.localPosition().y < 0) {
-    panel.setLocalPosition({0, 0, 0});
-    sliding_ = false;
-  }
+  if (sliding_ && slideDownOneStep(object())) sliding_ = false;
 }
 
 }  // namespace shared

@@ -12,8 +12,6 @@ namespace shared {
 
 class ExitDialog : public engine::Behaviour {
  public:
-  static constexpr float kSlideStep = 25;  // canvas units a fixed tick
-
   bool asksToBuy = false;
   engine::ObjectRef title;
   engine::ObjectRef yesLabel;

@@ -20,12 +20,16 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path resource_dir = fs::path(BUBBLEQUIZ_ASSET_DIR) / "resources";
+// The desktop icon is drawn by the same decoder when its bitmaps are made.
+const fs::path packaging_dir = fs::path(BUBBLEQUIZ_SOURCE_DIR) / "packaging";
 
 std::vector<fs::path> svg_files() {
   std::vector<fs::path> files;
-  if (!fs::is_directory(resource_dir)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(resource_dir))
-    if (entry.is_regular_file() && entry.path().extension() == ".svg") files.push_back(entry.path());
+  for (const fs::path& dir : {resource_dir, packaging_dir}) {
+    if (!fs::is_directory(dir)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+      if (entry.is_regular_file() && entry.path().extension() == ".svg") files.push_back(entry.path());
+  }
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -88,7 +92,7 @@ TEST_P(SvgPicture, HasViewBoxAndPixelSize) {
 }
 
 std::string test_name(const testing::TestParamInfo<fs::path>& info) {
-  std::string name = fs::relative(info.param, resource_dir).replace_extension().generic_string();
+  std::string name = fs::relative(info.param, BUBBLEQUIZ_SOURCE_DIR).replace_extension().generic_string();
   std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
   return name;
 }

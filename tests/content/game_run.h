@@ -34,11 +34,18 @@ class GameRun {
  public:
   explicit GameRun(fs::path dir) : dir_(std::move(dir)) { fs::create_directories(dir_ / "data"); }
 
+  // The request time limit of the next start: shorter than the shipped one, so that tests of servers that
+  // do not answer end soon.
+  double requestTimeoutSeconds = 5;
+
   // Starts the game pointing at `port` (0: a port where nothing listens).
   void start(int port, engine::NetworkMode network, engine::Platform platform = engine::Platform::Desktop) {
     std::string base = "http://127.0.0.1:" + std::to_string(port == 0 ? 9 : port);
-    writeFile(dir_ / "config.json", R"({"contentServerUrl":")" + base + R"(","mediaServerUrl":")" + base +
-                                        R"(/mobileimages/","requestTimeoutSeconds":5,"maxAnswerBytes":1048576})");
+    // Every server is the one server of the test, as the shipped deployment file has it for the local one.
+    writeFile(dir_ / "config.json", R"({"contentServerUrl":")" + base + R"(","marketServerUrl":")" + base +
+                                        R"(","mediaServerUrl":")" + base +
+                                        R"(/mobileimages/","requestTimeoutSeconds":)" + std::to_string(requestTimeoutSeconds) +
+                                        R"(,"maxAnswerBytes":1048576})");
     app::GameOptions options;
     options.headless = true;
     options.dataDir = dir_ / "data";

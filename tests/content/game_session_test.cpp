@@ -43,7 +43,7 @@ TEST(GameSession, RecordsFollowTheIndicesAndAreNoneOutsideTheCatalogue) {
   for (const Case& c : cases) {
     SCOPED_TRACE("language " + std::to_string(c.language) + " level " + std::to_string(c.level) + " quiz " +
                  std::to_string(c.quiz) + (c.catalogue ? "" : ", no catalogue"));
-    GameSession session{Deployment{}};
+    GameSession session{Deployment{}, Build{}};
     if (c.catalogue) session.catalogue = twoLanguages();
     session.languageIndex = c.language;
     session.level = c.level;

@@ -220,13 +220,13 @@ TEST_F(SplashTest, BrokenAnswersNeitherCrashNorStoreAnything) {
       {"no content", R"({"languages":[]})"},
   };
   for (auto& [what, body] : answers) {
-    httplib::Server answers;
-    answers.Get("/VESKO001_Zubrik_JSON/GetVersion",
+    httplib::Server server;
+    server.Get("/VESKO001_Zubrik_JSON/GetVersion",
                 [](const httplib::Request&, httplib::Response& r) { r.set_content(R"({"currentVersion":5})", "application/json"); });
-    answers.Get("/VESKO001_Zubrik_JSON/ListLanguages",
+    server.Get("/VESKO001_Zubrik_JSON/ListLanguages",
                 [&body](const httplib::Request&, httplib::Response& r) { r.set_content(body, "application/json"); });
-    int port = answers.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { answers.listen_after_bind(); });
+    int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
     {
       GameRun run(testsupport::freshFolder("broken"));
       run.start(port, engine::NetworkMode::On);
@@ -234,7 +234,7 @@ TEST_F(SplashTest, BrokenAnswersNeitherCrashNorStoreAnything) {
       EXPECT_FALSE(fs::exists(run.stored(5))) << what;
       EXPECT_EQ(run.languageCount(), 5u) << what;  // nothing of it was taken: the shipped copy serves
     }
-    answers.stop();
+    server.stop();
     serving.join();
   }
 }
@@ -243,7 +243,8 @@ TEST(VersionAnswer, NumberIsReadAfterTheKeyUpToTheBrace) {
   const std::vector<std::pair<std::string, std::optional<int>>> cases = {
       {R"({"currentVersion":12})", 12},
       {R"({"currentVersion": 12 })", 12},
-      {R"({"a":1,"currentVersion":-3})", -3},
+      {R"({"a":1,"currentVersion":-3})", std::nullopt},  // a negative one would pass for "no version known"
+      {R"({"currentVersion":0})", 0},
       {R"({"currentVersion":+4})", 4},
       {R"({"currentVersion":"12"})", std::nullopt},
       {R"({"currentVersion":12)", std::nullopt},

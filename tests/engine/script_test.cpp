@@ -189,12 +189,24 @@ TEST_F(DragTest, ADragScrollsTheViewAndClicksNothing) {
   EXPECT_EQ(content().child(0)->get<Counter>()->taps, 0);
 }
 
-TEST_F(DragTest, ASmallMoveIsStillATap) {
-  world.frames(1);
-  float before = content().canvasPosition().y;
-  ASSERT_EQ(run("drag View/Content/0 0 10\n"), 0);
-  EXPECT_FLOAT_EQ(content().canvasPosition().y, before);
-  EXPECT_EQ(content().child(0)->get<Counter>()->taps, 1);
+// A child's tap wobbles: up to 24 units it is still a tap, beyond them a drag.
+TEST_F(DragTest, AMoveUpTo24UnitsIsStillATapAndOneBeyondIsADrag) {
+  struct Case {
+    const char* move;
+    bool tap;
+  };
+  for (const Case& c : {Case{"0 10", true}, Case{"0 23", true}, Case{"16 17", true}, Case{"0 25", false},
+                        Case{"18 18", false}}) {
+    SCOPED_TRACE(c.move);
+    world.frames(1);
+    engine::Object& knob = *content().child(0);
+    int taps = knob.get<Counter>()->taps;
+    float before = content().canvasPosition().y;
+    ASSERT_EQ(run(std::string("drag View/Content/0 ") + c.move + "\n"), 0);
+    EXPECT_EQ(knob.get<Counter>()->taps, taps + (c.tap ? 1 : 0));
+    EXPECT_EQ(content().canvasPosition().y != before, !c.tap);
+    content().setCanvasPosition({content().canvasPosition().x, before});
+  }
 }
 
 }  // namespace

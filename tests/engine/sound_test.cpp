@@ -158,9 +158,11 @@ TEST_F(SoundTest, ADownloadedClipIsNamedAfterItsFilesBaseNameAndBytesThatAreNoSo
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_EQ(sounds[0].first, "en_owl");
 
-  for (std::string junk : {std::string("not a sound at all"), std::string("<html>404</html>"), wavFile(0.1).substr(0, 30)})
+  // Too short for any header, and empty, too: the sanitizer build watches that nothing of them is kept.
+  for (std::string junk : {std::string("not a sound at all"), std::string("<html>404</html>"), wavFile(0.1).substr(0, 30),
+                           std::string("OggS"), std::string()})
     EXPECT_EQ(engine::decodedSoundFromBytes("fr_owl.ogg", junk), nullptr);
-  ASSERT_EQ(engine::log().lines().size(), 3u);
+  ASSERT_EQ(engine::log().lines().size(), 5u);
   EXPECT_NE(engine::log().lines()[0].find("fr_owl"), std::string::npos);
 }
 

@@ -232,6 +232,11 @@ TEST_F(WebTest, ReleasingARequestMidTransferCancelsIt) {
   ASSERT_FALSE(request->isDone());
   request.reset();
   web.poll();
+  // A caller that stops waiting is the only one to know the answer never came: the log says so.
+  const std::vector<std::string> lines = engine::log().lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(url("/trickle")), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("11 bytes"), std::string::npos) << lines[0];
 
   const auto next = web.get(url("/hello"));
   pollUntilDone(web, *next);

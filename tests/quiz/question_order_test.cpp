@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         SlateCase{"crossWith entries that name nothing", {1, 2, 3, 4}, 1, "x,99, 2,3", "", 3, {3}, 2},
         SlateCase{"notCrossWith of an unknown id", {1, 2, 3}, 1, "", "77", 3, {2, 3}, 3},
         SlateCase{"too few candidates", {1, 2, 3}, 2, "", "1,3", 3, {}, 1}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& test) {
+      std::string name = test.param.name;
       std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
       return name;
     });

@@ -97,6 +97,8 @@ TEST(GameBinary, BrokenInputsStopTheRunNamingWhatIsWrong) {
       {"--config " + writeFile(dir, "huge.json", R"({"requestTimeoutSeconds":1e999})").string(), "huge.json"},
       {"--config " + writeFile(dir, "long.json", R"({"requestTimeoutSeconds":1e300})").string(),
        "requestTimeoutSeconds"},
+      {"--config " + writeFile(dir, "store.json", R"({"androidStore":"apple"})").string(), "androidStore"},
+      {"--config " + writeFile(dir, "level.json", R"({"minimumSystemLevel":-1})").string(), "minimumSystemLevel"},
       {"--script " + writeFile(dir, "bad.script", "wait 1\nfly away\n").string(), "bad.script:2"},
       {"--network sometimes", "--network"},
       {"--clock-second 61", "--clock-second"},

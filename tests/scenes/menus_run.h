@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -58,11 +60,17 @@ class MenuRun {
     options.headless = true;
     options.dataDir = data_;
     options.seed = 11;
-    options.app.network = engine::NetworkMode::Off;
+    options.app.network = config_ ? engine::NetworkMode::On : engine::NetworkMode::Off;
     options.app.platform = platform_;
+    options.config = config_;
     trace_.str("");
     engine::trace().setOutput(&trace_);
     runtime_ = app::startGame(options);
+  }
+  // Later starts read these deployment settings over the shipped ones, with the network on.
+  void useDeployment(const std::string& json) {
+    config_ = data_ / "deployment.json";
+    std::ofstream(*config_) << json;
   }
   void stop() {
     runtime_.reset();
@@ -146,6 +154,7 @@ class MenuRun {
  private:
   fs::path data_;
   engine::Platform platform_;
+  std::optional<fs::path> config_;
   std::ostringstream trace_;
   std::unique_ptr<engine::Runtime> runtime_;
 };

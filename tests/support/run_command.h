@@ -14,9 +14,9 @@ struct CommandRun {
   std::string output;  // standard output and standard error together
 };
 
-// Runs `program` from the build's bin folder with the arguments (a shell command line).
-inline CommandRun runProgram(const std::string& program, const std::string& arguments) {
-  std::string command = std::string(BUBBLEQUIZ_BIN_DIR) + "/" + program + " " + arguments + " 2>&1";
+// Runs a shell command line, collecting what it writes.
+inline CommandRun runCommand(const std::string& commandLine) {
+  std::string command = commandLine + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   CommandRun run{-1, {}};
   if (!pipe) return run;
@@ -25,6 +25,11 @@ inline CommandRun runProgram(const std::string& program, const std::string& argu
   int status = pclose(pipe);
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// Runs `program` from the build's bin folder with the arguments (a shell command line).
+inline CommandRun runProgram(const std::string& program, const std::string& arguments) {
+  return runCommand(std::string(BUBBLEQUIZ_BIN_DIR) + "/" + program + " " + arguments);
 }
 
 // `text` with every `what` replaced by `with` (for scripts that name the screenshot folder).

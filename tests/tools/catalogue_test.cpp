@@ -195,7 +195,7 @@ TEST_P(Catalogues, UseEveryVariantOfTheCategorySettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedAndServed, Catalogues, ::testing::Values(shippedCatalogue, servedCatalogue),
-                         [](const auto& info) { return info.index == 0 ? std::string("Shipped") : std::string("Served"); });
+                         [](const auto& test) { return test.index == 0 ? std::string("Shipped") : std::string("Served"); });
 
 TEST(ShippedCatalogue, LeavesSomeConceptsToTheMediaServerInEveryLanguage) {
   const Json document = readJson(shippedCatalogue);

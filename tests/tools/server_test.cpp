@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -215,29 +220,160 @@ const std::vector<KindRequest> kindRequests{
     {"market", marketPath},
 };
 
-class ServerFaults : public ServerMedia {};
+class ServerFaults : public ServerMedia {
+ protected:
+  ServerProcess startFailing(const std::string& kind, const std::string& failure) {
+    return ServerProcess({"--media-dir", (folder_.path() / "media").string(), "--fail-" + kind, failure});
+  }
+};
 
-TEST_F(ServerFaults, ForcedStatusOrDropHitsOnlyItsKind) {
-  for (const std::string failure : {"503", "drop"}) {
+// What a client saw of one answer, read for at most `patience` seconds and `cap` bytes.
+struct Sighting {
+  httplib::Error error = httplib::Error::Unknown;
+  int status = 0;  // 0: no answer began
+  std::string type;
+  std::string location;
+  std::optional<std::size_t> promised;  // the Content-Length, when one was given
+  std::string body;                     // the first bytes received
+  std::size_t received = 0;
+};
+
+Sighting sight(const ServerProcess& server, const std::string& path, double patience = 0.4, std::size_t cap = 40u << 20) {
+  auto client = server.client();
+  const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::duration<double>(patience));
+  client.set_read_timeout(wait);
+  const auto giveUp = std::chrono::steady_clock::now() + wait;
+  Sighting seen;
+  const auto answer = client.Get(
+      path,
+      [&seen](const httplib::Response& response) {
+        seen.status = response.status;
+        seen.type = response.get_header_value("Content-Type");
+        seen.location = response.get_header_value("Location");
+        if (response.has_header("Content-Length")) {
+          seen.promised = std::stoul(response.get_header_value("Content-Length"));
+        }
+        return true;
+      },
+      [&](const char* data, std::size_t length) {
+        seen.body.append(data, std::min(length, 256 - std::min<std::size_t>(256, seen.body.size())));
+        seen.received += length;
+        return seen.received < cap && std::chrono::steady_clock::now() < giveUp;
+      });
+  seen.error = answer.error();
+  return seen;
+}
+
+// Each way of failing as a client sees it on the failing kind; `real` is the size of the real answer.
+struct FailureCase {
+  std::string failure;
+  std::function<void(const Sighting& seen, std::size_t real, const std::string& path)> check;
+  double patience = 0.4;  // how long the client reads
+};
+
+const std::vector<FailureCase> failureCases{
+    {"503",
+     [](const Sighting& seen, std::size_t, const std::string&) {
+       EXPECT_EQ(seen.status, 503);
+       EXPECT_EQ(seen.error, httplib::Error::Success);
+     }},
+    {"drop",
+     [](const Sighting& seen, std::size_t, const std::string&) {
+       EXPECT_EQ(seen.status, 0);
+       EXPECT_NE(seen.error, httplib::Error::Success);
+     }},
+    {"html",
+     [](const Sighting& seen, std::size_t, const std::string&) {
+       EXPECT_EQ(seen.status, 200);
+       EXPECT_EQ(seen.error, httplib::Error::Success);
+       EXPECT_TRUE(seen.type.starts_with("text/html")) << seen.type;
+       EXPECT_TRUE(seen.body.starts_with("<!DOCTYPE html>")) << seen.body;
+     }},
+    {"cut",
+     [](const Sighting& seen, std::size_t real, const std::string&) {
+       EXPECT_EQ(seen.status, 200);
+       EXPECT_EQ(seen.promised, real);
+       EXPECT_EQ(seen.received, real / 2);
+       EXPECT_NE(seen.error, httplib::Error::Success);
+     }},
+    {"drip",
+     [](const Sighting& seen, std::size_t real, const std::string&) {
+       // Within the patience the first bytes came, and no more than a few.
+       EXPECT_EQ(seen.status, 200);
+       EXPECT_EQ(seen.promised, real);
+       EXPECT_GE(seen.received, 1u);
+       EXPECT_LE(seen.received, 8u);
+       EXPECT_NE(seen.error, httplib::Error::Success);
+     }},
+    {"endless",
+     [](const Sighting& seen, std::size_t, const std::string&) {
+       // No length promised, and more than any of the game's size caps came before the client hung up.
+       EXPECT_EQ(seen.status, 200);
+       EXPECT_FALSE(seen.promised);
+       EXPECT_GE(seen.received, 40u << 20);
+       EXPECT_EQ(seen.error, httplib::Error::Canceled);
+     },
+     30},
+    {"redirect-loop",
+     [](const Sighting& seen, std::size_t, const std::string& path) {
+       EXPECT_EQ(seen.status, 302);
+       EXPECT_EQ(seen.location, path);
+     }},
+    {"redirect-file",
+     [](const Sighting& seen, std::size_t, const std::string&) {
+       EXPECT_EQ(seen.status, 302);
+       EXPECT_EQ(seen.location, "file:///etc/passwd");
+     }},
+    {"hang",
+     [](const Sighting& seen, std::size_t, const std::string&) {
+       EXPECT_EQ(seen.status, 0);
+       EXPECT_EQ(seen.received, 0u);
+       EXPECT_EQ(seen.error, httplib::Error::Read);
+     }},
+};
+
+TEST_F(ServerFaults, EachFailureHitsOnlyItsKind) {
+  std::map<std::string, std::size_t> realSizes;
+  {
+    ServerProcess healthy = start();
+    for (const auto& request : kindRequests) realSizes[request.kind] = sight(healthy, request.path).received;
+  }
+  for (const auto& [failure, check, patience] : failureCases) {
     for (const auto& failing : kindRequests) {
-      ServerProcess server({"--media-dir", (folder_.path() / "media").string(), "--fail-" + failing.kind, failure});
+      ServerProcess server = startFailing(failing.kind, failure);
       ASSERT_TRUE(server.listening()) << server.firstLine();
-      auto client = server.client();
       for (const auto& request : kindRequests) {
-        const auto answer = client.Get(request.path);
-        const std::string label = "--fail-" + failing.kind + " " + failure + ", request " + request.kind;
+        SCOPED_TRACE("--fail-" + failing.kind + " " + failure + ", request " + request.kind);
+        const Sighting seen = sight(server, request.path, request.kind == failing.kind ? patience : 5);
         if (request.kind != failing.kind) {
-          ASSERT_TRUE(answer) << label << ": " << httplib::to_string(answer.error());
-          EXPECT_EQ(answer->status, 200) << label;
-        } else if (failure == "drop") {
-          EXPECT_FALSE(answer) << label << " got status " << answer->status;
+          EXPECT_EQ(seen.status, 200);
+          EXPECT_EQ(seen.received, realSizes[request.kind]);
+          EXPECT_EQ(seen.error, httplib::Error::Success);
         } else {
-          ASSERT_TRUE(answer) << label;
-          EXPECT_EQ(answer->status, 503) << label;
+          check(seen, realSizes[request.kind], request.path);
         }
       }
+      EXPECT_NE(server.log().find("the " + failing.kind + " request fails: "), std::string::npos) << server.log();
     }
   }
+}
+
+TEST_F(ServerFaults, AHeldRequestEndsWithTheStopAndGetsNoAnswer) {
+  ServerProcess server = startFailing("languages", "hang");
+  ASSERT_TRUE(server.listening()) << server.firstLine();
+  Sighting seen;
+  std::thread waiting([&] { seen = sight(server, languagesPath, 60); });
+  while (server.log().find("the languages request fails") == std::string::npos) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const auto stopping = std::chrono::steady_clock::now();
+  EXPECT_EQ(server.stop(SIGTERM), 0);
+  const std::chrono::duration<double> stopped = std::chrono::steady_clock::now() - stopping;
+  waiting.join();
+  // Well short of the client's minute: the stop did not sit out the hold.
+  EXPECT_LT(stopped.count(), 5.0);
+  EXPECT_EQ(seen.status, 0);
+  EXPECT_NE(seen.error, httplib::Error::Success);
 }
 
 TEST_F(ServerFaults, DelayedKindKeepsAClientWaitingWhileOthersAnswer) {
@@ -282,7 +418,8 @@ TEST(ServerProcessLife, LogsEveryRequestLine) {
 
 TEST(ServerProcessLife, RejectsBadCommandLines) {
   for (const auto& options : {std::vector<std::string>{"--bogus"}, {"--fail-media", "999"},
-                                                 {"--fail-nothing", "500"}, {"--delay-version", "soon"},
+                                                 {"--fail-media", "slow"}, {"--fail-media", "Hang"},
+                                                 {"--fail-media", "-500"}, {"--fail-nothing", "500"}, {"--delay-version", "soon"},
                                                  {"--content-version", "2x"}, {"--market-version"}}) {
     ServerProcess server(options);
     EXPECT_FALSE(server.listening()) << options.front();

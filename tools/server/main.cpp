@@ -1,56 +1,31 @@
 // The local server that plays the content server, the media server and the market server on one port, for
 // playing the game without the real servers and for the network tests. Every kind of request can be
-// delayed or made to fail from the command line.
+// delayed or made to fail, in the ways of failures.h, from the command line.
 
 #include "answers.h"
+#include "export.h"
+#include "failures.h"
 #include "options.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <pthread.h>
-#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 namespace {
 
 using server::Options;
 using server::RequestKind;
-
-// Delayed answers wait on this, so that a stop does not sit out a long delay.
-class StopSignal {
- public:
-  void raise() {
-    {
-      std::lock_guard lock(mutex_);
-      raised_ = true;
-    }
-    changed_.notify_all();
-  }
-
-  void waitFor(double seconds) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return raised_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool raised_ = false;
-};
 
 void logLine(const std::string& line) {
   static std::mutex logMutex;
@@ -74,39 +49,6 @@ std::string loadLanguageList(const std::filesystem::path& catalogue) {
   }
 }
 
-std::uint16_t portOf(const sockaddr_storage& address) {
-  if (address.ss_family == AF_INET) {
-    return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-  }
-  if (address.ss_family == AF_INET6) {
-    return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-  }
-  return 0;
-}
-
-// httplib hands a handler no socket, so a dropped connection is found among our open descriptors by its
-// two port numbers, and shut down before any byte of the answer is written.
-void dropConnection(const httplib::Request& request) {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    int descriptor = -1;
-    if (!(std::istringstream(entry.path().filename().string()) >> descriptor)) {
-      continue;
-    }
-    sockaddr_storage local{};
-    sockaddr_storage peer{};
-    socklen_t localSize = sizeof local;
-    socklen_t peerSize = sizeof peer;
-    if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
-        getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
-      continue;
-    }
-    if (portOf(local) == request.local_port && portOf(peer) == request.remote_port) {
-      shutdown(descriptor, SHUT_RDWR);
-      return;
-    }
-  }
-}
-
 class LocalServer {
  public:
   explicit LocalServer(const Options& options)
@@ -117,16 +59,16 @@ class LocalServer {
       logLine(request.method + " " + request.target + " " + request.version);
       return httplib::Server::HandlerResponse::Unhandled;
     });
-    answer("/VESKO001_Zubrik_JSON/GetVersion", RequestKind::version, [this](const httplib::Request&, httplib::Response& response) {
+    answer(server::contentVersionPath, RequestKind::version, [this](const httplib::Request&, httplib::Response& response) {
       response.set_content(server::versionAnswer(options_.contentVersion, options_.versionBlanks), "application/json");
     });
-    answer("/VESKO001_Zubrik_JSON/ListLanguages", RequestKind::languages, [this](const httplib::Request&, httplib::Response& response) {
+    answer(server::languageListPath, RequestKind::languages, [this](const httplib::Request&, httplib::Response& response) {
       response.set_content(languageList_, "application/json; charset=utf-8");
     });
-    answer("/mobileimages/(.*)", RequestKind::media, [this](const httplib::Request& request, httplib::Response& response) {
+    answer(std::string(server::mediaPath) + "(.*)", RequestKind::media, [this](const httplib::Request& request, httplib::Response& response) {
       serveMedia(request.matches[1], response);
     });
-    answer("/VESKO001_MarketServer_JSON/GetVersion", RequestKind::market, [this](const httplib::Request& request, httplib::Response& response) {
+    answer(server::marketVersionPath, RequestKind::market, [this](const httplib::Request& request, httplib::Response& response) {
       serveMarketVersion(request, response);
     });
   }
@@ -160,14 +102,10 @@ class LocalServer {
       if (fault.delaySeconds > 0) {
         stopSignal_.waitFor(fault.delaySeconds);
       }
-      if (fault.drop) {
-        logLine("dropping the " + std::string(server::kindName(kind)) + " request");
-        dropConnection(request);
-      } else if (fault.failStatus) {
-        response.status = *fault.failStatus;
-        response.set_content("forced failure\n", "text/plain");
-      } else {
-        handler(request, response);
+      handler(request, response);
+      if (fault.failure != server::Failure::none) {
+        logLine("the " + std::string(server::kindName(kind)) + " request fails: " + std::string(server::failureName(fault.failure)));
+        server::fail(fault, request, response, stopSignal_);
       }
     });
   }
@@ -196,7 +134,7 @@ class LocalServer {
 
   const Options& options_;
   const std::string languageList_;
-  StopSignal stopSignal_;
+  server::StopSignal stopSignal_;
   std::atomic<bool> finished_ = false;
   httplib::Server http_;
 };
@@ -210,10 +148,23 @@ sigset_t stopSignals() {
   return signals;
 }
 
+// The served catalogue and the server's media lie in <datadir>/bubblequiz/generated beside an installed
+// server, and in the build tree for one run from there.
+std::filesystem::path generatedFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path installed = program.parent_path() / BUBBLEQUIZ_DATA_FROM_PROGRAM / "generated";
+  if (!error && std::filesystem::exists(installed / "served-catalogue.json", error)) {
+    return installed;
+  }
+  return BUBBLEQUIZ_GENERATED_DIR;
+}
+
 Options defaultOptions() {
   Options options;
-  options.catalogue = BUBBLEQUIZ_GENERATED_DIR "/served-catalogue.json";
-  options.mediaDir = BUBBLEQUIZ_GENERATED_DIR "/media";
+  const std::filesystem::path generated = generatedFolder();
+  options.catalogue = generated / "served-catalogue.json";
+  options.mediaDir = generated / "media";
   return options;
 }
 
@@ -229,6 +180,17 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::cout << server::usage;
+    return 0;
+  }
+
+  if (options.exportFolder) {
+    try {
+      server::exportAnswers(options, loadLanguageList(options.catalogue), *options.exportFolder);
+    } catch (const std::exception& error) {
+      std::cerr << "bubblequiz-server: " << error.what() << '\n';
+      return 1;
+    }
+    std::cout << "exported to " << options.exportFolder->string() << std::endl;
     return 0;
   }
 

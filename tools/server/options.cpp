@@ -32,15 +32,35 @@ double secondsValue(const std::string& option, const std::string& text) {
   return value;
 }
 
+struct NamedFailure {
+  std::string_view name;
+  Failure failure;
+};
+constexpr std::array<NamedFailure, 8> namedFailures{{
+    {"drop", Failure::drop},
+    {"html", Failure::html},
+    {"cut", Failure::cut},
+    {"drip", Failure::drip},
+    {"endless", Failure::endless},
+    {"redirect-loop", Failure::redirectLoop},
+    {"redirect-file", Failure::redirectFile},
+    {"hang", Failure::hang},
+}};
+
 void setFailure(Fault& fault, const std::string& option, const std::string& text) {
-  if (text == "drop") {
-    fault.drop = true;
-    return;
+  for (const auto& [name, failure] : namedFailures) {
+    if (text == name) {
+      fault.failure = failure;
+      return;
+    }
   }
-  const int status = integerValue(option, text);
+  const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+  const int status = digits ? integerValue(option, text) : 0;
   if (status < 100 || status > 599) {
-    throw std::invalid_argument(option + " wants an HTTP status from 100 to 599 or \"drop\"");
+    throw std::invalid_argument(option + " wants an HTTP status from 100 to 599, drop, html, cut, drip, endless, " +
+                                "redirect-loop, redirect-file or hang, not \"" + text + "\"");
   }
+  fault.failure = Failure::status;
   fault.failStatus = status;
 }
 
@@ -62,6 +82,18 @@ Fault* faultOption(Options& options, const std::string& option, std::string_view
 
 std::string_view kindName(RequestKind kind) { return kindNames[static_cast<std::size_t>(kind)]; }
 
+std::string_view failureName(Failure failure) {
+  if (failure == Failure::status) {
+    return "status";
+  }
+  for (const auto& named : namedFailures) {
+    if (named.failure == failure) {
+      return named.name;
+    }
+  }
+  return "none";
+}
+
 const char* const usage =
     "usage: bubblequiz-server [options]\n"
     "  --host ADDRESS            address to listen on (default 127.0.0.1)\n"
@@ -72,7 +104,17 @@ const char* const usage =
     "  --media-dir DIR           folder of the media files\n"
     "  --market-version X        newest published internal version (default 1)\n"
     "  --delay-KIND SECONDS      wait before answering requests of KIND\n"
-    "  --fail-KIND STATUS|drop   answer KIND with STATUS, or close without an answer\n"
+    "  --fail-KIND HOW           answer KIND wrongly, HOW being one of:\n"
+    "      STATUS                  that HTTP status (100 to 599) in place of the answer\n"
+    "      drop                    close the connection without an answer\n"
+    "      html                    a web page with status 200 in place of the answer\n"
+    "      cut                     promise the answer's whole length, send half, close the connection\n"
+    "      drip                    send the answer a few bytes a second\n"
+    "      endless                 send the answer over and over without end\n"
+    "      redirect-loop           redirect to the request's own address, every time\n"
+    "      redirect-file           redirect to file:///etc/passwd\n"
+    "      hang                    take the request and hold it unanswered until the server stops\n"
+    "  --export DIR              write every answer as a file at the path the game asks for, and end\n"
     "  KIND is version, languages, media or market. The chosen address is the first line of output.\n";
 
 Options parseOptions(const std::vector<std::string>& arguments, Options options) {
@@ -101,10 +143,12 @@ Options parseOptions(const std::vector<std::string>& arguments, Options options)
       options.mediaDir = value;
     } else if (option == "--market-version") {
       options.marketVersion = value;
+    } else if (option == "--export") {
+      options.exportFolder = value;
     } else if (Fault* fault = faultOption(options, option, "--delay-")) {
       fault->delaySeconds = secondsValue(option, value);
-    } else if (Fault* fault = faultOption(options, option, "--fail-")) {
-      setFailure(*fault, option, value);
+    } else if (Fault* failure = faultOption(options, option, "--fail-")) {
+      setFailure(*failure, option, value);
     } else {
       throw std::invalid_argument(option + " is unknown");
     }

@@ -17,11 +17,27 @@ inline constexpr std::size_t requestKindCount = 4;
 
 std::string_view kindName(RequestKind kind);
 
+// How every answer of one kind goes wrong: the ways a broken server, a proxy or a captive portal does.
+enum class Failure {
+  none,
+  status,        // the status `failStatus` in place of the real answer
+  drop,          // the connection closed without an answer
+  html,          // a web page with status 200 in place of the real answer
+  cut,           // the real answer's whole length promised, half of it sent, then the connection closed
+  drip,          // the real answer, a few bytes a second
+  endless,       // the real answer over and over, a body that never ends
+  redirectLoop,  // a redirect to the request's own address, every time
+  redirectFile,  // a redirect to a file URL of this machine (file:///etc/passwd)
+  hang,          // the request taken and held unanswered until the server stops
+};
+
+std::string_view failureName(Failure failure);
+
 // What happens to every request of one kind before it is answered.
 struct Fault {
   double delaySeconds = 0;
-  std::optional<int> failStatus;  // answer with this status instead of the real answer
-  bool drop = false;              // close the connection without answering
+  Failure failure = Failure::none;
+  int failStatus = 0;  // with Failure::status
 };
 
 struct Options {
@@ -33,6 +49,7 @@ struct Options {
   std::filesystem::path mediaDir;
   std::string marketVersion = "1";
   std::array<Fault, requestKindCount> faults{};
+  std::optional<std::filesystem::path> exportFolder;  // write the answers there as files instead of serving
   bool help = false;
 
   const Fault& faultFor(RequestKind kind) const { return faults[static_cast<std::size_t>(kind)]; }

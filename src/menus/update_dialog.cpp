@@ -1,0 +1,45 @@
+#include "menus/update_dialog.h"
+
+#include "content/game_session.h"
+#include "content/update_check.h"
+#include "engine/runtime.h"
+#include "shared/slide_in.h"
+
+namespace menus {
+
+void UpdateDialog::describe(engine::Members& m) {
+  m.operation("openStore", this, &UpdateDialog::openStore);
+  m.operation("close", this, &UpdateDialog::close);
+}
+
+void UpdateDialog::onStart() {
+  content::GameSession& game = content::session();
+  game.mayEndItself = game.build.store != content::Store::None;
+  // A browser build has no store to update from.
+  if (game.build.store == content::Store::None) return;
+  start(checkForUpdate());
+}
+
+engine::Sequence UpdateDialog::checkForUpdate() {
+  // Without a network there is nothing to ask; the answer would be a failure all the same.
+  if (!engine::runtime().app().networkReachable()) co_return;
+  std::optional<int> newest = co_await content::newestPublishedVersion();
+  if (newest && content::session().build.internalVersion < *newest) slidingIn_ = true;
+}
+
+void UpdateDialog::fixedTick() {
+  content::GameSession& game = content::session();
+  if (!slidingIn_ || game.updateDialogShown) return;
+  if (!shared::slideDownOneStep(object())) return;
+  slidingIn_ = false;
+  game.updateDialogShown = true;
+}
+
+void UpdateDialog::openStore() {
+  const content::GameSession& game = content::session();
+  content::openStore(game.build.store, game.deployment);
+}
+
+void UpdateDialog::close() { object().setActive(false); }
+
+}  // namespace menus

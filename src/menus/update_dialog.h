@@ -1,0 +1,26 @@
+// The level screen's update dialog: on every start of the screen it asks the market server for the newest
+// published version, and when this build is older it slides into the middle of the screen, once a run.
+// Its update button sends the family to the build's store; its close button puts it away.
+#pragma once
+
+#include "engine/component.h"
+#include "engine/sequence.h"
+
+namespace menus {
+
+class UpdateDialog : public engine::Behaviour {
+ public:
+  void describe(engine::Members& m) override;
+  void onStart() override;
+  void fixedTick() override;
+
+  void openStore();
+  void close();
+
+ private:
+  engine::Sequence checkForUpdate();
+
+  bool slidingIn_ = false;  // a newer version was found and the dialog is on its way in
+};
+
+}  // namespace menus
