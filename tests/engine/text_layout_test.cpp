@@ -92,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                return r;
              }(),
              {"aa bb", "cc"}, 20}),
-    [](const testing::TestParamInfo<Case>& info) {
-      std::string name = info.param.what;
+    [](const testing::TestParamInfo<Case>& test) {
+      std::string name = test.param.what;
       for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return name;

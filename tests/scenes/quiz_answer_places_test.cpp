@@ -131,7 +131,7 @@ TEST_P(AnswerBubbles, NeverOverlapWhilePoppableAndDecorationsKeepClearOverManySe
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, AnswerBubbles, testing::Range(1, 10),
-                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "_answers"; });
+                         [](const testing::TestParamInfo<int>& test) { return std::to_string(test.param) + "_answers"; });
 
 }  // namespace
 }  // namespace quiztest

@@ -253,7 +253,7 @@ TEST_P(ScreenTexts, NoLabelBreaksAWordAndAGroupSharesItsSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenTexts, testing::Range(0, 5),
-                         [](const testing::TestParamInfo<int>& info) { return languageName(info.param); });
+                         [](const testing::TestParamInfo<int>& test) { return languageName(test.param); });
 
 }  // namespace
 }  // namespace screentest
