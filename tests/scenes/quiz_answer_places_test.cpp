@@ -122,8 +122,8 @@ TEST_P(AnswerBubbles, NeverOverlapWhilePoppableAndDecorationsKeepClearOverManySe
   if (bubbleCount <= 6) {
     EXPECT_GE(all.nearestDecoration, 0);
   }
-  // A calm screen: a handful of decoration bubbles, not the crowd of thirty it once was.
-  EXPECT_LE(all.mostDecorations, 12u);
+  // A calm screen: at most one decoration bubble a cycle of five steps, not the crowd of thirty it once was.
+  EXPECT_LE(all.mostDecorations, 10u);
   std::cout << bubbleCount << " answers, " << rounds << " rounds, " << all.framesWatched
             << " frames while poppable: smallest gap between tap areas " << all.smallestGap << ", smallest answer "
             << all.smallestSide << ", nearest decoration " << all.nearestDecoration << " canvas units, at most "
