@@ -6,6 +6,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -84,17 +86,47 @@ SurfacePtr Font::draw(const TextLayout& layout, HorizontalAlign align, int margi
   return block;
 }
 
+// The ring is what stamping the letters at every whole offset within its width, one over the other,
+// would give: a round, soft-edged spread, where a pixel keeps of what lies under it only the part that
+// every stamp lets through. Those parts multiply, so their logarithms add up, and the sum over each row of
+// the round spread is the difference of two running sums: the cost grows with the width, not its square.
 SurfacePtr Font::ringAround(SDL_Surface& letters, int width) {
+  SurfacePtr source(SDL_ConvertSurfaceFormat(&letters, SDL_PIXELFORMAT_RGBA32, 0), &SDL_FreeSurface);
   SurfacePtr ring = clearBlock(letters.w, letters.h);
-  if (!ring) return ring;
-  SDL_SetSurfaceBlendMode(&letters, SDL_BLENDMODE_BLEND);
-  // The letters stamped at every whole offset within the ring's width: a round, soft-edged spread.
+  if (!source || !ring) return SurfacePtr(nullptr, &SDL_FreeSurface);
+  const int w = source->w, h = source->h;
+  constexpr int kAlpha = 3;  // the alpha byte of an RGBA32 pixel
+
+  // log(1 - alpha), the let-through part of one stamp; a fully covered pixel lets almost nothing through.
+  std::array<double, 256> letThrough{};
+  for (int a = 0; a < 256; ++a) letThrough[static_cast<std::size_t>(a)] = std::log(std::max(1.0 - a / 255.0, 1e-6));
+  // Each row's running sums: sums[y][x] is the sum of the row's first x pixels.
+  std::vector<double> sums(static_cast<std::size_t>(h) * static_cast<std::size_t>(w + 1), 0.0);
+  auto sumsOf = [&](int y) { return sums.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w + 1); };
+  for (int y = 0; y < h; ++y) {
+    const auto* row = static_cast<const Uint8*>(source->pixels) + y * source->pitch;
+    double* sum = sumsOf(y);
+    for (int x = 0; x < w; ++x) sum[x + 1] = sum[x] + letThrough[row[4 * x + kAlpha]];
+  }
+  // How far the spread reaches sideways on each row from its middle.
+  std::vector<int> reach(static_cast<std::size_t>(2 * width + 1));
   for (int dy = -width; dy <= width; ++dy)
-    for (int dx = -width; dx <= width; ++dx) {
-      if (dx * dx + dy * dy > width * width) continue;
-      SDL_Rect at{dx, dy, 0, 0};
-      SDL_BlitSurface(&letters, nullptr, ring.get(), &at);
+    reach[static_cast<std::size_t>(dy + width)] = static_cast<int>(std::sqrt(static_cast<double>(width * width - dy * dy)));
+
+  for (int y = 0; y < h; ++y) {
+    auto* out = static_cast<Uint8*>(ring->pixels) + y * ring->pitch;
+    for (int x = 0; x < w; ++x) {
+      double total = 0;
+      for (int dy = std::max(-width, y - h + 1); dy <= std::min(width, y); ++dy) {
+        int side = reach[static_cast<std::size_t>(dy + width)];
+        const double* sum = sumsOf(y - dy);
+        total += sum[std::min(x + side + 1, w)] - sum[std::max(x - side, 0)];
+      }
+      if (total == 0) continue;  // nothing of the letters within reach
+      // Below e^-30 nothing shows through any more.
+      out[4 * x + kAlpha] = static_cast<Uint8>(std::lround(255.0 * (1.0 - std::exp(std::max(total, -30.0)))));
     }
+  }
   return ring;
 }
 
