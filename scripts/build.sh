@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one preset (debug, asan-ubsan or release): bash scripts/build.sh PRESET
+# Configures and builds one preset (debug, clang, asan-ubsan, tsan, release, or fuzz for the fuzz targets): bash scripts/build.sh PRESET
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-debug}

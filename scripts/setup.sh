@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tools and its tests need. Safe to run again: it only calls
-# apt-get when something is missing.
+# Installs the Debian packages the game, its tools and its tests need, and those of a preset that needs more
+# ("clang", "fuzz"): bash scripts/setup.sh [PRESET]. Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 
 packages=(
@@ -12,6 +12,10 @@ packages=(
   xvfb xauth
   desktop-file-utils appstream dpkg-dev file
 )
+# The clang build and the fuzz targets (scripts/fuzz.sh) need clang, and the fuzz targets its libFuzzer.
+case "${1:-}" in
+  clang | fuzz) packages+=(clang libclang-rt-14-dev) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-debug}
-bash scripts/setup.sh
+bash scripts/setup.sh "$preset"
 bash scripts/build.sh "$preset"
 ctest --preset "$preset"

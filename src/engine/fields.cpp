@@ -56,7 +56,8 @@ void FieldCodec<Binding>::read(const nlohmann::json& v, Binding& out, LoadContex
   out.type = call.substr(0, dot);
   out.operation = call.substr(dot + 1);
   out.args = v.value("args", nlohmann::json::array());
-  context.deferBinding(out, v.value("target", std::string()));
+  const auto target = v.find("target");
+  context.deferBinding(out, target == v.end() ? std::string() : argumentFrom<std::string>(*target));
 }
 
 Vec2 readVec2(const nlohmann::json& v) {

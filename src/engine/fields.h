@@ -98,11 +98,12 @@ template <class R>
 struct FieldCodec<R> {
   static void read(const nlohmann::json& v, R& out, LoadContext& context) {
     if (!v.is_object()) throw MemberError("expected an object of object paths");
-    for (auto& [key, path] : v.items()) {
+    for (const auto& entry : v.items()) {
+      const std::string& key = entry.key();
       auto known = std::find_if(R::references.begin(), R::references.end(),
                                 [&](const ReferenceMember<R>& m) { return key == m.name; });
       if (known == R::references.end()) throw MemberError("unknown member \"" + key + "\"");
-      FieldCodec<ObjectRef>::read(path, out.*(known->member), context);
+      FieldCodec<ObjectRef>::read(entry.value(), out.*(known->member), context);
     }
   }
 };

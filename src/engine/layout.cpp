@@ -2,9 +2,11 @@
 
 #include "engine/component.h"
 #include "engine/fields.h"
+#include "engine/json_record.h"
 #include "engine/resources.h"
 
 #include <cctype>
+#include <charconv>
 #include <optional>
 #include <set>
 
@@ -53,7 +55,10 @@ Object* objectAtPath(Object& root, const std::string& path) {
     Object* next = nullptr;
     bool numeric = std::all_of(step.begin(), step.end(), [](unsigned char c) { return std::isdigit(c); });
     if (numeric) {
-      next = at->child(std::stoul(step));
+      // An index too large for a number names no child, as any index past the last does.
+      std::size_t index = 0;
+      const bool fits = std::from_chars(step.data(), step.data() + step.size(), index).ec == std::errc();
+      next = fits ? at->child(index) : nullptr;
     } else {
       for (std::size_t i = 0; i < at->childCount() && !next; ++i)
         if (at->child(i)->name() == step) next = at->child(i);
@@ -289,8 +294,9 @@ struct DepthGuard {
 Layout::Layout(std::string file, std::string_view text) : file_(std::move(file)) {
   nlohmann::json root;
   try {
-    root = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {  // a number beyond a double is out of range, not a parse error
+    // Refuses nesting far beyond any layout's, which the reader's recursion would pay for in stack.
+    root = parseJsonDocument(text);
+  } catch (const JsonRecordError& e) {  // a number beyond a double is out of range, not a parse error
     throw LayoutError(file_ + ": not valid JSON: " + e.what());
   }
   if (!root.is_object()) throw LayoutError(file_ + ": the root must be an object");

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -33,6 +34,18 @@ bool parseNumber(const std::string& text, double& out) {
   return end == text.c_str() + text.size() && std::isfinite(out);
 }
 
+// A count of frames: a whole number, written without a fraction or an exponent, that is not negative.
+bool parseCount(const std::string& text, long long& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size() && out >= 0;
+}
+
+// A distance a pointer can move: a number a float holds.
+bool parseDistance(const std::string& text) {
+  double number = 0;
+  return parseNumber(text, number) && std::abs(number) <= std::numeric_limits<float>::max();
+}
+
 std::vector<std::string> splitList(const std::string& text) {
   std::vector<std::string> parts;
   std::stringstream in(text);
@@ -56,7 +69,8 @@ Object* firstInTree(Object& root, const std::function<bool(Object&)>& match) {
 Object* childStep(Object* at, const std::string& step) {
   if (!at) return nullptr;
   double index = 0;
-  if (parseNumber(step, index) && index >= 0) return at->child(static_cast<std::size_t>(index));
+  if (parseNumber(step, index) && index >= 0 && index < static_cast<double>(at->childCount()))
+    return at->child(static_cast<std::size_t>(index));
   for (std::size_t i = 0; i < at->childCount(); ++i)
     if (at->child(i)->name() == step) return at->child(i);
   return nullptr;
@@ -106,9 +120,12 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
       if (count < verb->second.first || count > verb->second.second) fail("wrong number of arguments");
     }
     double number = 0;
-    if ((command.verb == "wait" || command.verb == "frames") && (!parseNumber(command.args[0], number) || number < 0))
+    long long count = 0;
+    if (command.verb == "wait" && (!parseNumber(command.args[0], number) || number < 0))
       fail("expected a number that is not negative");
-    if (command.verb == "drag" && (!parseNumber(command.args[1], number) || !parseNumber(command.args[2], number)))
+    if (command.verb == "frames" && !parseCount(command.args[0], count))
+      fail("expected a whole number that is not negative");
+    if (command.verb == "drag" && (!parseDistance(command.args[1]) || !parseDistance(command.args[2])))
       fail("expected drag SELECTOR DX DY");
     commands.push_back(std::move(command));
   }
@@ -210,7 +227,7 @@ bool ScriptRunner::execute(Runtime& runtime, const ScriptCommand& c, std::ostrea
 
   if (verb == "quit") return false;
   if (verb == "wait") {
-    double until = runtime.clock().time() + std::stod(c.args[0]);
+    double until = runtime.clock().time() + std::strtod(c.args[0].c_str(), nullptr);
     while (!ended_ && runtime.clock().time() + 1e-9 < until) frames(runtime, 1);
     return !ended_;
   }
@@ -221,7 +238,8 @@ bool ScriptRunner::execute(Runtime& runtime, const ScriptCommand& c, std::ostrea
     // Down on the object, then the pointer moves DX, DY canvas units over ten frames, then up.
     Object* o = object(c.args[0]);
     Vec2 from = o->localToCanvas().apply((o->rectMin() + o->rectMax()) * 0.5f);
-    Vec2 by{std::stof(c.args[1]), std::stof(c.args[2])};
+    Vec2 by{static_cast<float>(std::strtod(c.args[1].c_str(), nullptr)),
+            static_cast<float>(std::strtod(c.args[2].c_str(), nullptr))};
     runtime.input().queuePointer(Input::PointerAction::Down, from);
     constexpr int kSteps = 10;
     for (int step = 1; step <= kSteps && frames(runtime, 1); ++step)

@@ -149,7 +149,7 @@ bool SoundSystem::decode(SoundClip& clip) {
     log().warn("sound \"" + clip.name() + "\" does not decode (" + Mix_GetError() + "): it stays silent");
     return false;
   }
-  clip.samples_ = std::make_unique<SoundClip::Samples>(chunk, secondsOf(*chunk));
+  clip.samples_.reset(new SoundClip::Samples{chunk, secondsOf(*chunk)});
   return true;
 }
 

@@ -45,8 +45,12 @@ void checkMarketCatalogue(const MenuModel& catalogue) {
 MenuModel readMarketCatalogue() {
   auto text = engine::runtime().resources().text("menues");
   if (!text) broken("resource", "missing");
+  return parseMarketCatalogue(*text);
+}
+
+MenuModel parseMarketCatalogue(std::string_view text) {
   std::string error;
-  auto catalogue = engine::parseRecord<MenuModel>(*text, &error);
+  auto catalogue = engine::parseRecord<MenuModel>(text, &error);
   if (!catalogue) broken("resource", error);
   checkMarketCatalogue(*catalogue);
   return std::move(*catalogue);

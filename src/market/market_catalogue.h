@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace market {
@@ -54,6 +55,8 @@ struct MarketCatalogueError : std::runtime_error {
 
 // Reads and checks the resource "menues". Throws MarketCatalogueError.
 MenuModel readMarketCatalogue();
+// Reads and checks a catalogue's text. Throws MarketCatalogueError.
+MenuModel parseMarketCatalogue(std::string_view text);
 // Checks a catalogue's form; throws MarketCatalogueError naming the first member that is wrong.
 void checkMarketCatalogue(const MenuModel& catalogue);
 

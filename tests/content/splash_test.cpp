@@ -219,7 +219,9 @@ TEST_F(SplashTest, BrokenAnswersNeitherCrashNorStoreAnything) {
       {"no languages", R"({"resultCode":"0","content":[],"resultText":"OK"})"},
       {"no content", R"({"languages":[]})"},
   };
-  for (auto& [what, body] : answers) {
+  for (const auto& answer : answers) {
+    const std::string& what = answer.first;
+    const std::string& body = answer.second;
     httplib::Server server;
     server.Get("/VESKO001_Zubrik_JSON/GetVersion",
                 [](const httplib::Request&, httplib::Response& r) { r.set_content(R"({"currentVersion":5})", "application/json"); });

@@ -192,6 +192,8 @@ struct HorizontalCase {
   float filledX, emptyX;
 };
 
+void PrintTo(const HorizontalCase& c, std::ostream* out) { *out << "a quarter from origin " << c.origin; }
+
 class HorizontalFill : public Drawing, public testing::WithParamInterface<HorizontalCase> {};
 
 TEST_P(HorizontalFill, CutsTheBarAtTheFillAmountFromItsOrigin) {
@@ -213,6 +215,10 @@ struct RadialCase {
   float amount;
   std::vector<std::pair<float, float>> filled, empty;  // directions from the centre
 };
+
+void PrintTo(const RadialCase& c, std::ostream* out) {
+  *out << c.amount << " from origin " << c.origin << (c.clockwise ? " clockwise" : " anticlockwise");
+}
 
 class RadialFill : public Drawing, public testing::WithParamInterface<RadialCase> {};
 
@@ -613,6 +619,10 @@ struct ViewportCase {
   float scale, left, top;
   engine::Vec2 canvas{1200, 1920};
 };
+
+void PrintTo(const ViewportCase& c, std::ostream* out) {
+  *out << "a canvas of " << c.canvas.x << " x " << c.canvas.y << " on " << c.width << " x " << c.height << " pixels";
+}
 
 class Letterbox : public testing::TestWithParam<ViewportCase> {};
 

@@ -207,9 +207,14 @@ TEST_F(LayoutTest, BrokenLayoutsNameFileObjectAndMember) {
       {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target"},
           {"type":"Button","onClick":[{"target":"A","call":"Target.bump","args":["x","y"]}]}]}]})",
        {"object A", "bump", "wrong type"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target"},
+          {"type":"Button","onClick":[{"target":5,"call":"Target.reset"}]}]}]})",
+       {"object A", "Button.onClick", "expected a text"}},
       {R"({"name":"root","children":[{"name":"A","template":"Prefabs/Missing"}]})", {"object A", "Prefabs/Missing"}},
       {R"({"name":"root","position":[1e400,0]})", {"bad.json", "not valid JSON"}},
       {R"({"name":"root","children":[{"name":5}]})", {"bad.json", "name"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target","other":"0/99999999999999999999"}]}]})",
+       {"object A", "Target.other", "no object at \"0/99999999999999999999\""}},
   };
   for (const Case& c : cases) {
     std::string message = errorOf(c.layout);
@@ -226,6 +231,19 @@ TEST_F(LayoutTest, ATemplateThatContainsItselfIsAnErrorNotARunaway) {
   } catch (const engine::LayoutError& e) {
     EXPECT_NE(std::string(e.what()).find("Loop"), std::string::npos);
   }
+}
+
+// Objects within objects far beyond any layout's own depth would otherwise be read by recursion until the
+// stack runs out.
+TEST_F(LayoutTest, ALayoutNestedBeyondReasonIsAnErrorNotAStackOverflow) {
+  constexpr int kDepth = 100'000;
+  std::string text;
+  for (int i = 0; i < kDepth; ++i) text += R"({"children":[)";
+  text += "{}";
+  for (int i = 0; i < kDepth; ++i) text += "]}";
+  std::string message = errorOf(text);
+  EXPECT_NE(message.find("bad.json"), std::string::npos) << message;
+  EXPECT_NE(message.find("nested deeper"), std::string::npos) << message;
 }
 
 TEST_F(LayoutTest, NestedTemplateTakesTheOverrides) {

@@ -95,6 +95,12 @@ TEST_F(ScriptTest, FailuresSayWhatWasExpectedAndFoundAndStopTheRun) {
   EXPECT_EQ(world.scene().child(0)->child(1)->get<Counter>()->taps, 0);
 }
 
+// Numbers too small for a double read as nothing: the run waits no time, drags no distance.
+TEST_F(ScriptTest, NumbersBelowADoublesReachReadAsZero) {
+  Outcome o = run("wait 1e-400\nexpect - time 0\ndrag #canvas/1 1e-400 0\n");
+  EXPECT_EQ(o.code, 0) << o.err;
+}
+
 TEST_F(ScriptTest, QuitEndsTheRunThere) {
   Outcome o = run("quit\nexpect #canvas name nonsense\n");
   EXPECT_EQ(o.code, 0);
@@ -106,6 +112,9 @@ TEST_F(ScriptTest, MalformedLinesAreErrorsNamingTheLine) {
       {"wait\n", "t.script:1"},
       {"wait soon\n", "t.script:1"},
       {"frames -2\n", "t.script:1"},
+      {"frames 99999999999999999999\n", "t.script:1"},
+      {"frames 1e3\n", "t.script:1"},
+      {"drag #canvas/1 1e39 0\n", "t.script:1"},
       {"\n\nexpect #canvas name\n", "t.script:3"},
       {"tap a b\n", "t.script:1"},
   };

@@ -149,25 +149,24 @@ TEST(LevelScreen, TheBackKeyOpensTheExitDialogEachTime) {
 }
 
 TEST(LevelScreen, YesEndsTheGameOnADesktopAndOpensThePortalInABrowser) {
-  {
-    MenuRun run("exit-desktop");
+  struct Case {
+    const char* folder;
+    engine::Platform platform;
+    bool quits;
+    int urlsOpened;
+  };
+  for (const Case& c : {Case{"exit-desktop", engine::Platform::Desktop, true, 0},
+                        Case{"exit-android", engine::Platform::Android, true, 0},
+                        Case{"exit-web", engine::Platform::Web, false, 1}}) {
+    SCOPED_TRACE(c.folder);
+    MenuRun run(c.folder, c.platform);
     run.open(2, {language("en", 4)});
     run.frames(1);
     run.back();
     run.runFor(2);
     run.tap("#exitDialog/Yes");
-    EXPECT_TRUE(run.runtime().quitRequested());
-    EXPECT_EQ(run.traced({"\"open-url\""}), 0);
-  }
-  {
-    MenuRun run("exit-web", engine::Platform::Web);
-    run.open(2, {language("en", 4)});
-    run.frames(1);
-    run.back();
-    run.runFor(2);
-    run.tap("#exitDialog/Yes");
-    EXPECT_FALSE(run.runtime().quitRequested());
-    EXPECT_EQ(run.traced({"\"open-url\""}), 1);
+    EXPECT_EQ(run.runtime().quitRequested(), c.quits);
+    EXPECT_EQ(run.traced({"\"open-url\""}), c.urlsOpened);
   }
 }
 

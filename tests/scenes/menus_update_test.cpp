@@ -116,7 +116,9 @@ TEST(UpdateDialog, AnAnswerWithoutAPublishedVersionShowsNothing) {
       {"no version", R"({"resultCode":"0","resultText":"OK","content":{"versionPublic":"9.0"}})"},
       {"a number", R"({"resultCode":"0","resultText":"OK","content":{"versionInternal":99}})"},
   };
-  for (auto& [what, body] : answers) {
+  for (const auto& answer : answers) {
+    const std::string& what = answer.first;
+    const std::string& body = answer.second;
     httplib::Server market;
     market.Get(kMarketPath, [&body](const httplib::Request&, httplib::Response& r) { r.set_content(body, "application/json"); });
     int port = market.bind_to_any_port("127.0.0.1");

@@ -1,0 +1,52 @@
+// The content catalogue from each place it comes from: the shipped or stored document and the content
+// server's language-list answer. A text reads or gives nothing; a catalogue that reads goes on to what
+// consumes one, the content checker and every question of every quiz, none of which may read outside a
+// list or put a concept on a bubble that its quiz does not have.
+#include "content/catalogue.h"
+#include "content/content_rules.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "quiz/question_order.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+void askEveryQuestion(const content::Quiz& quiz) {
+  const quiz::Concepts& concepts = quiz.subCategories;
+  engine::Random random;
+  const int bubbles = quiz::heldBubbleCount(quiz.bubbleCount, concepts.size());
+  for (const content::Concept& asked : concepts)
+    for (int shown : quiz::answerSlate(concepts, asked.id, bubbles, random, [] { return 7; }))
+      if (quiz::indexOfConcept(concepts, shown) < 0) {
+        std::fprintf(stderr, "a slate shows concept id %d, which the quiz does not have\n", shown);
+        std::abort();
+      }
+}
+
+void consume(const content::Languages& languages) {
+  content::checkCatalogueRules(languages);
+  content::namedMedia(languages);
+  for (const content::Language& language : languages)
+    for (const content::Level& level : language.levels)
+      for (const content::Quiz& quiz : level.mainCategories) askEveryQuestion(quiz);
+}
+
+}  // namespace
+
+// A reader's lines about bad input would flood the output at every run.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  engine::log().setQuiet(true);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (auto document = content::readCatalogueDocument(text, "fuzz")) consume(*document);
+  if (auto answer = content::readServerAnswer(text, "fuzz")) consume(*answer);
+  return 0;
+}
