@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tools and its tests need, and those of a preset that needs more
-# ("clang", "fuzz"): bash scripts/setup.sh [PRESET]. Safe to run again: it only calls apt-get when something is missing.
+# Installs the Debian packages the game, its tools and its tests need, and what a preset or a check needs
+# beside them ("clang", "fuzz", "format", "tidy"): bash scripts/setup.sh [WHAT]. Safe to run again: it only
+# calls apt-get when something is missing.
 set -euo pipefail
 
 packages=(
@@ -12,9 +13,12 @@ packages=(
   xvfb xauth
   desktop-file-utils appstream dpkg-dev file
 )
-# The clang build and the fuzz targets (scripts/fuzz.sh) need clang, and the fuzz targets its libFuzzer.
+# The clang build and the fuzz targets (scripts/fuzz.sh) need clang, the fuzz targets its libFuzzer too;
+# scripts/check-format.sh needs clang-format, scripts/tidy.sh clang-tidy.
 case "${1:-}" in
   clang | fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  format) packages+=(clang-format) ;;
+  tidy) packages+=(clang-tidy) ;;
 esac
 
 missing=()

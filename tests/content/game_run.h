@@ -1,17 +1,15 @@
 // A headless game run against the local server on loopback, for the start-up and media tests.
 #pragma once
 
+#include "support/headless_game.h"
 #include "support/server_process.h"
 #include "support/temp_folder.h"
 #include "app/game.h"
-#include "content/game_session.h"
-#include "engine/trace.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,7 +28,7 @@ inline std::string readFile(const fs::path& file) {
 inline void writeFile(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 // One start of the game: a data folder kept across starts, a server (or none), and the trace.
-class GameRun {
+class GameRun : public testsupport::HeadlessGame {
  public:
   explicit GameRun(fs::path dir) : dir_(std::move(dir)) { fs::create_directories(dir_ / "data"); }
 
@@ -47,47 +45,25 @@ class GameRun {
                                         R"(/mobileimages/","requestTimeoutSeconds":)" + std::to_string(requestTimeoutSeconds) +
                                         R"(,"maxAnswerBytes":1048576})");
     app::GameOptions options;
-    options.headless = true;
     options.dataDir = dir_ / "data";
     options.config = dir_ / "config.json";
     options.app.network = network;
     options.app.platform = platform;
-    trace_.str("");
-    engine::trace().setOutput(&trace_);
-    runtime_ = app::startGame(options);
-  }
-  ~GameRun() {
-    runtime_.reset();
-    engine::trace().setOutput(nullptr);
+    HeadlessGame::start(options);
   }
 
-  engine::Runtime& runtime() { return *runtime_; }
-  content::GameSession& session() { return runtime_->service<content::GameSession>(); }
   std::size_t languageCount() { return session().catalogue ? session().catalogue->size() : 0; }
-  void runFor(double seconds) {
-    double until = runtime_->clock().time() + seconds;
-    while (runtime_->clock().time() + 1e-9 < until) runtime_->runFrame();
-  }
   // Runs until the splash screen has gone; the simulated time at which it went.
   double runSplash() {
-    while (runtime_->sceneIndex() == 0 && runtime_->clock().time() < 15) runtime_->runFrame();
-    return runtime_->clock().time();
+    runUntil([this] { return runtime().sceneIndex() != 0; }, 15 - time());
+    return time();
   }
-  std::string trace() const { return trace_.str(); }
-  int requestsTo(const std::string& path) const {
-    int count = 0;
-    std::istringstream lines(trace_.str());
-    for (std::string line; std::getline(lines, line);)
-      if (line.find("\"event\":\"request\"") != std::string::npos && line.find(path) != std::string::npos) ++count;
-    return count;
-  }
+  int requestsTo(const std::string& path) const { return traced({"\"event\":\"request\"", path}); }
   fs::path data() const { return dir_ / "data"; }
   fs::path stored(int version) const { return data() / ("categories_" + std::to_string(version) + ".txt"); }
 
  private:
   fs::path dir_;
-  std::ostringstream trace_;
-  std::unique_ptr<engine::Runtime> runtime_;
 };
 
 }  // namespace contenttest

@@ -53,13 +53,13 @@ TEST(PriceDialog, OnTheGameScreenTheMarketButtonClosesItAndTheBackKeyWorksAgain)
   auto opened = run.childrenOf("Canvas/Dialogs", "PriceDialog");
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(shownCounts(*opened.front()), (std::vector<std::string>{"x 2", "x 0", "x 0"}));
-  run.pressBack();
+  run.back();
   auto& exit = *run.named("Canvas/ExitDialog").get<shared::ExitDialog>();
   EXPECT_FALSE(exit.sliding());
   // Until the market exists, its button only closes the dialog.
   run.tap(*engine::objectAtPath(*opened.front(), "Panel/MarketButton"));
   EXPECT_TRUE(run.childrenOf("Canvas/Dialogs", "PriceDialog").empty());
-  run.pressBack();
+  run.back();
   EXPECT_TRUE(exit.sliding());
 }
 

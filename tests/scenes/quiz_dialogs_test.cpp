@@ -123,13 +123,13 @@ TEST(ExitDialog, TheBackKeyOpensItUnlessThePriceDialogIsOpen) {
   run.frames(2);
   run.round().openPriceDialog();
   ASSERT_TRUE(run.round().priceDialogOpen());
-  run.pressBack();
+  run.back();
   run.frames(1);
   EXPECT_FALSE(exitDialog(run).sliding());
   run.childrenOf("Canvas/Dialogs").front()->destroy();
   run.frames(1);
   run.session().rewardButtonsLocked = true;
-  run.pressBack();
+  run.back();
   EXPECT_TRUE(exitDialog(run).sliding()) << "the press of any frame counts";
   EXPECT_FALSE(run.session().rewardButtonsLocked);
 }

@@ -2,13 +2,13 @@
 // with the trace kept. Small catalogues can stand in for the shipped one.
 #pragma once
 
+#include "support/headless_game.h"
 #include "support/temp_folder.h"
 #include "app/game.h"
 #include "content/game_session.h"
 #include "engine/image.h"
 #include "engine/label.h"
 #include "engine/runtime.h"
-#include "engine/trace.h"
 #include "quiz/round_controller.h"
 #include "shared/bubble.h"
 #include "shared/concept_token.h"
@@ -85,12 +85,11 @@ struct Start {
   int mediaServerPort = 0;  // 0: no network
 };
 
-class QuizRun {
+class QuizRun : public testsupport::HeadlessGame {
  public:
   explicit QuizRun(Start start = {}) : data_(testsupport::freshFolder("round")) {
     if (start.prepareData) start.prepareData(data_);
     app::GameOptions options;
-    options.headless = true;
     options.dataDir = data_;
     options.app.network = start.mediaServerPort ? engine::NetworkMode::On : engine::NetworkMode::Off;
     if (start.mediaServerPort) {
@@ -105,37 +104,12 @@ class QuizRun {
     options.category = start.category;
     options.language = start.language;
     options.autoplay = start.autoplay;
-    engine::trace().setOutput(&trace_);
-    runtime_ = app::startGame(options);
+    HeadlessGame::start(options);
     // The round starts at the first frame, on whatever catalogue the session holds by then.
     if (start.catalogue) session().catalogue = std::make_shared<const content::Languages>(*start.catalogue);
   }
-  ~QuizRun() {
-    runtime_.reset();
-    engine::trace().setOutput(nullptr);
-  }
 
-  engine::Runtime& runtime() { return *runtime_; }
-  content::GameSession& session() { return runtime_->service<content::GameSession>(); }
-  double time() const { return runtime_->clock().time(); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) runtime_->runFrame();
-  }
-  void runFor(double seconds) {
-    double until = time() + seconds;
-    while (time() + 1e-9 < until) runtime_->runFrame();
-  }
-  // Runs frames until the condition holds; false when it did not within the time.
-  bool runUntil(const std::function<bool()>& condition, double seconds = 30) {
-    double until = time() + seconds;
-    while (!condition()) {
-      if (time() > until) return false;
-      runtime_->runFrame();
-    }
-    return true;
-  }
-
-  engine::Object& scene() { return runtime_->scene(); }
+  engine::Object& scene() { return runtime().scene(); }
   engine::Object* tagged(const std::string& tag) { return scene().findByTag(tag); }
   engine::Object& canvas() { return *tagged("canvas"); }
   engine::Object& named(const std::string& path) { return *engine::objectAtPath(scene(), path); }
@@ -179,57 +153,16 @@ class QuizRun {
     return nullptr;
   }
 
-  // A finger on the object's middle: down for a frame, up for a frame.
-  void tap(engine::Object& object) {
-    engine::Vec2 at = object.canvasPosition();
-    runtime_->input().queuePointer(engine::Input::PointerAction::Down, at);
-    runtime_->runFrame();
-    runtime_->input().queuePointer(engine::Input::PointerAction::Up, at);
-    runtime_->runFrame();
-  }
   void tapBubble(shared::Bubble& bubble) { tap(*bubble.tapButton.get()); }
-  void pressBack() {
-    runtime_->input().pressBack();
-    runtime_->runFrame();
-  }
   // Runs until the question may be answered.
   bool untilAsking(double seconds = 10) {
     return runUntil([this] { return round().asking(); }, seconds);
   }
 
-  // The clips played since `from` (in trace order), with their volumes.
-  struct Played {
-    std::string clip;
-    double volume;
-    double t;
-  };
-  std::vector<Played> sounds(std::size_t from = 0) const {
-    std::vector<Played> played;
-    std::istringstream lines(trace_.str().substr(from));
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find("\"event\":\"sound\"") == std::string::npos) continue;
-      auto event = nlohmann::json::parse(line);
-      played.push_back({event["clip"], event["volume"], event["t"]});
-    }
-    return played;
-  }
-  std::vector<std::string> clips(std::size_t from = 0) const {
-    std::vector<std::string> names;
-    for (const auto& p : sounds(from)) names.push_back(p.clip);
-    return names;
-  }
-  std::size_t traceMark() const { return trace_.str().size(); }
-  int played(const std::string& clip, std::size_t from = 0) const {
-    int n = 0;
-    for (const auto& p : sounds(from)) n += p.clip == clip;
-    return n;
-  }
   const fs::path& data() const { return data_; }
 
  private:
   fs::path data_;
-  std::ostringstream trace_;
-  std::unique_ptr<engine::Runtime> runtime_;
 };
 
 }  // namespace quiztest
