@@ -56,8 +56,9 @@ int Font::lineHeight(int pixels) {
 namespace {
 
 SurfacePtr clearBlock(int width, int height) {
-  SurfacePtr block(SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_RGBA32),
-                   &SDL_FreeSurface);
+  SurfacePtr block(
+      SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_RGBA32),
+      &SDL_FreeSurface);
   // White where nothing is drawn too, so that blending soft edges in keeps them white.
   if (block) SDL_FillRect(block.get(), nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
   return block;
@@ -111,7 +112,8 @@ SurfacePtr Font::ringAround(SDL_Surface& letters, int width) {
   // How far the spread reaches sideways on each row from its middle.
   std::vector<int> reach(static_cast<std::size_t>(2 * width + 1));
   for (int dy = -width; dy <= width; ++dy)
-    reach[static_cast<std::size_t>(dy + width)] = static_cast<int>(std::sqrt(static_cast<double>(width * width - dy * dy)));
+    reach[static_cast<std::size_t>(dy + width)] =
+        static_cast<int>(std::sqrt(static_cast<double>(width * width - dy * dy)));
 
   for (int y = 0; y < h; ++y) {
     auto* out = static_cast<Uint8*>(ring->pixels) + y * ring->pitch;

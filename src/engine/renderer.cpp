@@ -476,7 +476,8 @@ void Renderer::takeDecodedPictures() {
 TextRules Renderer::rulesFor(const Object& o, const Label& label) const {
   TextRules rules;
   rules.largest = std::min(static_cast<int>(std::lround(label.fontSize * viewport_.scale)), kLargestFontPixels);
-  rules.smallest = std::clamp(static_cast<int>(std::lround(label.minFontSize * viewport_.scale)), 1, std::max(rules.largest, 1));
+  rules.smallest =
+      std::clamp(static_cast<int>(std::lround(label.minFontSize * viewport_.scale)), 1, std::max(rules.largest, 1));
   rules.bestFit = label.bestFit;
   rules.wrap = label.wrap;
   int ring = ringPixels(label);
@@ -533,7 +534,8 @@ const Renderer::TextTexture* Renderer::textFor(const Object& o, const Label& lab
   if (auto group = groupPixels_.find(label.sizeGroup); !label.sizeGroup.empty() && group != groupPixels_.end())
     rules.largest = std::min(rules.largest, group->second), rules.smallest = std::min(rules.smallest, rules.largest);
   int ring = ringPixels(label);
-  std::string key = keyOf(label.text, rules) + ' ' + std::to_string(ring) + ' ' + std::to_string(static_cast<int>(label.align));
+  std::string key =
+      keyOf(label.text, rules) + ' ' + std::to_string(ring) + ' ' + std::to_string(static_cast<int>(label.align));
 
   TextTexture& entry = texts_[&label];
   entry.usedInFrame = frame_;

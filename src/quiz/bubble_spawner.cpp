@@ -110,7 +110,8 @@ engine::Vec2 decorationPlace(int index, engine::Vec2 areaMin, engine::Vec2 areaM
   constexpr int kColumns = 7, kRows = 2;
   int column = index * 3 % kColumns, row = index % kRows;
   engine::Vec2 cell{(areaMax.x - areaMin.x) / kColumns, (areaMax.y - areaMin.y) / kRows};
-  return {areaMin.x + cell.x * (static_cast<float>(column) + 0.5f), areaMin.y + cell.y * (static_cast<float>(row) + 0.5f)};
+  return {areaMin.x + cell.x * (static_cast<float>(column) + 0.5f),
+          areaMin.y + cell.y * (static_cast<float>(row) + 0.5f)};
 }
 
 }  // namespace quiz

@@ -352,10 +352,11 @@ TEST_F(Drawing, AnOutlineRingsEveryLetterInItsOwnColour) {
 
 TEST_F(Drawing, LabelsOfASizeGroupShareTheSizeTheLongestFits) {
   auto grouped = [](const std::string& name, const std::string& text, float y) {
-    return object(name, R"({"size": [400, 150]})",
-                  R"({"type": "Label", "fontSize": 100, "minFontSize": 10, "bestFit": true, "sizeGroup": "quizzes", "text": ")" +
-                      text + R"("})",
-                  R"(, "position": [0, )" + std::to_string(y) + "]");
+    return object(
+        name, R"({"size": [400, 150]})",
+        R"({"type": "Label", "fontSize": 100, "minFontSize": 10, "bestFit": true, "sizeGroup": "quizzes", "text": ")" +
+            text + R"("})",
+        R"(, "position": [0, )" + std::to_string(y) + "]");
   };
   show(grouped("Short", "Obst", 300) + "," + grouped("Long", "Musikinstrumente", 0) + "," +
        object("Alone", R"({"size": [400, 150]})",
@@ -364,7 +365,8 @@ TEST_F(Drawing, LabelsOfASizeGroupShareTheSizeTheLongestFits) {
   auto sizeOf = [&](const std::string& name) { return screen().textLayout(*named(name).get<engine::Label>())->pixels; };
   EXPECT_LT(sizeOf("Long"), sizeOf("Alone"));
   EXPECT_EQ(sizeOf("Short"), sizeOf("Long"));
-  EXPECT_EQ(screen().textLayout(*named("Long").get<engine::Label>())->lines, std::vector<std::string>{"Musikinstrumente"});
+  EXPECT_EQ(screen().textLayout(*named("Long").get<engine::Label>())->lines,
+            std::vector<std::string>{"Musikinstrumente"});
 
   // A member that is not shown does not hold the others down.
   named("Long").setActive(false);

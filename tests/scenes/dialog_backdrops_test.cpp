@@ -50,7 +50,8 @@ int expectCoveredBehind(ScreenRun& run, const engine::Object& dialog, const engi
     if (!onScreen(at)) continue;
     engine::Object* reached = engine::Input::targetAt(run.scene(), at);
     EXPECT_TRUE(reached && (within(reached, dialog) || (backdrop && within(reached, *backdrop))))
-        << pathOf(*taker) << " takes a tap behind " << pathOf(dialog) << " (reached: " << (reached ? pathOf(*reached) : "nothing") << ")";
+        << pathOf(*taker) << " takes a tap behind " << pathOf(dialog)
+        << " (reached: " << (reached ? pathOf(*reached) : "nothing") << ")";
     ++covered;
   }
   return covered;
@@ -91,7 +92,8 @@ TEST(DialogBackdrops, BehindTheGameScreensExitDialogNothingTakesATapEvenWhileItS
 
 TEST(DialogBackdrops, BehindTheResultDialogNothingTakesATap) {
   ScreenRun run({.scene = 4, .autoplay = "R"});
-  ASSERT_TRUE(run.runUntil([&] { return engine::objectAtPath(run.scene(), "Canvas/Dialogs/ResultDialog") != nullptr; }, 200));
+  ASSERT_TRUE(
+      run.runUntil([&] { return engine::objectAtPath(run.scene(), "Canvas/Dialogs/ResultDialog") != nullptr; }, 200));
   run.runFor(0.5);
   EXPECT_GT(expectCoveredBehind(run, run.at("Canvas/Dialogs/ResultDialog")), 3);
   run.tap(run.at("Canvas/BackButton"));
@@ -102,7 +104,8 @@ TEST(DialogBackdrops, BehindTheResultDialogNothingTakesATap) {
   run.runFor(2);
   expectCoveredBehind(run, run.at("Canvas/ExitDialog"), &run.at("Canvas/ExitBackdrop"));
   run.tap(run.at("Canvas/Dialogs/ResultDialog/ReplayButton"));
-  EXPECT_NE(engine::objectAtPath(run.scene(), "Canvas/Dialogs/ResultDialog"), nullptr) << "no replay behind the exit dialog";
+  EXPECT_NE(engine::objectAtPath(run.scene(), "Canvas/Dialogs/ResultDialog"), nullptr)
+      << "no replay behind the exit dialog";
 }
 
 TEST(DialogBackdrops, BehindThePriceDialogNothingTakesATapOnTheCategoryAndGameScreens) {
@@ -157,7 +160,8 @@ TEST(GameScreen, EveryControlAndAnswerIsAtLeast150UnitsEachWay) {
     int looked = 0;
     for (engine::Object* taker : tapTakers(run)) {
       // Decoration bubbles are no controls: a tap on one only bursts it.
-      auto* bubble = taker->parent() && taker->parent()->parent() ? taker->parent()->parent()->get<shared::Bubble>() : nullptr;
+      auto* bubble =
+          taker->parent() && taker->parent()->parent() ? taker->parent()->parent()->get<shared::Bubble>() : nullptr;
       if (bubble && bubble->kind() != shared::Bubble::kAnswer) continue;
       if (!onScreen(middleOf(*taker))) continue;
       EXPECT_GE(smallerSide(*taker), kSmallest - 0.5f) << where << ": " << pathOf(*taker);
@@ -177,7 +181,8 @@ TEST(GameScreen, EveryControlAndAnswerIsAtLeast150UnitsEachWay) {
   run.runFor(0.5);
   expectBigEnough("the price dialog");
   run.tap(run.at("Canvas/Dialogs/PriceDialog/Panel/CloseButton"));
-  ASSERT_TRUE(run.runUntil([&] { return engine::objectAtPath(run.scene(), "Canvas/Dialogs/ResultDialog") != nullptr; }, 200));
+  ASSERT_TRUE(
+      run.runUntil([&] { return engine::objectAtPath(run.scene(), "Canvas/Dialogs/ResultDialog") != nullptr; }, 200));
   run.runFor(0.5);
   expectBigEnough("the result dialog");
   run.behaviour<market::MarketDoor>().openMarket();

@@ -33,7 +33,7 @@ float gapBetween(const Box& a, const Box& b) {
 }
 
 struct Watch {
-  float smallestGap = std::numeric_limits<float>::infinity();  // between two answers' tap areas
+  float smallestGap = std::numeric_limits<float>::infinity();   // between two answers' tap areas
   float smallestSide = std::numeric_limits<float>::infinity();  // of an answer's tap area
   float nearestDecoration = std::numeric_limits<float>::infinity();
   std::size_t mostDecorations = 0;  // up at once
@@ -45,13 +45,15 @@ struct Watch {
     for (shared::Bubble* bubble : run.answerBubbles()) answers.push_back(tapArea(*bubble));
     for (std::size_t i = 0; i < answers.size(); ++i) {
       smallestSide = std::min({smallestSide, answers[i].hi.x - answers[i].lo.x, answers[i].hi.y - answers[i].lo.y});
-      for (std::size_t j = i + 1; j < answers.size(); ++j) smallestGap = std::min(smallestGap, gapBetween(answers[i], answers[j]));
+      for (std::size_t j = i + 1; j < answers.size(); ++j)
+        smallestGap = std::min(smallestGap, gapBetween(answers[i], answers[j]));
     }
     std::vector<engine::Object*> decorations = run.childrenOf("Canvas/DecorationBubbles");
     mostDecorations = std::max(mostDecorations, decorations.size());
     for (engine::Object* decoration : decorations)
       for (const Box& answer : answers)
-        nearestDecoration = std::min(nearestDecoration, gapBetween(tapArea(*decoration->get<shared::Bubble>()), answer));
+        nearestDecoration =
+            std::min(nearestDecoration, gapBetween(tapArea(*decoration->get<shared::Bubble>()), answer));
     ++framesWatched;
   }
 };
@@ -130,8 +132,9 @@ TEST_P(AnswerBubbles, NeverOverlapWhilePoppableAndDecorationsKeepClearOverManySe
             << all.mostDecorations << " decoration bubbles at once\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, AnswerBubbles, testing::Range(1, 10),
-                         [](const testing::TestParamInfo<int>& test) { return std::to_string(test.param) + "_answers"; });
+INSTANTIATE_TEST_SUITE_P(Counts, AnswerBubbles, testing::Range(1, 10), [](const testing::TestParamInfo<int>& test) {
+  return std::to_string(test.param) + "_answers";
+});
 
 }  // namespace
 }  // namespace quiztest

@@ -2,7 +2,6 @@
 // look at what a screen shows: its labels, their pixels, what a tap would reach.
 #pragma once
 
-#include "support/temp_folder.h"
 #include "app/game.h"
 #include "content/game_session.h"
 #include "content/stored_keys.h"
@@ -10,6 +9,7 @@
 #include "engine/input.h"
 #include "engine/label.h"
 #include "engine/runtime.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <iostream>
+#include <map>
 #include <optional>
 
 namespace screentest {
@@ -45,8 +45,10 @@ std::optional<double> contrastOf(ScreenRun& run, engine::Object& o) {
   engine::Label& label = *o.get<engine::Label>();
   engine::Transform2D toPixels = screen.viewport().canvasToPixels() * o.localToCanvas();
   engine::Vec2 a = toPixels.apply(o.rectMin()), b = toPixels.apply(o.rectMax());
-  int left = std::max(0, static_cast<int>(std::min(a.x, b.x)) - 4), right = std::min(600, static_cast<int>(std::max(a.x, b.x)) + 4);
-  int top = std::max(0, static_cast<int>(std::min(a.y, b.y)) - 4), bottom = std::min(960, static_cast<int>(std::max(a.y, b.y)) + 4);
+  int left = std::max(0, static_cast<int>(std::min(a.x, b.x)) - 4),
+      right = std::min(600, static_cast<int>(std::max(a.x, b.x)) + 4);
+  int top = std::max(0, static_cast<int>(std::min(a.y, b.y)) - 4),
+      bottom = std::min(960, static_cast<int>(std::max(a.y, b.y)) + 4);
   if (left >= right || top >= bottom) return std::nullopt;
   const engine::Color kept = label.color;
   auto grab = [&](engine::Color colour) {
@@ -63,7 +65,8 @@ std::optional<double> contrastOf(ScreenRun& run, engine::Object& o) {
   screen.draw(run.scene());
   std::vector<int> change(black.size());
   for (std::size_t i = 0; i < black.size(); ++i)
-    change[i] = std::max({std::abs(white[i].r - black[i].r), std::abs(white[i].g - black[i].g), std::abs(white[i].b - black[i].b)});
+    change[i] = std::max(
+        {std::abs(white[i].r - black[i].r), std::abs(white[i].g - black[i].g), std::abs(white[i].b - black[i].b)});
   int most = *std::max_element(change.begin(), change.end());
   if (most < 64) return std::nullopt;
   double lowest = 1e9;
@@ -122,7 +125,8 @@ void expectGroupsShareASize(ScreenRun& run, const std::string& where) {
     if (label.sizeGroup.empty() || !layout) continue;
     auto [first, added] = sizes.try_emplace(label.sizeGroup, layout->pixels, label.text);
     if (!added) {
-      EXPECT_EQ(layout->pixels, first->second.first) << where << ": \"" << label.text << "\" and \"" << first->second.second << "\"";
+      EXPECT_EQ(layout->pixels, first->second.first)
+          << where << ": \"" << label.text << "\" and \"" << first->second.second << "\"";
     }
   }
 }
@@ -194,13 +198,16 @@ void visitEveryScreen(int language, const Look& look) {
   }
   {
     ScreenRun run({.scene = 4, .language = language, .autoplay = "R"});
-    ASSERT_TRUE(run.runUntil([&] { return engine::objectAtPath(run.scene(), "Canvas/Dialogs/ResultDialog") != nullptr; }, 200));
+    ASSERT_TRUE(
+        run.runUntil([&] { return engine::objectAtPath(run.scene(), "Canvas/Dialogs/ResultDialog") != nullptr; }, 200));
     run.runFor(1);
     look(run, "game-result", &run.at("Canvas/Dialogs/ResultDialog"));
   }
 }
 
-std::string languageName(int language) { return std::vector<std::string>{"tr", "en", "de", "fr", "es"}[static_cast<std::size_t>(language)]; }
+std::string languageName(int language) {
+  return std::vector<std::string>{"tr", "en", "de", "fr", "es"}[static_cast<std::size_t>(language)];
+}
 
 class ScreenTexts : public testing::TestWithParam<int> {};
 
@@ -219,8 +226,8 @@ TEST_P(ScreenTexts, EveryLabelStandsOutFromWhatIsBehindIt) {
       if (*contrast < lowest) lowest = *contrast, lowestWhere = screen + ": " + pathOf(*o) + " \"" + text + "\"";
     }
   });
-  std::cout << languageName(GetParam()) << ": " << measured << " labels measured, the lowest contrast " << lowest << " : 1 ("
-            << lowestWhere << ")\n";
+  std::cout << languageName(GetParam()) << ": " << measured << " labels measured, the lowest contrast " << lowest
+            << " : 1 (" << lowestWhere << ")\n";
 }
 
 TEST_P(ScreenTexts, NoLabelBreaksAWordAndAGroupSharesItsSize) {
