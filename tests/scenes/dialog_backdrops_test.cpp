@@ -1,8 +1,8 @@
 // What takes taps. While a dialog is shown, taps outside it do nothing: whatever on the screen behind it
 // would take a tap (buttons, bubbles, tabs) is covered by the dialog or its backdrop, and a tap on it
 // changes nothing: the exit dialog of the level and game screens, the result and price dialogs, the market
-// and its purchase dialog. And on the game screen every control and answer is big enough for a small
-// finger.
+// and its purchase dialog, the parents' corner. And on the game screen every control and answer is big
+// enough for a small finger.
 #include "screen_run.h"
 
 #include "market/market_door.h"
@@ -144,6 +144,17 @@ TEST(DialogBackdrops, BehindTheMarketAndItsPurchaseDialogNothingTakesATap) {
   EXPECT_GT(expectCoveredBehind(run, purchase, &run.at("Canvas/Market/PurchaseBackdrop")), 5);
   run.tap(run.at("Canvas/Market/Panel/CloseButton"));
   EXPECT_TRUE(run.behaviour<market::MarketDoor>().marketOpen());
+}
+
+TEST(DialogBackdrops, BehindTheParentsCornerNothingTakesATap) {
+  ScreenRun run({.scene = 2});
+  run.runFor(3);
+  run.hold(run.at("Canvas/ParentsButton"), 3.1);
+  run.runFor(0.5);
+  EXPECT_GT(expectCoveredBehind(run, run.at("ParentsLayer/ParentsCorner")), 5);
+  run.tap(run.at("Canvas/Level1"));
+  run.runFor(0.1);
+  EXPECT_EQ(run.runtime().sceneIndex(), 2);
 }
 
 // The smaller side of an object's rectangle on the canvas.

@@ -80,6 +80,14 @@ class ScreenRun {
     runtime_->runFrame();
   }
   void tap(engine::Object& o) { tapAt(o.localToCanvas().apply((o.rectMin() + o.rectMax()) * 0.5f)); }
+  // A finger held on an object for that long, then lifted.
+  void hold(engine::Object& o, double seconds) {
+    engine::Vec2 at = o.localToCanvas().apply((o.rectMin() + o.rectMax()) * 0.5f);
+    runtime_->input().queuePointer(engine::Input::PointerAction::Down, at);
+    runFor(seconds);
+    runtime_->input().queuePointer(engine::Input::PointerAction::Up, at);
+    runtime_->runFrame();
+  }
   engine::Object& at(const std::string& path) {
     engine::Object* found = engine::objectAtPath(scene(), path);
     if (!found) throw std::runtime_error("no object " + path);

@@ -9,6 +9,7 @@
 #include "market/market_door.h"
 #include "market/purchase_dialog.h"
 #include "menus/category_screen.h"
+#include "menus/parents_corner.h"
 #include "quiz/round_controller.h"
 
 #include <algorithm>
@@ -173,6 +174,21 @@ void visitEveryScreen(int language, const Look& look) {
     run.behaviour<market::PurchaseDialog>().offer(2);
     run.runFor(2);
     look(run, "market-purchase", &run.at("Canvas/Market/PurchaseDialog"));
+  }
+  {
+    ScreenRun run({.scene = 2, .language = language});
+    run.runFor(3);
+    run.hold(run.at("Canvas/ParentsButton"), 3.1);
+    run.runFor(0.5);
+    engine::Object& corner = run.at("ParentsLayer/ParentsCorner");
+    look(run, "parents-gate", &corner);
+    for (char digit : std::to_string(corner.get<menus::ParentsCorner>()->expectedAnswer()))
+      run.tap(run.at("ParentsLayer/ParentsCorner/Panel/Gate/Key" + std::string(1, digit)));
+    run.runFor(0.5);
+    look(run, "parents", &corner);
+    corner.get<menus::ParentsCorner>()->askReset();
+    run.runFor(0.5);
+    look(run, "parents-reset", &run.at("ParentsLayer/ParentsCorner/Panel/Settings/Confirmation"));
   }
   for (int level = 1; level <= 4; ++level) {
     ScreenRun run({.scene = 3, .language = language, .level = level});
