@@ -36,6 +36,10 @@ float tokenGravityScale(const content::Quiz& quiz) {
 RoundController::RoundController()
     : spawner_(*this, {.bubbleTemplate = bubbleTemplate,
                        .layer = bubbleLayer,
+                       .decorationLayer = decorationLayer,
+                       .answerArea = answerArea,
+                       .decorationArea = decorationArea,
+                       .decorationKinds = decorationKinds,
                        .group = group_,
                        .bubbleMade = [this] { silenceFloor(); },
                        .speechStepReached = [this] { openQuestion(); }}),
@@ -56,6 +60,10 @@ void RoundController::describe(engine::Members& m) {
   m.required("resultDialogTemplate", resultDialogTemplate);
   m.field("priceDialogTemplate", priceDialogTemplate);
   m.required("bubbleLayer", bubbleLayer);
+  m.required("decorationLayer", decorationLayer);
+  m.required("answerArea", answerArea);
+  m.required("decorationArea", decorationArea);
+  m.field("decorationKinds", decorationKinds);
   m.required("tokenLayer", tokenLayer);
   m.required("dialogLayer", dialogLayer);
   m.required("quizName", quizName);

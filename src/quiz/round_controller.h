@@ -33,7 +33,11 @@ class RoundController : public engine::Behaviour {
   engine::TemplateRef bubbleTemplate;
   engine::TemplateRef resultDialogTemplate;
   engine::TemplateRef priceDialogTemplate;  // none until the rewards are built
-  engine::ObjectRef bubbleLayer;  // behind the controls
+  engine::ObjectRef bubbleLayer;            // the answer bubbles, behind the controls
+  engine::ObjectRef decorationLayer;        // the decoration bubbles, behind the answer bubbles
+  engine::ObjectRef answerArea;             // where the answer bubbles of a question are spread
+  engine::ObjectRef decorationArea;         // where the decoration bubbles float, clear of the answer area
+  std::vector<int> decorationKinds;         // the decoration kinds sent up (1 to 4)
   engine::ObjectRef tokenLayer;   // where popped pictures fall
   engine::ObjectRef dialogLayer;  // in front of everything but the exit dialog
   engine::ObjectRef quizName;
