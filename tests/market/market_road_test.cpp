@@ -1,21 +1,15 @@
 // The market in the real binary, from a first start with packets granted: the language, the level screen's
 // market, a price the packets do not cover, buying with the purchase dialog, wearing, the avatar chooser
-// for the other avatar, and a quiz where the avatar wears what was bought. A kill at any moment of the
-// purchase keeps the item with its payment or neither. Screens are saved (build/<preset>/screenshots/
-// market-*.png) for a person to look at.
+// for the other avatar, and a quiz where the avatar wears what was bought. Screens are saved
+// (build/<preset>/screenshots/market-*.png) for a person to look at. Kills during a purchase are in
+// tests/kill.
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 #include "engine/settings.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <fstream>
-#include <random>
 
 namespace {
 namespace fs = std::filesystem;
@@ -97,57 +91,6 @@ TEST(MarketRoad, FromAFirstStartThroughBuyingWearingAndChoosingToADressedAvatarI
   for (const char* shot : {"level-boy", "lists", "price-not-covered", "purchase-dialog", "chooser", "girl",
                            "level-dressed", "game-dressed"})
     EXPECT_TRUE(fs::exists(shots / ("market-" + std::string(shot) + ".png"))) << shot;
-}
-
-pid_t startShopping(const fs::path& data, const fs::path& script) {
-  pid_t child = ::fork();
-  if (child == 0) {
-    std::string program = std::string(BUBBLEQUIZ_BIN_DIR) + "/bubblequiz";
-    std::string dataDir = data.string(), scriptFile = script.string();
-    const char* args[] = {program.c_str(), "--headless", "--network", "off", "--scene", "2", "--data-dir",
-                          dataDir.c_str(), "--script", scriptFile.c_str(), nullptr};
-    ::freopen("/dev/null", "w", stdout);
-    ::freopen("/dev/null", "w", stderr);
-    ::execv(program.c_str(), const_cast<char* const*>(args));
-    ::_exit(127);
-  }
-  return child;
-}
-
-TEST(MarketRoad, AKillAtAnyMomentOfAPurchaseKeepsTheItemWithItsPaymentOrNeither) {
-  fs::path dir = testsupport::freshFolder("market-kill");
-  fs::path data = dir / "data";
-  fs::create_directories(data);
-  fs::path script = dir / "buy.script";
-  std::ofstream(script) << "tap #canvas/MarketButton\nwait 0.5\ntap @Market/Panel/ShowcaseScroll/Items/1/Preview\n"
-                           "wait 1.5\ntap @Market/PurchaseDialog/Yes\nwait 0.5\nquit\n";
-  auto reset = [&] {
-    engine::Settings settings(data / "settings.txt");
-    settings.deleteKey("sepetTab_1_Images1");
-    settings.setInt("packetType1", 1);
-  };
-  // How long a whole purchase takes here: the kills fall anywhere within it.
-  reset();
-  auto began = std::chrono::steady_clock::now();
-  pid_t whole = startShopping(data, script);
-  ::waitpid(whole, nullptr, 0);
-  auto microseconds = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count());
-  {
-    engine::Settings settings(data / "settings.txt");
-    ASSERT_EQ(settings.getString("sepetTab_1_Images1", ""), "1,2") << "the whole run buys the item";
-  }
-  std::mt19937 random(20261224);
-  for (int round = 0; round < 16; ++round) {
-    reset();
-    pid_t shopper = startShopping(data, script);
-    ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, microseconds)(random)));
-    ::kill(shopper, SIGKILL);
-    ::waitpid(shopper, nullptr, 0);
-    engine::Settings settings(data / "settings.txt");
-    bool owned = settings.getString("sepetTab_1_Images1", "1") == "1,2";
-    EXPECT_EQ(settings.getInt("packetType1", -1), owned ? 0 : 1) << "round " << round;
-  }
 }
 
 }  // namespace
