@@ -63,10 +63,10 @@ fs::path writeScene() {
 double peakResidentMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;  // Linux reports kilobytes
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux reports kilobytes
 }
 
-void SoftwareFrameOf60BubblesAnd10Labels(benchmark::State& state) {
+void softwareFrameOf60BubblesAnd10Labels(benchmark::State& state) {
   fs::path dir = writeScene();
   engine::RuntimeOptions options;
   options.game = app::gameFacts();
@@ -83,7 +83,7 @@ void SoftwareFrameOf60BubblesAnd10Labels(benchmark::State& state) {
   runtime.runFrame();
 
   long long frame = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     ++frame;
     for (int i = 0; i < 60; ++i) {
       engine::Object& b = *canvas.child(1 + i);
@@ -95,7 +95,7 @@ void SoftwareFrameOf60BubblesAnd10Labels(benchmark::State& state) {
   }
   state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
-BENCHMARK(SoftwareFrameOf60BubblesAnd10Labels)->Unit(benchmark::kMillisecond);
+BENCHMARK(softwareFrameOf60BubblesAnd10Labels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
