@@ -73,14 +73,14 @@ std::size_t WebRequest::receive(char* data, std::size_t size, std::size_t count,
   return length;
 }
 
-Web::Web(WebSettings settings) : settings_(settings) {
+Web::Web(WebSettings settings) : settings_(std::move(settings)) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   multi_ = curl_multi_init();
 }
 
 Web::~Web() {
-  while (!running_.empty()) complete(*running_.front(), Outcome::error, "the web service was shut down");
+  while (!running_.empty()) complete(*running_.front(), Outcome::Error, "the web service was shut down");
   curl_multi_cleanup(multi(multi_));
 }
 
@@ -156,31 +156,31 @@ void Web::poll() {
 }
 
 void Web::finishLocal(WebRequest& request) {
-  if (!request.refusal_.empty()) return complete(request, Outcome::error, request.refusal_);
+  if (!request.refusal_.empty()) return complete(request, Outcome::Error, request.refusal_);
   std::error_code sizeError;
   const std::uintmax_t size = std::filesystem::file_size(request.localFile_, sizeError);
   if (!sizeError && size > settings_.maxAnswerBytes) {
-    return complete(request, Outcome::error, "file larger than " + std::to_string(settings_.maxAnswerBytes) + " bytes");
+    return complete(request, Outcome::Error, "file larger than " + std::to_string(settings_.maxAnswerBytes) + " bytes");
   }
   std::optional<std::string> bytes = Files::readAllBytes(request.localFile_);
-  if (!bytes) return complete(request, Outcome::error, "no readable file at " + request.localFile_.string());
+  if (!bytes) return complete(request, Outcome::Error, "no readable file at " + request.localFile_.string());
   request.body_ = std::move(*bytes);
-  complete(request, Outcome::ok, "");
+  complete(request, Outcome::Ok, "");
 }
 
 void Web::finishTransfer(WebRequest& request, int result) {
   curl_easy_getinfo(easy(request.transfer_), CURLINFO_RESPONSE_CODE, &request.status_);
   const auto code = static_cast<CURLcode>(result);
-  if (code == CURLE_OK) return complete(request, Outcome::ok, "");
+  if (code == CURLE_OK) return complete(request, Outcome::Ok, "");
   if (code == CURLE_OPERATION_TIMEDOUT) {
-    return complete(request, Outcome::timeout, "no answer within " + seconds(request.timeoutSeconds_));
+    return complete(request, Outcome::Timeout, "no answer within " + seconds(request.timeoutSeconds_));
   }
-  if (code == CURLE_HTTP_RETURNED_ERROR) return complete(request, Outcome::error, "HTTP status " + std::to_string(request.status_));
+  if (code == CURLE_HTTP_RETURNED_ERROR) return complete(request, Outcome::Error, "HTTP status " + std::to_string(request.status_));
   if (request.tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
-    return complete(request, Outcome::error, "answer larger than " + std::to_string(settings_.maxAnswerBytes) + " bytes");
+    return complete(request, Outcome::Error, "answer larger than " + std::to_string(settings_.maxAnswerBytes) + " bytes");
   }
   const std::string detail = request.transferError_.data();
-  complete(request, Outcome::error, detail.empty() ? curl_easy_strerror(code) : detail);
+  complete(request, Outcome::Error, detail.empty() ? curl_easy_strerror(code) : detail);
 }
 
 void Web::complete(WebRequest& request, Outcome outcome, std::string error) {
@@ -188,7 +188,7 @@ void Web::complete(WebRequest& request, Outcome outcome, std::string error) {
   request.web_ = nullptr;
   request.done_ = true;
   request.error_ = std::move(error);
-  if (outcome != Outcome::ok) {
+  if (outcome != Outcome::Ok) {
     request.body_.clear();
     log().warn("request " + request.url_ + " failed: " + request.error_);
   }

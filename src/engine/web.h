@@ -89,7 +89,7 @@ class Web {
 
  private:
   friend class WebRequest;
-  enum class Outcome { ok, error, timeout };
+  enum class Outcome { Ok, Error, Timeout };
 
   void startTransfer(WebRequest& request);
   void finishLocal(WebRequest& request);
