@@ -126,8 +126,7 @@ void MarketPanel::showTabIcons() {
   for (const engine::ObjectRef& bar : {basketTabs, showcaseTabs})
     if (TabBar* tabs = tabBar(bar))
       for (int t = 0; t < kTabs; ++t)
-        if (TabButton* button = tabs->button(t))
-          engine::setPicture(button->icon.get(), samplePicture(group, t + 1, 1));
+        if (TabButton* button = tabs->button(t)) engine::setPicture(button->icon.get(), samplePicture(group, t + 1, 1));
 }
 
 void MarketPanel::buildBasket(int tab) {

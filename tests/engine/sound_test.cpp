@@ -159,8 +159,8 @@ TEST_F(SoundTest, ADownloadedClipIsNamedAfterItsFilesBaseNameAndBytesThatAreNoSo
   EXPECT_EQ(sounds[0].first, "en_owl");
 
   // Too short for any header, and empty, too: the sanitizer build watches that nothing of them is kept.
-  for (const std::string& junk : {std::string("not a sound at all"), std::string("<html>404</html>"), wavFile(0.1).substr(0, 30),
-                           std::string("OggS"), std::string()})
+  for (const std::string& junk : {std::string("not a sound at all"), std::string("<html>404</html>"),
+                                  wavFile(0.1).substr(0, 30), std::string("OggS"), std::string()})
     EXPECT_EQ(engine::decodedSoundFromBytes("fr_owl.ogg", junk), nullptr);
   ASSERT_EQ(engine::log().lines().size(), 5u);
   EXPECT_NE(engine::log().lines()[0].find("fr_owl"), std::string::npos);
