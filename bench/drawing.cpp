@@ -1,7 +1,8 @@
 // One software-rendered frame at 600 x 960 of a busy game screen: the game's background, 60 soap bubbles
 // with concept pictures inside that move and turn every frame, and 10 labels. Reports the time per frame and
-// the process's peak resident memory.
+// the process's peak resident memory; and the time an outlined word takes to be set anew.
 #include "app/game.h"
+#include "engine/font.h"
 #include "engine/headless.h"
 #include "engine/platform.h"
 #include "engine/runtime.h"
@@ -96,6 +97,27 @@ void softwareFrameOf60BubblesAnd10Labels(benchmark::State& state) {
   state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 BENCHMARK(softwareFrameOf60BubblesAnd10Labels)->Unit(benchmark::kMillisecond);
+
+// A question's word set anew as a window at the canvas's own size draws the game screen's header (the cost
+// of each new question's word): fitted by size, drawn, and its outline spread from its letters.
+void OutlinedWordSetAtFullSize(benchmark::State& state) {
+  engine::Font font(app::gameFacts().fontFile);
+  engine::TextRules rules;
+  rules.largest = 104;
+  rules.smallest = 24;
+  rules.bestFit = true;
+  rules.width = 760 - 2 * 8;
+  rules.height = 130 - 2 * 8;
+  const std::vector<std::string> words = {"Kaplumbağa", "Musikinstrumente", "Hen", "Gallina"};
+  std::size_t next = 0;
+  for (auto _ : state) {
+    engine::TextLayout layout = engine::layoutText(words[next++ % words.size()], rules, font);
+    engine::SurfacePtr letters = font.draw(layout, engine::HorizontalAlign::Center, 8);
+    engine::SurfacePtr ring = engine::Font::ringAround(*letters, 8);
+    benchmark::DoNotOptimize(ring.get());
+  }
+}
+BENCHMARK(OutlinedWordSetAtFullSize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

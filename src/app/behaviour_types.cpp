@@ -14,6 +14,7 @@
 #include "market/reward_wheel.h"
 #include "market/tab_bar.h"
 #include "menus/level_screen.h"
+#include "menus/parents_corner.h"
 #include "menus/update_dialog.h"
 #include "quiz/bounce_floor.h"
 #include "quiz/result_dialog.h"
@@ -34,6 +35,9 @@ void registerBehaviourTypes() {
   types.add<menus::LevelScreen>("LevelScreen");
   types.add<menus::UpdateDialog>("UpdateDialog");
   types.add<menus::CategoryScreen>("CategoryScreen");
+  types.add<menus::ParentsCornerButton>("ParentsCornerButton");
+  types.add<menus::ParentsCorner>("ParentsCorner");
+  types.add<menus::ParentsProgressRow>("ParentsProgressRow");
   types.add<quiz::RoundController>("RoundController");
   types.add<quiz::BounceFloor>("BounceFloor");
   types.add<quiz::ResultDialog>("ResultDialog");

@@ -3,6 +3,8 @@
 #include "app/behaviour_types.h"
 #include "app/deployment.h"
 #include "content/game_session.h"
+#include "content/media_prefetch.h"
+#include "content/parents_settings.h"
 #include "content/rewards.h"
 #include "content/stored_keys.h"
 #include "content/scenes.h"
@@ -123,8 +125,10 @@ std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   content::GameSession& game = *session;
   runtime->addService(std::move(session));
   engine::installPlatform(*runtime);
+  content::tieMixVolumesToSettings(*runtime);
   checkAllLayouts(*runtime);
   checkShippedCatalogues();
+  runtime->addSystem(std::make_unique<content::MediaPrefetch>());
   if (!options.autoplay.empty()) runtime->addSystem(std::make_unique<quiz::Autoplay>(options.autoplay));
   if (options.scene && *options.scene > 0) takeStartingPlace(options, game);
   storeStartingRewards(options, runtime->settings());

@@ -36,4 +36,30 @@ std::optional<Languages> readShippedCatalogue() {
   return readCatalogueDocument(*text, "the shipped catalogue");
 }
 
+namespace {
+
+const Language* fallbackLanguageOf(const Languages& catalogue) {
+  for (const Language& language : catalogue)
+    if (language.language == kFallbackLanguage) return &language;
+  return nullptr;
+}
+
+}  // namespace
+
+Language parentsCornerTexts(const Languages& catalogue, std::size_t language) {
+  Language texts;
+  const Language* own = language < catalogue.size() ? &catalogue[language] : nullptr;
+  const Language* english = fallbackLanguageOf(catalogue);
+  std::optional<Languages> shipped;  // read only when both lack a text
+  for (const LanguageText& entry : kParentsTexts) {
+    std::string& text = texts.*entry.text;
+    if (own) text = own->*entry.text;
+    if (text.empty() && english) text = english->*entry.text;
+    if (!text.empty()) continue;
+    if (!shipped) shipped = readShippedCatalogue();
+    if (const Language* shippedEnglish = shipped ? fallbackLanguageOf(*shipped) : nullptr) text = shippedEnglish->*entry.text;
+  }
+  return texts;
+}
+
 }  // namespace content

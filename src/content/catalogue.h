@@ -4,6 +4,7 @@
 
 #include "engine/json_record.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,17 @@ struct CategoryModel {
     std::string categoryTitle;
     std::string marketCartTitle;
     std::string marketShowcaseTitle;
+    // The parents' corner. A served catalogue may lack these: see parentsCornerTexts.
+    std::string parentsTitle;
+    std::string parentsGateTitle;
+    std::string parentsMusicVolume;
+    std::string parentsSoundVolume;
+    std::string parentsWordAgain;
+    std::string parentsLanguage;
+    std::string parentsProgress;
+    std::string parentsReset;
+    std::string parentsResetAsk;
+    std::string parentsResetAskAgain;
     std::vector<Level> levels;
     static constexpr auto jsonFields = std::make_tuple(
         engine::member("yesText", &LanguageModel::yesText), engine::member("noText", &LanguageModel::noText),
@@ -78,6 +90,16 @@ struct CategoryModel {
         engine::member("categoryTitle", &LanguageModel::categoryTitle),
         engine::member("marketCartTitle", &LanguageModel::marketCartTitle),
         engine::member("marketShowcaseTitle", &LanguageModel::marketShowcaseTitle),
+        engine::member("parentsTitle", &LanguageModel::parentsTitle),
+        engine::member("parentsGateTitle", &LanguageModel::parentsGateTitle),
+        engine::member("parentsMusicVolume", &LanguageModel::parentsMusicVolume),
+        engine::member("parentsSoundVolume", &LanguageModel::parentsSoundVolume),
+        engine::member("parentsWordAgain", &LanguageModel::parentsWordAgain),
+        engine::member("parentsLanguage", &LanguageModel::parentsLanguage),
+        engine::member("parentsProgress", &LanguageModel::parentsProgress),
+        engine::member("parentsReset", &LanguageModel::parentsReset),
+        engine::member("parentsResetAsk", &LanguageModel::parentsResetAsk),
+        engine::member("parentsResetAskAgain", &LanguageModel::parentsResetAskAgain),
         engine::member("levels", &LanguageModel::levels));
   };
 
@@ -104,5 +126,32 @@ std::optional<Languages> readServerAnswer(std::string_view text, const std::stri
 
 // The catalogue shipped as the resource "categories".
 std::optional<Languages> readShippedCatalogue();
+
+// The parents' corner's texts, by their member: the catalogue requires them (the content checker says so),
+// but catalogues served before the corner existed lack them.
+struct LanguageText {
+  const char* member;
+  std::string Language::*text;
+};
+inline const std::array<LanguageText, 10> kParentsTexts{{
+    {"parentsTitle", &Language::parentsTitle},
+    {"parentsGateTitle", &Language::parentsGateTitle},
+    {"parentsMusicVolume", &Language::parentsMusicVolume},
+    {"parentsSoundVolume", &Language::parentsSoundVolume},
+    {"parentsWordAgain", &Language::parentsWordAgain},
+    {"parentsLanguage", &Language::parentsLanguage},
+    {"parentsProgress", &Language::parentsProgress},
+    {"parentsReset", &Language::parentsReset},
+    {"parentsResetAsk", &Language::parentsResetAsk},
+    {"parentsResetAskAgain", &Language::parentsResetAskAgain},
+}};
+
+// The language whose texts stand in for those a language lacks.
+inline constexpr std::string_view kFallbackLanguage = "English";
+
+// The parents' corner's texts of language `language` of the catalogue, in a record of their own (its other
+// members empty). A text the language lacks is English's: of this catalogue when it has it, else of the
+// shipped one. Empty only when neither has it.
+Language parentsCornerTexts(const Languages& catalogue, std::size_t language);
 
 }  // namespace content

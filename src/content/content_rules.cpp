@@ -45,6 +45,8 @@ class RuleCheck {
         {"marketCartTitle", &l.marketCartTitle}, {"marketShowcaseTitle", &l.marketShowcaseTitle}};
     for (auto& [member, text] : texts)
       if (text->empty()) report(where, std::string(member) + " is empty");
+    for (const LanguageText& corner : kParentsTexts)
+      if ((l.*corner.text).empty()) report(where, std::string(corner.member) + " is empty (the parents' corner shows English's)");
     if (l.levels.size() != 4)
       report(where, "has " + std::to_string(l.levels.size()) + " levels; the result dialog's next quiz walks 4");
     for (std::size_t i = 0; i < l.levels.size(); ++i) level(l.levels[i], where + " " + named("level", i + 1, l.levels[i].name));
@@ -131,16 +133,16 @@ std::vector<NamedMedia> namedMedia(const Languages& languages) {
   for (std::size_t li = 0; li < languages.size(); ++li) {
     const auto& l = languages[li];
     std::string lw = named("language", li, l.language);
-    media.push_back({lw, l.languageImageName, "Sprites/" + engine::baseName(l.languageImageName), true});
+    media.push_back({li, lw, l.languageImageName, "Sprites/" + engine::baseName(l.languageImageName), true});
     for (std::size_t vi = 0; vi < l.levels.size(); ++vi)
       for (std::size_t ci = 0; ci < l.levels[vi].mainCategories.size(); ++ci) {
         const auto& c = l.levels[vi].mainCategories[ci];
         std::string cw = lw + " " + named("level", vi + 1, l.levels[vi].name) + " " + named("category", ci, c.name);
-        media.push_back({cw, c.soundFileName, "Sounds/AnaKavramlar/" + engine::baseName(c.soundFileName), false});
+        media.push_back({li, cw, c.soundFileName, "Sounds/AnaKavramlar/" + engine::baseName(c.soundFileName), false});
         for (const auto& s : c.subCategories) {
           std::string sw = cw + " concept id " + std::to_string(s.id) + " (" + s.name + ")";
-          media.push_back({sw, s.imageFileName, "Sprites/categoryImages/" + engine::baseName(s.imageFileName), true});
-          media.push_back({sw, s.soundFileName, "Sounds/" + engine::baseName(s.soundFileName), false});
+          media.push_back({li, sw, s.imageFileName, "Sprites/categoryImages/" + engine::baseName(s.imageFileName), true});
+          media.push_back({li, sw, s.soundFileName, "Sounds/" + engine::baseName(s.soundFileName), false});
         }
       }
   }

@@ -16,6 +16,7 @@ std::vector<std::string> checkCatalogueRules(const Languages& languages);
 
 // Every picture and sound file the catalogue names, with the resource path the game looks for first.
 struct NamedMedia {
+  std::size_t language;  // the index of the language that names it
   std::string where;     // the entry that names it
   std::string fileName;  // as the catalogue gives it
   std::string resource;  // e.g. "Sprites/categoryImages/cat"

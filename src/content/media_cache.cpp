@@ -81,6 +81,9 @@ template <class Media>
 engine::SequenceOf<Media> cachedOrDownloaded(std::string fileName, std::function<Media(std::string bytes)> decode) {
   if (refused(fileName)) co_return nullptr;
   std::filesystem::path path = cachePath(fileName);
+  // A download's copy is written on the writer's thread, so that the disk never holds up a frame; a use
+  // that comes before it has landed waits for it rather than fetching the file again.
+  engine::Files::waitForWrites(path);
   if (!engine::Files::exists(path)) adoptEarlierCopy(fileName, decode);
   if (engine::Files::exists(path)) {
     if (Media cached = decode(co_await bytesAt(localUrl(path)))) co_return cached;
@@ -95,7 +98,7 @@ engine::SequenceOf<Media> cachedOrDownloaded(std::string fileName, std::function
   if (!downloaded) co_return nullptr;  // what does not decode is neither used nor kept
   std::error_code error;
   std::filesystem::create_directories(path.parent_path(), error);
-  engine::Files::writeAllBytes(path, bytes);
+  engine::Files::writeAllBytesLater(path, std::move(bytes));
   co_return downloaded;
 }
 

@@ -4,21 +4,17 @@
 #include "engine/log.h"
 
 #include <algorithm>
-#include <climits>
-#include <optional>
 
 namespace content {
-namespace {
 
-// A stored integer, or nothing when the key holds something else (a text, a damaged value).
-std::optional<int> storedInt(const engine::Settings& settings, const std::string& key, int fallback) {
-  if (!settings.hasKey(key)) return fallback;
-  int value = settings.getInt(key, INT_MIN);
-  if (value == INT_MIN) return std::nullopt;
-  return value;
+const std::array<engine::Color, kWheelColumns>& columnColours() {
+  static const std::array<engine::Color, kWheelColumns> colours = {
+      engine::Color{0.78039217f, 0.74509805f, 0.15686275f, 1}, engine::Color{0.18431373f, 0.61960787f, 0.105882354f, 1},
+      engine::Color{0.7411765f, 0, 0.4392157f, 1}};
+  return colours;
 }
 
-}  // namespace
+engine::Color unearnedColour() { return {0.5803922f, 0.5803922f, 0.5803922f, 1}; }
 
 std::array<int, 4> columnSlots(int column) {
   return {column, column + kWheelColumns, column + 2 * kWheelColumns, column + 3 * kWheelColumns};
@@ -54,6 +50,18 @@ void grantPacket(engine::Settings& settings, int language, int column) {
   engine::Settings::Batch oneWrite(settings);
   for (int slot : columnSlots(column)) settings.setInt(keys::wheelSlot(language, slot), 0);
   settings.setInt(keys::packetCount(type), packets);
+}
+
+void resetProgress(engine::Settings& settings, int languageCount) {
+  engine::Settings::Batch oneWrite(settings);
+  for (int language = 0; language < languageCount; ++language)
+    for (int slot = 0; slot < kWheelSlots; ++slot) settings.deleteKey(keys::wheelSlot(language, slot));
+  for (int type = 1; type <= kPacketTypes; ++type) settings.deleteKey(keys::packetCount(type));
+  for (int tab = 1; tab <= kWardrobeTabs; ++tab)
+    for (int avatar = 0; avatar < kAvatars; ++avatar) {
+      settings.deleteKey(keys::ownedItems(tab, avatar));
+      settings.deleteKey(keys::wornItem(tab, avatar));
+    }
 }
 
 }  // namespace content

@@ -4,6 +4,7 @@
 // be reads as nothing earned, or as a count within bounds, with one line in the log.
 #pragma once
 
+#include "engine/math.h"
 #include "engine/settings.h"
 
 #include <array>
@@ -14,6 +15,13 @@ inline constexpr int kWheelSlots = 12;
 inline constexpr int kWheelColumns = 3;
 inline constexpr int kPacketTypes = 3;
 inline constexpr int kMostPackets = 1'000'000;
+// The wardrobe's tabs (1 to 5) and the avatars (0 the girl, 1 the boy).
+inline constexpr int kWardrobeTabs = 5;
+inline constexpr int kAvatars = 2;
+
+// The colour of an earned slot of each column (its packet's), and of an unearned one, wherever slots show.
+const std::array<engine::Color, kWheelColumns>& columnColours();
+engine::Color unearnedColour();
 
 // The slot a perfect round of this quiz earns.
 inline int wheelSlotOf(int level, int quizIndex) { return (level - 1) * kWheelColumns + quizIndex; }
@@ -27,5 +35,10 @@ int packetCount(const engine::Settings& settings, int type);
 // A full column becomes a packet: its four slots are cleared and one packet of the column's type added,
 // in one write, so that a stop at any moment keeps all of it or none.
 void grantPacket(engine::Settings& settings, int language, int column);
+
+// A fresh start of the rewards: the wheel slots of languages 0 to languageCount - 1, the packet counts and
+// the clothes bought with them (owned and worn) go, in one write. The language, the avatar and the
+// parents' settings stay.
+void resetProgress(engine::Settings& settings, int languageCount);
 
 }  // namespace content

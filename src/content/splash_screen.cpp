@@ -65,6 +65,7 @@ void SplashScreen::onStart() { start(showThenLeave()); }
 engine::Sequence SplashScreen::showThenLeave() {
   engine::SoundPlayer& tune = engine::soundPlayerOf(object());
   start(loadCatalogue());
+  tune.mix = engine::SoundMix::Music;
   tune.clip = engine::soundClip("Sounds/bolumloop");
   tune.loop = true;
   tune.play();

@@ -1,6 +1,10 @@
 // The keys of the stored settings. Devices keep values under them, so their spelling never changes.
 #pragma once
 
+#include "engine/settings.h"
+
+#include <climits>
+#include <optional>
 #include <string>
 
 namespace content::keys {
@@ -9,6 +13,11 @@ inline const std::string kFirstOpen = "firstOpen";            // non-zero once a
 inline const std::string kSelectedLanguage = "selectedLang";  // the chosen language's index
 inline const std::string kAvatar = "AvatarNumber";            // 0 the girl, 1 the boy
 inline const std::string kContentVersion = "JsonVersion";     // the catalogue's version; -1 when none is known
+
+// Set in the parents' corner.
+inline const std::string musicVolume = "musicVolume";  // percent, 0 to 100
+inline const std::string soundVolume = "soundVolume";  // speech and effects, percent, 0 to 100
+inline const std::string wordAgain = "wordAgain";      // 1: an unanswered question's word is said again
 
 // A slot of the reward wheel, earned by a round without a wrong answer: "lang" + L + "pizzaPart" + s.
 inline std::string wheelSlot(int language, int slot) {
@@ -26,3 +35,15 @@ inline std::string wornItem(int tab, int avatarNumber) {
 }
 
 }  // namespace content::keys
+
+namespace content {
+
+// A stored integer: the fallback when the key is absent, nothing when it holds something else (a text).
+inline std::optional<int> storedInt(const engine::Settings& settings, const std::string& key, int fallback) {
+  if (!settings.hasKey(key)) return fallback;
+  int value = settings.getInt(key, INT_MIN);
+  if (value == INT_MIN) return std::nullopt;
+  return value;
+}
+
+}  // namespace content

@@ -45,7 +45,7 @@ void onlyMembers(const nlohmann::json& v, const std::set<std::string>& allowed, 
 }
 
 Keyframe keyframeFrom(const nlohmann::json& v, std::size_t values) {
-  onlyMembers(v, {"time", "value", "ease"}, "key");
+  onlyMembers(v, {"time", "value", "ease", "mark"}, "key");
   Keyframe key;
   if (!v.contains("time") || !v.at("time").is_number()) throw MemberError("a key needs a \"time\" in seconds");
   key.time = v.at("time").get<float>();
@@ -56,6 +56,7 @@ Keyframe keyframeFrom(const nlohmann::json& v, std::size_t values) {
   if (key.value.size() != values)
     throw MemberError("a key's \"value\" needs " + std::to_string(values) + " number(s)");
   if (v.contains("ease")) key.ease = easingFrom(argumentFrom<std::string>(v.at("ease")));
+  if (v.contains("mark")) key.mark = argumentFrom<std::string>(v.at("mark"));
   return key;
 }
 
@@ -85,18 +86,6 @@ float eased(Easing ease, float u) {
     case Easing::Step: return u < 1 ? 0.0f : 1.0f;
   }
   return u;
-}
-
-std::vector<float> sample(const std::vector<Keyframe>& keys, float time) {
-  if (time <= keys.front().time) return keys.front().value;
-  if (time >= keys.back().time) return keys.back().value;
-  auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
-  const Keyframe& from = *(next - 1);
-  const Keyframe& to = *next;
-  float u = eased(to.ease, (time - from.time) / (to.time - from.time));
-  std::vector<float> value(from.value.size());
-  for (std::size_t i = 0; i < value.size(); ++i) value[i] = from.value[i] + (to.value[i] - from.value[i]) * u;
-  return value;
 }
 
 // Colour and alpha belong to the target's Image; a target without one is left as it is.
@@ -186,6 +175,24 @@ void Animator::advance(double dt) {
     held_ = true;
   }
   for (auto& track : clip.tracks) apply(track, static_cast<float>(at));
+}
+
+const std::vector<float>& Animator::valueOf(const Keyframe& key) const {
+  if (key.mark.empty()) return key.value;
+  auto found = marks_.find(key.mark);
+  return found != marks_.end() && found->second.size() == key.value.size() ? found->second : key.value;
+}
+
+std::vector<float> Animator::sample(const std::vector<Keyframe>& keys, float time) const {
+  if (time <= keys.front().time) return valueOf(keys.front());
+  if (time >= keys.back().time) return valueOf(keys.back());
+  auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
+  const std::vector<float>& from = valueOf(*(next - 1));
+  const std::vector<float>& to = valueOf(*next);
+  float u = eased(next->ease, (time - (next - 1)->time) / (next->time - (next - 1)->time));
+  std::vector<float> value(from.size());
+  for (std::size_t i = 0; i < value.size(); ++i) value[i] = from[i] + (to[i] - from[i]) * u;
+  return value;
 }
 
 void Animator::apply(AnimationTrack& track, float time) {

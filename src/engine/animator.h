@@ -11,7 +11,9 @@
 // Properties and their values: "position" [x, y] (anchored position), "rotation" z degrees, "scale" [x, y],
 // "color" [r, g, b, a] and "alpha" a (of the object's Image), "active" (0 or 1, switched without blending).
 // A key's easing shapes the way from the key before it to this one; "step" holds the earlier value until
-// the key's time.
+// the key's time. A key may name a mark ({"time": 0.9, "value": [0, 0], "mark": "place"}): the game sets
+// the mark's value on one animator (setMark), so that one clip takes each object to a place of its own;
+// until it is set, the key's own value holds.
 #pragma once
 
 #include "engine/component.h"
@@ -19,6 +21,7 @@
 #include "engine/object.h"
 #include "engine/runtime.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,7 @@ struct Keyframe {
   float time = 0;
   std::vector<float> value;
   Easing ease = Easing::Linear;
+  std::string mark;  // "" for none
 };
 
 struct AnimationTrack {
@@ -62,6 +66,9 @@ class Animator : public Component {
 
   // Starts the clip that answers to the trigger from its beginning; an unknown trigger changes nothing.
   void trigger(const std::string& name);
+  // The value of every key that names this mark, on this animator only; a value of another length than the
+  // key's is not taken.
+  void setMark(const std::string& name, std::vector<float> value) { marks_[name] = std::move(value); }
   // The clip now playing ("" for none) and how far into it, in clip seconds.
   const std::string& currentClip() const;
   double clipTime() const { return time_; }
@@ -74,12 +81,15 @@ class Animator : public Component {
  private:
   void play(int clip);
   void apply(AnimationTrack& track, float time);
+  std::vector<float> sample(const std::vector<Keyframe>& keys, float time) const;
+  const std::vector<float>& valueOf(const Keyframe& key) const;
 
   int current_ = -1;
   double time_ = 0;
   bool entered_ = false;
   bool fresh_ = false;  // started since the last advance
   bool held_ = false;   // ended, its last frame written
+  std::map<std::string, std::vector<float>> marks_;
 };
 
 // Advances every live animator of the scene at each frame.

@@ -59,4 +59,9 @@ HeadlessPresenter::Pixel HeadlessPresenter::pixel(int x, int y) {
   return {r, g, b, a};
 }
 
+const TextLayout* HeadlessPresenter::textLayout(const Label& label) {
+  drawPending();
+  return renderer_->laidOut(label);
+}
+
 }  // namespace engine

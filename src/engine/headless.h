@@ -31,6 +31,8 @@ class HeadlessPresenter : public Presenter {
   };
   Pixel pixel(int x, int y);
   const Viewport& viewport() const { return renderer_->viewport(); }
+  // How the last frame set the label's text in lines, for tests; null when it was not drawn.
+  const TextLayout* textLayout(const Label& label);
 
  private:
   SDL_Surface* surface_ = nullptr;

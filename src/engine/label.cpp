@@ -28,6 +28,10 @@ void Label::describe(Members& m) {
   m.field("wrap", wrap);
   m.field("bestFit", bestFit);
   m.field("minFontSize", minFontSize);
+  m.field("outlineColor", outlineColor);
+  m.field("outlineWidth", outlineWidth);
+  m.field("separator", separator);
+  m.field("sizeGroup", sizeGroup);
   m.field("raycastTarget", raycastTarget);
 }
 

@@ -1,5 +1,6 @@
 // The "Label" component: a text in the game's rounded font, placed in its object's rectangle by alignment,
-// wrapped at the rectangle's width, optionally shrunk until it fits.
+// wrapped at the rectangle's width, optionally shrunk until it fits, optionally outlined so that it reads
+// on any background. How lines break and words are cut is in text_layout.h.
 #pragma once
 
 #include "engine/component.h"
@@ -31,6 +32,13 @@ class Label : public Component {
   bool wrap = true;  // break lines at the rectangle's width; off: only at line breaks in the text
   bool bestFit = false;  // shrink from fontSize down to minFontSize until the text fits the rectangle
   float minFontSize = 10;
+  // A ring of this colour and width (canvas units) around every letter; none while the width is 0.
+  Color outlineColor{1, 1, 1, 1};
+  float outlineWidth = 0;
+  // A text of items joined by this separator breaks only at it ("" breaks at every blank).
+  std::string separator;
+  // Labels of one size group that are shown together are drawn at one size: the largest all of them fit.
+  std::string sizeGroup;
   bool raycastTarget = true;
 
   void describe(Members& m) override;

@@ -2,16 +2,17 @@
 
 #include "engine/button.h"
 #include "engine/draw_list.h"
+#include "engine/font.h"
 #include "engine/image.h"
 #include "engine/label.h"
 #include "engine/picture.h"
 #include "engine/platform.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -231,24 +232,43 @@ struct Renderer::PictureTexture {
   Paint paint(SDL_Color color) const { return {texture, id, width, height, opaque, color}; }
 };
 
-struct Renderer::TextTexture {
-  std::string key;  // everything the pixels depend on; the colour is applied when drawing
+// The letters of a label, or the ring around them of an outlined one; white, tinted when drawn.
+struct Renderer::TextPart {
   SDL_Texture* texture = nullptr;
   std::uint64_t id = 0;
+  TextPart() = default;
+  TextPart(TextPart&& other) noexcept : texture(std::exchange(other.texture, nullptr)), id(other.id) {}
+  TextPart& operator=(TextPart&& other) noexcept {
+    std::swap(texture, other.texture);
+    id = other.id;
+    return *this;
+  }
+  ~TextPart() { release(); }
+  void release() {
+    if (texture) SDL_DestroyTexture(texture);
+    texture = nullptr;
+  }
+};
+
+struct Renderer::TextTexture {
+  std::string key;  // everything the pixels depend on; the colours are applied when drawing
+  TextPart fill, ring;
   int width = 0, height = 0;
+  TextLayout layout;
   long long usedInFrame = 0;
+  // The size the label fits at on its own, for its size group.
+  std::string ownFitKey;
+  int ownFitPixels = 0;
 };
 
 Renderer::Renderer(SDL_Renderer* target, Vec2 canvasSize, const std::filesystem::path& fontFile, bool keepsPixels,
                    std::uint32_t pixelFormat)
-    : target_(target), canvasSize_(canvasSize), keepsPixels_(keepsPixels), pixelFormat_(pixelFormat), decoder_(pixelFormat) {
-  if (TTF_Init() != 0) throw PlatformError(std::string("the font library does not start: ") + TTF_GetError());
-  font_ = TTF_OpenFont(fontFile.string().c_str(), 48);
-  if (!font_) {
-    std::string why = TTF_GetError();
-    TTF_Quit();
-    throw PlatformError("the game's font " + fontFile.string() + " does not open: " + why);
-  }
+    : target_(target),
+      canvasSize_(canvasSize),
+      font_(std::make_unique<Font>(fontFile)),
+      keepsPixels_(keepsPixels),
+      pixelFormat_(pixelFormat),
+      decoder_(pixelFormat) {
   SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_BLEND);
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(target_, &info);
@@ -258,9 +278,6 @@ Renderer::Renderer(SDL_Renderer* target, Vec2 canvasSize, const std::filesystem:
 Renderer::~Renderer() {
   for (auto& [key, entry] : pictures_)
     if (entry.texture) SDL_DestroyTexture(entry.texture);
-  for (auto& [label, entry] : texts_) SDL_DestroyTexture(entry.texture);
-  TTF_CloseFont(font_);
-  TTF_Quit();
 }
 
 void Renderer::repaintAll() { shown_.clear(); }
@@ -309,6 +326,7 @@ void Renderer::list(Object& scene, bool exactPictures) {
   lacking_.clear();
   exactPictures_ = exactPictures;
   incomplete_ = false;
+  sizeGroups(scene);
   listObject(scene, nullptr);
   decoder_.want(lacking_);
 }
@@ -384,11 +402,17 @@ void Renderer::listLabel(const Object& o, const Label& label, Color tint, const 
             : label.verticalAlign == VerticalAlign::Top  ? hi.y - size.y
                                                          : (lo.y + hi.y - size.y) / 2;
   Area area{{x, y}, {x + size.x, y + size.y}};
-  Paint paint{text->texture, text->id, text->width, text->height, false, sdlColor(label.color, tint)};
-  std::optional<DrawCall> call = areaCall(viewport_.canvasToPixels() * o.localToCanvas(), area, paint, smoothTurns_);
-  if (!call) return;
-  if (clip) call->clip = *clip;
-  calls_.push_back(std::move(*call));
+  Transform2D toPixels = viewport_.canvasToPixels() * o.localToCanvas();
+  auto list = [&](const TextPart& part, Color color) {
+    if (!part.texture) return;
+    Paint paint{part.texture, part.id, text->width, text->height, false, sdlColor(color, tint)};
+    std::optional<DrawCall> call = areaCall(toPixels, area, paint, smoothTurns_);
+    if (!call) return;
+    if (clip) call->clip = *clip;
+    calls_.push_back(std::move(*call));
+  };
+  list(text->ring, label.outlineColor);
+  list(text->fill, label.color);
 }
 
 const Renderer::PictureTexture* Renderer::textureFor(const std::shared_ptr<const Picture>& picture, Vec2 drawnPixels) {
@@ -449,65 +473,101 @@ void Renderer::takeDecodedPictures() {
   }
 }
 
+// What a label's text must fit, in the output's pixels: its rectangle, less its outline on every side.
+TextRules Renderer::rulesFor(const Object& o, const Label& label) const {
+  TextRules rules;
+  rules.largest = std::min(static_cast<int>(std::lround(label.fontSize * viewport_.scale)), kLargestFontPixels);
+  rules.smallest =
+      std::clamp(static_cast<int>(std::lround(label.minFontSize * viewport_.scale)), 1, std::max(rules.largest, 1));
+  rules.bestFit = label.bestFit;
+  rules.wrap = label.wrap;
+  int ring = ringPixels(label);
+  Vec2 size = o.size() * viewport_.scale;
+  rules.width = std::max(1, static_cast<int>(size.x) - 2 * ring);
+  rules.height = static_cast<int>(size.y) - 2 * ring;
+  rules.separator = label.separator;
+  return rules;
+}
+
+int Renderer::ringPixels(const Label& label) const {
+  if (label.outlineWidth <= 0) return 0;
+  return std::max(1, static_cast<int>(std::lround(label.outlineWidth * viewport_.scale)));
+}
+
 namespace {
 
-using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-
-Surface renderText(TTF_Font* font, const std::string& text, int pixels, int wrapPixels, HorizontalAlign align) {
-  TTF_SetFontSize(font, pixels);
-  TTF_SetFontWrappedAlign(font, align == HorizontalAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                : align == HorizontalAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                  : TTF_WRAPPED_ALIGN_CENTER);
-  return Surface(TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                 static_cast<Uint32>(std::max(wrapPixels, 0))),
-                 &SDL_FreeSurface);
+std::string keyOf(const std::string& text, const TextRules& rules) {
+  return text + '\n' + std::to_string(rules.largest) + ' ' + std::to_string(rules.smallest) + ' ' +
+         std::to_string(rules.bestFit) + ' ' + std::to_string(rules.wrap) + ' ' + std::to_string(rules.width) + ' ' +
+         std::to_string(rules.height) + ' ' + rules.separator;
 }
 
 }  // namespace
 
+// The size each group of labels is drawn at this frame: the smallest that any of its shown labels fits.
+void Renderer::sizeGroups(Object& scene) {
+  groupPixels_.clear();
+  sizeGroupsIn(scene);
+}
+
+void Renderer::sizeGroupsIn(Object& o) {
+  if (!o.activeSelf()) return;
+  if (auto* label = o.get<Label>(); label && o.hasRect() && !label->sizeGroup.empty() && !label->text.empty()) {
+    TextRules rules = rulesFor(o, *label);
+    TextTexture& entry = texts_[label];
+    entry.usedInFrame = frame_;
+    std::string key = keyOf(label->text, rules);
+    if (entry.ownFitKey != key) {
+      entry.ownFitKey = key;
+      entry.ownFitPixels = layoutText(label->text, rules, *font_).pixels;
+    }
+    auto [group, added] = groupPixels_.try_emplace(label->sizeGroup, entry.ownFitPixels);
+    if (!added) group->second = std::min(group->second, entry.ownFitPixels);
+  }
+  for (std::size_t i = 0; i < o.childCount(); ++i) sizeGroupsIn(*o.child(i));
+}
+
 // Text is drawn once per change at the output's pixel size and kept as a texture; the object's own scale
 // stretches it, so an animated label is not drawn again every frame.
 const Renderer::TextTexture* Renderer::textFor(const Object& o, const Label& label) {
-  int largest = std::min(static_cast<int>(std::lround(label.fontSize * viewport_.scale)), kLargestFontPixels);
-  int smallest = std::clamp(static_cast<int>(std::lround(label.minFontSize * viewport_.scale)), 1, largest);
-  if (largest < 1) return nullptr;
-  Vec2 size = o.size() * viewport_.scale;
-  int wrapPixels = label.wrap ? std::max(1, static_cast<int>(size.x)) : 0;
-  std::string key = label.text + '\n' + std::to_string(largest) + ' ' + std::to_string(wrapPixels) + ' ' +
-                    std::to_string(static_cast<int>(label.align));
-  if (label.bestFit) key += ' ' + std::to_string(smallest) + ' ' + std::to_string(static_cast<int>(size.y));
+  TextRules rules = rulesFor(o, label);
+  if (rules.largest < 1) return nullptr;
+  if (auto group = groupPixels_.find(label.sizeGroup); !label.sizeGroup.empty() && group != groupPixels_.end())
+    rules.largest = std::min(rules.largest, group->second), rules.smallest = std::min(rules.smallest, rules.largest);
+  int ring = ringPixels(label);
+  std::string key =
+      keyOf(label.text, rules) + ' ' + std::to_string(ring) + ' ' + std::to_string(static_cast<int>(label.align));
 
   TextTexture& entry = texts_[&label];
   entry.usedInFrame = frame_;
-  if (entry.texture && entry.key == key) return &entry;
+  if (entry.fill.texture && entry.key == key) return &entry;
 
-  auto render = [&](int pixels) { return renderText(font_, label.text, pixels, wrapPixels, label.align); };
-  Surface surface = render(largest);
-  auto fits = [&](const Surface& s) {
-    return s && static_cast<float>(s->w) <= size.x + 0.5f && static_cast<float>(s->h) <= size.y + 0.5f;
-  };
-  if (label.bestFit && !fits(surface)) {
-    // The largest size that fits (the smallest when none does), found by halving; only on a change.
-    int found = smallest;
-    for (int low = smallest, high = largest - 1; low <= high;) {
-      int middle = (low + high) / 2;
-      if (fits(render(middle)))
-        found = middle, low = middle + 1;
-      else
-        high = middle - 1;
-    }
-    surface = render(found);
-  }
-  SDL_DestroyTexture(entry.texture);
-  entry = TextTexture{key, nullptr, 0, 0, 0, frame_};
-  if (!surface) return nullptr;
+  entry.fill.release();
+  entry.ring.release();
+  entry.key = key;
+  entry.layout = layoutText(label.text, rules, *font_);
+  SurfacePtr fill = font_->draw(entry.layout, label.align, ring);
+  if (!fill) return nullptr;
+  entry.fill = textureOf(*fill);
+  if (ring > 0)
+    if (SurfacePtr around = Font::ringAround(*fill, ring)) entry.ring = textureOf(*around);
+  entry.width = fill->w;
+  entry.height = fill->h;
+  return entry.fill.texture ? &entry : nullptr;
+}
+
+Renderer::TextPart Renderer::textureOf(SDL_Surface& surface) {
   // In the output's own format, so that its copies need no conversion.
-  Surface converted(SDL_ConvertSurfaceFormat(surface.get(), pixelFormat_, 0), &SDL_FreeSurface);
-  entry.texture = SDL_CreateTextureFromSurface(target_, converted ? converted.get() : surface.get());
-  entry.id = nextTextureId_++;
-  entry.width = surface->w;
-  entry.height = surface->h;
-  return &entry;
+  SurfacePtr converted(SDL_ConvertSurfaceFormat(&surface, pixelFormat_, 0), &SDL_FreeSurface);
+  TextPart part;
+  part.texture = SDL_CreateTextureFromSurface(target_, converted ? converted.get() : &surface);
+  part.id = nextTextureId_++;
+  return part;
+}
+
+const TextLayout* Renderer::laidOut(const Label& label) const {
+  auto found = texts_.find(&label);
+  return found != texts_.end() && found->second.fill.texture ? &found->second.layout : nullptr;
 }
 
 void Renderer::forgetUnused(bool newScene) {
@@ -537,11 +597,7 @@ void Renderer::forgetUnused(bool newScene) {
     if (entry.texture) SDL_DestroyTexture(entry.texture);
     pictures_.erase(key);
   }
-  std::erase_if(texts_, [&](auto& entry) {
-    bool gone = entry.second.usedInFrame != frame_;
-    if (gone) SDL_DestroyTexture(entry.second.texture);
-    return gone;
-  });
+  std::erase_if(texts_, [&](auto& entry) { return entry.second.usedInFrame != frame_; });
 }
 
 }  // namespace engine

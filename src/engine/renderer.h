@@ -12,6 +12,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/picture_decoder.h"
+#include "engine/text_layout.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -25,12 +26,13 @@
 struct SDL_Renderer;
 struct SDL_Rect;
 struct SDL_Texture;
-struct _TTF_Font;  // NOLINT(bugprone-reserved-identifier): SDL_ttf's own name for TTF_Font
+struct SDL_Surface;
 
 namespace engine {
 
 struct DrawCall;
 class Image;
+class Font;
 class Label;
 class Picture;
 
@@ -65,9 +67,12 @@ class Renderer {
   // The output lost its pixels (the window was uncovered): the next draw paints it all.
   void repaintAll();
   const Viewport& viewport() const { return viewport_; }
+  // How the label's text was last set in lines, for tests; null when it has not been drawn.
+  const TextLayout* laidOut(const Label& label) const;
 
  private:
   struct PictureTexture;
+  struct TextPart;
   struct TextTexture;
 
   void list(Object& scene, bool exactPictures);
@@ -81,13 +86,18 @@ class Renderer {
   const PictureTexture* textureFor(const std::shared_ptr<const Picture>& picture, Vec2 drawnPixels);
   PictureTexture& entry(const std::shared_ptr<const Picture>& picture, int width, int height);
   PictureTexture* nearestTexture(std::uint64_t picture, int width, int height);
+  TextRules rulesFor(const Object& o, const Label& label) const;
+  int ringPixels(const Label& label) const;
+  void sizeGroups(Object& scene);
+  void sizeGroupsIn(Object& o);
   const TextTexture* textFor(const Object& o, const Label& label);
+  TextPart textureOf(SDL_Surface& surface);
   void takeDecodedPictures();
   void forgetUnused(bool newScene);
 
   SDL_Renderer* target_;
   Vec2 canvasSize_;
-  _TTF_Font* font_ = nullptr;
+  std::unique_ptr<Font> font_;
   bool keepsPixels_;
   std::uint32_t pixelFormat_;
   // SDL's software renderer turns pictures smoothly at a third of the speed; it draws them sharp instead.
@@ -98,6 +108,7 @@ class Renderer {
   std::uint64_t nextTextureId_ = 1;  // 0 is no texture: a plain colour
   std::map<std::tuple<std::uint64_t, int, int>, PictureTexture> pictures_;  // picture, width, height
   std::map<const Label*, TextTexture> texts_;
+  std::map<std::string, int> groupPixels_;  // this frame's size of each size group
   PictureDecoder decoder_;
   // The frame being listed: its calls, the pictures it lacks, whether it must have each at its own size.
   std::vector<DrawCall> calls_;

@@ -154,15 +154,18 @@ bool SoundSystem::decode(SoundClip& clip) {
   return true;
 }
 
-Voice SoundSystem::start(const SoundClipRef& clip, float volume, bool loop) {
+Voice SoundSystem::start(const SoundClipRef& clip, float volume, bool loop, SoundMix mix) {
   if (!clip || !decode(*clip)) return {};
-  trace().event("sound", {{"clip", clip->name()}, {"volume", volume}});
-  Voice voice{-1, clip, runtime_.clock().time() + clip->samples_->seconds, loop};
+  float heard = volume * mixVolume(mix);
+  trace().event("sound", {{"clip", clip->name()}, {"volume", heard}});
+  Voice voice{-1, clip, runtime_.clock().time() + clip->samples_->seconds, loop, mix};
   // A free channel, so that its volume is set before the first sample plays; none free: this one is dropped.
   voice.channel = Mix_GroupAvailable(-1);
   if (voice.channel < 0) return voice;
-  Mix_Volume(voice.channel, mixerVolume(volume));
+  Mix_Volume(voice.channel, mixerVolume(heard));
   voice.channel = Mix_PlayChannel(voice.channel, clip->samples_->chunk, loop ? -1 : 0);
+  if (voice.channel >= 0 && voice.channel < kChannels)
+    channels_[static_cast<std::size_t>(voice.channel)] = {clip->samples_->chunk, volume, mix};
   return voice;
 }
 
@@ -171,7 +174,23 @@ bool SoundSystem::sounding(const Voice& voice) const {
 }
 
 void SoundSystem::setVolume(const Voice& voice, float volume) {
-  if (sounding(voice) && stillOurs(voice, voice.clip->samples_->chunk)) Mix_Volume(voice.channel, mixerVolume(volume));
+  if (!sounding(voice) || !stillOurs(voice, voice.clip->samples_->chunk)) return;
+  Mix_Volume(voice.channel, mixerVolume(volume * mixVolume(voice.mix)));
+  if (voice.channel < kChannels) channels_[static_cast<std::size_t>(voice.channel)].volume = volume;
+}
+
+float SoundSystem::heardVolume(const Voice& voice) const {
+  if (!sounding(voice) || !stillOurs(voice, voice.clip->samples_->chunk)) return 0;
+  return static_cast<float>(Mix_Volume(voice.channel, -1)) / MIX_MAX_VOLUME;
+}
+
+void SoundSystem::mixVolumesChanged() {
+  if (!mixerOpen_) return;
+  for (int channel = 0; channel < kChannels; ++channel) {
+    const ChannelUse& use = channels_[static_cast<std::size_t>(channel)];
+    if (use.chunk && Mix_GetChunk(channel) == use.chunk && Mix_Playing(channel))
+      Mix_Volume(channel, mixerVolume(use.volume * mixVolume(use.mix)));
+  }
 }
 
 void SoundSystem::halt(const Voice& voice) {
@@ -194,14 +213,14 @@ void SoundPlayer::play() {
   SoundSystem* system = SoundSystem::current();
   if (!system) return;
   system->halt(main_);
-  main_ = system->start(clip, volume_, loop);
+  main_ = system->start(clip, volume_, loop, mix);
 }
 
 void SoundPlayer::playOneShot(const SoundClipRef& oneShot, float volumeScale) {
   SoundSystem* system = SoundSystem::current();
   if (!system) return;
   std::erase_if(oneShots_, [&](const Voice& v) { return !system->sounding(v); });
-  Voice voice = system->start(oneShot, volume_ * volumeScale, false);
+  Voice voice = system->start(oneShot, volume_ * volumeScale, false, mix);
   if (voice.clip) oneShots_.push_back(std::move(voice));
 }
 

@@ -3,13 +3,18 @@
 // first plays: the sound system then reads and decodes it, once, and mixes up to kChannels sounds at a time, so that a burst of pops is not cut short. Every play is
 // written to the trace ("sound", clip name, effective volume). A headless run mixes the same way on SDL's
 // silent driver: nothing is heard.
+//
+// Each player belongs to one of two mixes, music or effects (speech included), and every sound plays at its
+// player's volume times its mix's volume, which the game may tie to a setting of its own.
 #pragma once
 
 #include "engine/component.h"
 #include "engine/members.h"
 #include "engine/runtime.h"
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +46,9 @@ class SoundClip {
 
 using SoundClipRef = std::shared_ptr<SoundClip>;
 
+// The two volumes a listener may set apart: the music, and everything else.
+enum class SoundMix { Effects, Music };
+
 template <>
 struct FieldCodec<SoundClipRef> {
   static void read(const nlohmann::json& v, SoundClipRef& out, LoadContext& context);
@@ -58,6 +66,7 @@ struct Voice {
   SoundClipRef clip;
   double endsAt = 0;
   bool loop = false;
+  SoundMix mix = SoundMix::Effects;
 };
 
 class SoundPlayer : public Behaviour {
@@ -65,6 +74,8 @@ class SoundPlayer : public Behaviour {
   SoundClipRef clip;
   bool loop = false;
   bool playOnLoad = false;
+  // Set before a sound starts; a sound keeps the mix it started in.
+  SoundMix mix = SoundMix::Effects;
 
   ~SoundPlayer() override;
 
@@ -79,6 +90,8 @@ class SoundPlayer : public Behaviour {
   // Ends every sound this player started.
   void stop();
   bool isPlaying() const;
+  // The sound play() started, for asking the sound system about it.
+  const Voice& voice() const { return main_; }
 
   void onLoad() override;
   void describe(Members& m) override;
@@ -108,8 +121,18 @@ class SoundSystem : public System {
 
   bool audible() const { return audible_; }
   SoundClipRef clip(const std::string& path);
-  Voice start(const SoundClipRef& clip, float volume, bool loop);
+  // `volume` is the player's; the mix's volume comes on top.
+  Voice start(const SoundClipRef& clip, float volume, bool loop, SoundMix mix = SoundMix::Effects);
   void setVolume(const Voice& voice, float volume);
+  // The volume the voice is mixed at now (its player's times its mix's); 0 once it has ended.
+  float heardVolume(const Voice& voice) const;
+
+  // The volume of each mix (0..1), asked at every start and every change of a sound's volume, so that it
+  // may read a setting as it stands; 1 for both until the game gives one.
+  void setMixVolumes(std::function<float(SoundMix)> volumeOf) { mixVolumeOf_ = std::move(volumeOf); }
+  float mixVolume(SoundMix mix) const { return mixVolumeOf_ ? mixVolumeOf_(mix) : 1.0f; }
+  // The sounds playing now take the mix volumes as they stand now.
+  void mixVolumesChanged();
   void halt(const Voice& voice);
   bool sounding(const Voice& voice) const;
   // Decodes the clip now, if it has not been; false when it is not a sound.
@@ -123,6 +146,14 @@ class SoundSystem : public System {
   bool audible_ = false;
   bool mixerOpen_ = false;
   std::map<std::string, SoundClipRef> clips_;
+  std::function<float(SoundMix)> mixVolumeOf_;
+  // What each channel was last started with, so that a change of a mix's volume reaches what is playing.
+  struct ChannelUse {
+    const void* chunk = nullptr;
+    float volume = 0;
+    SoundMix mix = SoundMix::Effects;
+  };
+  std::array<ChannelUse, kChannels> channels_{};
 };
 
 }  // namespace engine

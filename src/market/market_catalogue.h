@@ -3,6 +3,7 @@
 // name; the field names are the JSON keys.
 #pragma once
 
+#include "content/rewards.h"
 #include "engine/json_record.h"
 
 #include <stdexcept>
@@ -45,7 +46,7 @@ struct MenuModel {
   static constexpr auto jsonFields = std::make_tuple(engine::member("groups", &MenuModel::groups));
 };
 
-inline constexpr int kTabs = 5;
+inline constexpr int kTabs = content::kWardrobeTabs;
 
 // The shipped file is ours: a catalogue that is missing, does not read, or lacks a group, a tab or a price
 // the market relies on stops the game at start with a message naming the member.

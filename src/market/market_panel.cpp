@@ -76,6 +76,7 @@ void MarketPanel::onStart() {
   rebuild();
   showPackets();
   engine::SoundPlayer& music = engine::soundPlayerOf(object());
+  music.mix = engine::SoundMix::Music;
   music.setVolume(0.25f);
   music.clip = engine::soundClip("Sounds/market");
   music.loop = true;

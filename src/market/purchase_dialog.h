@@ -11,7 +11,8 @@ namespace market {
 
 class PurchaseDialog : public engine::Behaviour {
  public:
-  static constexpr engine::Color kLampLit{1, 0, 0, 1};
+  // A red dark enough to read on the market's cream plates.
+  static constexpr engine::Color kLampLit{0.72f, 0.04f, 0.04f, 1};
 
   engine::ObjectRef market;
   engine::ObjectRef preview;  // the item asked about, for a child who cannot read the question

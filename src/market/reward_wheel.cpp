@@ -17,15 +17,6 @@ int storedLanguage() { return engine::runtime().settings().getInt(content::keys:
 
 }  // namespace
 
-const std::array<engine::Color, 3>& columnColours() {
-  static const std::array<engine::Color, 3> colours = {engine::Color{0.78039217f, 0.74509805f, 0.15686275f, 1},
-                                                       engine::Color{0.18431373f, 0.61960787f, 0.105882354f, 1},
-                                                       engine::Color{0.7411765f, 0, 0.4392157f, 1}};
-  return colours;
-}
-
-engine::Color unearnedColour() { return {0.5803922f, 0.5803922f, 0.5803922f, 1}; }
-
 void RewardWheel::describe(engine::Members& m) {
   m.required("slices", slices);
   m.required("sliceHolder", sliceHolder);
@@ -66,7 +57,7 @@ void RewardWheel::repaint() {
     earned_[static_cast<std::size_t>(s)] = content::slotEarned(settings, language, s);
     const engine::ObjectRef* slice = static_cast<std::size_t>(s) < slices.size() ? &slices[static_cast<std::size_t>(s)] : nullptr;
     if (auto* image = slice && *slice ? (*slice)->get<engine::Image>() : nullptr)
-      image->color = earned_[static_cast<std::size_t>(s)] ? columnColours()[static_cast<std::size_t>(s % 3)] : unearnedColour();
+      image->color = earned_[static_cast<std::size_t>(s)] ? content::columnColours()[static_cast<std::size_t>(s % 3)] : content::unearnedColour();
   }
 }
 

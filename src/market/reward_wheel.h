@@ -71,8 +71,4 @@ class RewardWheel : public engine::Behaviour {
   float stepDown_ = kStepDown;
 };
 
-// The colour of an earned slot of each column, and of an unearned one.
-const std::array<engine::Color, 3>& columnColours();
-engine::Color unearnedColour();
-
 }  // namespace market

@@ -61,6 +61,7 @@ void CategoryScreen::showQuizzes() {
 
 engine::Sequence CategoryScreen::playMusic() {
   music_ = &engine::soundPlayerOf(object());
+  music_->mix = engine::SoundMix::Music;
   content::session().swapCategoryMusicVolume = false;
   music_->playOneShot(engine::soundClip("Sounds/bolumintro"));
   co_await engine::wait(13);

@@ -33,6 +33,7 @@ std::string LanguageScreen::languageLineText(const content::Languages& languages
 
 void LanguageScreen::onStart() {
   engine::SoundPlayer& music = engine::soundPlayerOf(object());
+  music.mix = engine::SoundMix::Music;
   music.clip = engine::soundClip("Sounds/bolumloop");
   music.loop = true;
   music.play();

@@ -29,6 +29,7 @@ void LevelScreen::describe(engine::Members& m) {
 void LevelScreen::onLoad() {
   bubbling_ = &engine::soundPlayerOf(object());
   jingle_ = &object().add<engine::SoundPlayer>();
+  jingle_->mix = engine::SoundMix::Music;
   jingle_->loop = true;
   jingle_->clip = engine::soundClip("Sounds/intro");
   jingle_->setVolume(kMusicVolume / 3);

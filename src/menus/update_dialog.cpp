@@ -8,11 +8,13 @@
 namespace menus {
 
 void UpdateDialog::describe(engine::Members& m) {
+  m.required("backdrop", backdrop);
   m.operation("openStore", this, &UpdateDialog::openStore);
   m.operation("close", this, &UpdateDialog::close);
 }
 
 void UpdateDialog::onStart() {
+  engine::setActive(backdrop, false);
   content::GameSession& game = content::session();
   game.mayEndItself = game.build.store != content::Store::None;
   // A browser build has no store to update from.
@@ -24,15 +26,16 @@ engine::Sequence UpdateDialog::checkForUpdate() {
   // Without a network there is nothing to ask; the answer would be a failure all the same.
   if (!engine::runtime().app().networkReachable()) co_return;
   std::optional<int> newest = co_await content::newestPublishedVersion();
-  if (newest && content::session().build.internalVersion < *newest) slidingIn_ = true;
+  const content::GameSession& game = content::session();
+  if (!newest || game.build.internalVersion >= *newest || game.updateDialogShown) co_return;
+  slidingIn_ = true;
+  engine::setActive(backdrop, true);
 }
 
 void UpdateDialog::fixedTick() {
-  content::GameSession& game = content::session();
-  if (!slidingIn_ || game.updateDialogShown) return;
-  if (!shared::slideDownOneStep(object())) return;
+  if (!slidingIn_ || !shared::slideDownOneStep(object())) return;
   slidingIn_ = false;
-  game.updateDialogShown = true;
+  content::session().updateDialogShown = true;
 }
 
 void UpdateDialog::openStore() {
@@ -40,6 +43,9 @@ void UpdateDialog::openStore() {
   content::openStore(game.build.store, game.deployment);
 }
 
-void UpdateDialog::close() { object().setActive(false); }
+void UpdateDialog::close() {
+  object().setActive(false);
+  engine::setActive(backdrop, false);
+}
 
 }  // namespace menus

@@ -1,15 +1,20 @@
 // The level screen's update dialog: on every start of the screen it asks the market server for the newest
 // published version, and when this build is older it slides into the middle of the screen, once a run.
-// Its update button sends the family to the build's store; its close button puts it away.
+// Its update button sends the family to the build's store; its close button puts it away. While it is shown
+// (sliding in or open), its backdrop, an object behind the panel that covers the screen, takes every tap
+// that misses the panel.
 #pragma once
 
 #include "engine/component.h"
+#include "engine/object.h"
 #include "engine/sequence.h"
 
 namespace menus {
 
 class UpdateDialog : public engine::Behaviour {
  public:
+  engine::ObjectRef backdrop;
+
   void describe(engine::Members& m) override;
   void onStart() override;
   void fixedTick() override;

@@ -2,6 +2,12 @@
 // the question has answers left to show and decoration bubbles between them, every bubble in the round's
 // group. At the speech step the question opens. A step whose answer picture is not at hand waits for it,
 // while frames go on. An accepted pop ends the spawning.
+//
+// Each answer bubble has a place of its own in the answer area, spread over its width (answerPlaces), to
+// which its entry clip takes it. Decoration bubbles go to places scattered over an area of their own, clear
+// of the answer area (decorationPlace), and are drawn behind the answer bubbles, in a layer of their own.
+// Only the decoration kinds the screen names are sent up; the steps of the others still take their time,
+// so the question's timing stays.
 #pragma once
 
 #include "content/catalogue.h"
@@ -23,11 +29,18 @@ class BubbleSpawner {
   // Every bubble starts here, by the avatar's hands, and its entry clip takes it on.
   static constexpr engine::Vec3 kStart{-411.83f, 471.28f, 0};
 
-  // What the spawner works with: the owner's template and layer (as its layout sets them), the group its
-  // bubbles join, and what it tells the owner.
+  // The entry clip's mark that a bubble's place is given as.
+  static constexpr const char* kPlaceMark = "place";
+
+  // What the spawner works with: the owner's template, layers, answer area and decoration kinds (as its
+  // layout sets them), the group its bubbles join, and what it tells the owner.
   struct Setup {
     const engine::TemplateRef& bubbleTemplate;
     const engine::ObjectRef& layer;
+    const engine::ObjectRef& decorationLayer;
+    const engine::ObjectRef& answerArea;
+    const engine::ObjectRef& decorationArea;
+    const std::vector<int>& decorationKinds;
     std::shared_ptr<shared::BubbleGroup> group;
     std::function<void()> bubbleMade;
     std::function<void()> speechStepReached;
@@ -47,7 +60,9 @@ class BubbleSpawner {
 
  private:
   engine::Sequence run(std::vector<content::Concept> answers, int speechStep, int question);
-  engine::Sequence makeBubble(int kind, const content::Concept* shown);
+  engine::Sequence makeAnswer(const content::Concept& shown, engine::Vec2 place);
+  void makeDecoration(int kind, int index);
+  shared::Bubble* makeBubble(const engine::ObjectRef& layer, engine::Vec2 place);
 
   engine::Behaviour& owner_;
   Setup setup_;
@@ -55,5 +70,13 @@ class BubbleSpawner {
   int step_ = 0;
   bool stopped_ = false;
 };
+
+// Where the answer bubbles of a question stand, in canvas units: rows of at most three, as many rows as
+// they need, the first row filled first; each bubble in the middle of a cell of a grid of three columns and
+// three rows over the area, the rows together in the area's middle, a row of fewer bubbles centred.
+std::vector<engine::Vec2> answerPlaces(std::size_t count, engine::Vec2 areaMin, engine::Vec2 areaMax);
+// Where the question's decoration bubble `index` goes: one of seven columns and two rows of the area, in
+// an order that scatters those that come one after the other.
+engine::Vec2 decorationPlace(int index, engine::Vec2 areaMin, engine::Vec2 areaMax);
 
 }  // namespace quiz

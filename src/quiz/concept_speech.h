@@ -1,5 +1,7 @@
 // Speaking the asked concept: once at the question's speech step, and again by the replay button while
-// the question is open, but not within a second of the last time it started.
+// the question is open, but not within a second of the last time it started. While no answer has been
+// popped, the word is said again six seconds after it was last heard, at most twice a question, as long
+// as the parents' corner leaves that on.
 #pragma once
 
 #include "content/catalogue.h"
@@ -11,10 +13,13 @@ namespace quiz {
 
 class ConceptSpeech {
  public:
+  static constexpr double kWordAgainSeconds = 6;
+  static constexpr int kWordAgainTimes = 2;
+
   explicit ConceptSpeech(engine::Behaviour& owner) : owner_(owner) {}
 
   // A new question: nothing is spoken until it opens.
-  void hold() { open_ = ready_ = false; }
+  void hold();
   // The speech step: the concept is spoken now and may be replayed.
   void open(const content::Concept* asked);
   // The question has been answered: no more replays.
@@ -24,10 +29,14 @@ class ConceptSpeech {
 
  private:
   engine::Sequence speak(std::optional<content::Concept> asked);
+  engine::Sequence sayAgainWhileUnanswered(std::optional<content::Concept> asked, int question);
+  double now() const;
 
   engine::Behaviour& owner_;
   bool open_ = false;   // the concept may be spoken
   bool ready_ = false;  // a second has passed since the last speech started
+  int question_ = 0;    // counts the questions, so that a repeat meant for an earlier one ends
+  double lastSpoken_ = 0;
 };
 
 }  // namespace quiz

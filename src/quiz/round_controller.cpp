@@ -7,6 +7,7 @@
 #include "content/stored_keys.h"
 #include "engine/image.h"
 #include "engine/label.h"
+#include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/sound.h"
 #include "quiz/bounce_floor.h"
@@ -35,6 +36,10 @@ float tokenGravityScale(const content::Quiz& quiz) {
 RoundController::RoundController()
     : spawner_(*this, {.bubbleTemplate = bubbleTemplate,
                        .layer = bubbleLayer,
+                       .decorationLayer = decorationLayer,
+                       .answerArea = answerArea,
+                       .decorationArea = decorationArea,
+                       .decorationKinds = decorationKinds,
                        .group = group_,
                        .bubbleMade = [this] { silenceFloor(); },
                        .speechStepReached = [this] { openQuestion(); }}),
@@ -55,6 +60,10 @@ void RoundController::describe(engine::Members& m) {
   m.required("resultDialogTemplate", resultDialogTemplate);
   m.field("priceDialogTemplate", priceDialogTemplate);
   m.required("bubbleLayer", bubbleLayer);
+  m.required("decorationLayer", decorationLayer);
+  m.required("answerArea", answerArea);
+  m.required("decorationArea", decorationArea);
+  m.field("decorationKinds", decorationKinds);
   m.required("tokenLayer", tokenLayer);
   m.required("dialogLayer", dialogLayer);
   m.required("quizName", quizName);
@@ -116,20 +125,67 @@ engine::Sequence RoundController::playRound() {
     endRound();
     co_return;
   }
-  askQuestion();
+  co_await askQuestion();
 }
 
-void RoundController::askQuestion() {
+engine::Sequence RoundController::askQuestion() {
+  while (const content::Concept* asked = askedConcept()) {
+    if (co_await pictureAtHand(*asked)) break;
+    leaveOutAskedConcept();
+  }
   const content::Concept* asked = askedConcept();
-  slate_ = quiz::answerSlate(concepts(), asked ? asked->id : 0, bubbleCount_, engine::runtime().random(),
-                             localClockSecond());
+  if (!asked) {
+    // The concepts that were left to ask have all been left out.
+    content::session().rewardButtonsLocked = true;
+    endRound();
+    co_return;
+  }
+  co_await drawAnswerSlate();
+  Concepts offered = answerableConcepts();
   std::vector<content::Concept> answers;
   for (int id : slate_)
-    if (int index = indexOfConcept(concepts(), id); index >= 0) answers.push_back(concepts()[static_cast<std::size_t>(index)]);
+    if (int index = indexOfConcept(offered, id); index >= 0) answers.push_back(offered[static_cast<std::size_t>(index)]);
+  asked = askedConcept();
   engine::setLabelText(conceptWord.get(), asked ? asked->name : "");
   group_->popsOpen = false;
   speech_.hold();
   spawner_.spawn(std::move(answers), speechStep());
+}
+
+engine::SequenceOf<bool> RoundController::pictureAtHand(content::Concept shown) {
+  if (pictured_.count(shown.id)) co_return true;
+  if (unavailable_.count(shown.id)) co_return false;
+  bool had = static_cast<bool>(co_await content::conceptPicture(shown));
+  (had ? pictured_ : unavailable_).insert(shown.id);
+  if (!had) engine::log().warn("the picture " + shown.imageFileName + " of \"" + shown.name + "\" cannot be had; left out of this round");
+  co_return had;
+}
+
+void RoundController::leaveOutAskedConcept() {
+  order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(asked_));
+  showScore();
+}
+
+// Draws until every answer on the slate has its picture; each draw that meets one without leaves that
+// concept out of the next, so it ends.
+engine::Sequence RoundController::drawAnswerSlate() {
+  for (bool complete = false; !complete;) {
+    const content::Concept* asked = askedConcept();
+    slate_ = quiz::answerSlate(answerableConcepts(), asked ? asked->id : 0, bubbleCount_, engine::runtime().random(),
+                               localClockSecond());
+    complete = true;
+    for (int id : slate_) {
+      int index = indexOfConcept(concepts(), id);
+      if (index >= 0 && !co_await pictureAtHand(concepts()[static_cast<std::size_t>(index)])) complete = false;
+    }
+  }
+}
+
+Concepts RoundController::answerableConcepts() const {
+  Concepts answerable;
+  for (const content::Concept& c : concepts())
+    if (!unavailable_.count(c.id)) answerable.push_back(c);
+  return answerable;
 }
 
 void RoundController::openQuestion() {
@@ -164,7 +220,7 @@ engine::Sequence RoundController::judge(engine::ObjectRef token) {
   if (last)
     endRound();
   else
-    askQuestion();
+    start(askQuestion());
   if (engine::Object* judged = token.get()) judged->destroy();
 }
 

@@ -3,6 +3,11 @@
 // is spoken and the answer bubbles may be popped. The freed picture is judged by its name, the mark and
 // the score follow, and three seconds later the next question starts. After the last answer the result
 // dialog comes, and a round without a wrong answer earns its slot of the reward wheel.
+//
+// A concept whose picture can be had neither from the game's resources nor from the media cache when its
+// question comes is left out of the round: it counts neither right nor wrong, the round's count shrinks by
+// one, and it is offered as no answer beside another concept either. So every question can be answered and
+// every round can be perfect, also offline with media that were never fetched.
 #pragma once
 
 #include "content/catalogue.h"
@@ -15,6 +20,7 @@
 #include "shared/bubble_group.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,7 +33,11 @@ class RoundController : public engine::Behaviour {
   engine::TemplateRef bubbleTemplate;
   engine::TemplateRef resultDialogTemplate;
   engine::TemplateRef priceDialogTemplate;  // none until the rewards are built
-  engine::ObjectRef bubbleLayer;  // behind the controls
+  engine::ObjectRef bubbleLayer;            // the answer bubbles, behind the controls
+  engine::ObjectRef decorationLayer;        // the decoration bubbles, behind the answer bubbles
+  engine::ObjectRef answerArea;             // where the answer bubbles of a question are spread
+  engine::ObjectRef decorationArea;         // where the decoration bubbles float, clear of the answer area
+  std::vector<int> decorationKinds;         // the decoration kinds sent up (1 to 4)
   engine::ObjectRef tokenLayer;   // where popped pictures fall
   engine::ObjectRef dialogLayer;  // in front of everything but the exit dialog
   engine::ObjectRef quizName;
@@ -72,7 +82,11 @@ class RoundController : public engine::Behaviour {
 
   void openExitDialog();
   engine::Sequence playRound();
-  void askQuestion();
+  engine::Sequence askQuestion();
+  engine::SequenceOf<bool> pictureAtHand(content::Concept shown);
+  void leaveOutAskedConcept();
+  engine::Sequence drawAnswerSlate();
+  Concepts answerableConcepts() const;
   void openQuestion();
   void answerPopped();
   void silenceFloor();
@@ -88,6 +102,8 @@ class RoundController : public engine::Behaviour {
   std::vector<int> order_;  // the concepts' ids in the order they are asked
   std::size_t asked_ = 0;   // the asked concept's place in the order
   std::vector<int> slate_;
+  std::set<int> pictured_;     // concepts whose pictures came this round
+  std::set<int> unavailable_;  // concepts whose pictures could not be had: left out
   int bubbleCount_ = 0;
   int rightAnswers_ = 0;
   engine::ObjectRef priceDialog_;

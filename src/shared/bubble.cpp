@@ -56,6 +56,7 @@ void Bubble::describe(engine::Members& m) {
   m.required("body", body);
   m.required("picture", picture);
   m.required("tapButton", tapButton);
+  m.field("shell", shell);
   m.field("tokenMaterial", tokenMaterial);
   m.operation("tap", this, &Bubble::tap);
 }
@@ -80,6 +81,7 @@ engine::Sequence Bubble::enter(float lifetime, int range) {
   engine::Random& random = engine::runtime().random();
   if (kind_ % 10 != 0) {
     if (picture) picture->setActive(false);
+    engine::setActive(shell, false);
     start(burstLater(engine::ObjectRef(&object()), random.range(lifetime + 1.5f, lifetime + 10.0f)));
   }
   if (auto* entry = object().get<engine::Animator>()) entry->trigger(entryTrigger(kind_, content::session().avatar));

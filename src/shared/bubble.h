@@ -6,7 +6,8 @@
 // "_boy" for the boy's side: start0..start4, start0_boy..start4_boy, start10). The layout binds the body
 // (the part that rises, drifts and bursts: its animator plays "start" to burst, "burn", "turn_around" and
 // "turn_continuous"), the picture (with a ConceptToken, its collider off until it is freed) and the button
-// that takes taps.
+// that takes taps; it may bind a shell, a collider below the body that keeps answer bubbles apart, which
+// decoration bubbles drop, so that they float through everything and push nothing.
 #pragma once
 
 #include "content/game_session.h"
@@ -31,6 +32,7 @@ class Bubble : public engine::Behaviour {
   engine::ObjectRef body;
   engine::ObjectRef picture;
   engine::ObjectRef tapButton;
+  engine::ObjectRef shell;  // none: the body's own colliders are all there is
   engine::PhysicsMaterial tokenMaterial;
   // Called on every tap, before the bubble reacts to it, whether or not the pop is accepted.
   std::function<void()> tapped;

@@ -11,11 +11,15 @@ void ExitDialog::describe(engine::Members& m) {
   m.required("title", title);
   m.required("yesLabel", yesLabel);
   m.required("noLabel", noLabel);
+  m.required("backdrop", backdrop);
   m.operation("open", this, &ExitDialog::open);
   m.operation("close", this, &ExitDialog::close);
 }
 
-void ExitDialog::onStart() { waitingPlace_ = object().localPosition(); }
+void ExitDialog::onStart() {
+  waitingPlace_ = object().localPosition();
+  engine::setActive(backdrop, false);
+}
 
 void ExitDialog::open() {
   content::GameSession& game = content::session();
@@ -27,9 +31,14 @@ void ExitDialog::open() {
   sliding_ = true;
   game.rewardButtonsLocked = false;
   object().setActive(true);
+  engine::setActive(backdrop, true);
 }
 
-void ExitDialog::close() { object().setLocalPosition(waitingPlace_); }
+// Closed during its slide it slides in again at once, so it stays shown.
+void ExitDialog::close() {
+  object().setLocalPosition(waitingPlace_);
+  engine::setActive(backdrop, sliding_);
+}
 
 void ExitDialog::fixedTick() {
   if (sliding_ && slideDownOneStep(object())) sliding_ = false;

@@ -1,6 +1,7 @@
 // The exit dialog: a panel that waits above the screen, slides down into the middle when opened and jumps
 // back when closed. It asks in the current language whether to leave (or, in the market, whether to buy);
-// its yes button's action belongs to the screen.
+// its yes button's action belongs to the screen. While it is shown (sliding in or open), its backdrop, an
+// object behind the panel that covers the screen, takes every tap that misses the panel.
 #pragma once
 
 #include "engine/component.h"
@@ -15,6 +16,7 @@ class ExitDialog : public engine::Behaviour {
   engine::ObjectRef title;
   engine::ObjectRef yesLabel;
   engine::ObjectRef noLabel;
+  engine::ObjectRef backdrop;
 
   void describe(engine::Members& m) override;
   void onStart() override;

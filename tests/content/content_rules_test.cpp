@@ -19,6 +19,7 @@ Cat::LanguageModel validLanguage() {
                             &l.priceDialogTitle, &l.finishDialogTitle, &l.buyDialogTitle, &l.levelTitle,
                             &l.categoryTitle, &l.marketCartTitle, &l.marketShowcaseTitle})
     *text = "x";
+  for (const content::LanguageText& corner : content::kParentsTexts) l.*corner.text = "x";
   for (int v = 0; v < 4; ++v) {
     Cat::Level level;
     for (int c = 0; c < 3; ++c) {
@@ -47,6 +48,7 @@ TEST(ContentRules, EachBrokenRuleIsReportedWithItsEntry) {
   };
   const std::vector<Case> cases = {
       {"empty text", [](auto& ls) { ls[0].closeDialogTitle.clear(); }, "closeDialogTitle is empty"},
+      {"no corner text", [](auto& ls) { ls[0].parentsResetAskAgain.clear(); }, "parentsResetAskAgain is empty"},
       {"three levels", [](auto& ls) { ls[0].levels.pop_back(); }, "has 3 levels"},
       {"two categories", [](auto& ls) { ls[0].levels[1].mainCategories.pop_back(); }, "level 2: has 2 categories"},
       {"no concepts", [](auto& ls) { firstCategory(ls).subCategories.clear(); }, "has no concepts"},

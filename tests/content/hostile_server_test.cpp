@@ -183,9 +183,11 @@ TEST_P(HostileServer, NothingOfTheAnswerIsKeptAndTheMenuComesOnTime) {
     EXPECT_EQ(readFile(storedList(kStoredVersion)), answerNamed("Stored"));
   }
 
-  // The flag is kept only when it came whole, from a catalogue that names it.
+  // The flag is kept only when it came whole, from a catalogue that names it. The background fetch asks for
+  // it while the splash plays; the menu asks again only when that failed.
   const bool flagAsked = !faulted("languages");
-  EXPECT_EQ(game.requestsTo(markOf("media")), flagAsked ? 1 : 0);
+  const int flagRequests = !flagAsked ? 0 : faulted("media") ? 2 : 1;
+  EXPECT_EQ(game.requestsTo(markOf("media")), flagRequests);
   const fs::path cached = game.data() / "media" / kFlag;
   if (flagAsked && !faulted("media")) {
     EXPECT_EQ(readFile(cached), readFile(dir_ / "media" / kFlag));
@@ -204,7 +206,8 @@ TEST_P(HostileServer, NothingOfTheAnswerIsKeptAndTheMenuComesOnTime) {
   for (const std::string kind : {"version", "languages", "media"}) {
     EXPECT_EQ(logged(logMarkOf(kind)), faulted(kind)) << kind << " in the log:\n" << logText;
     if (faulted(kind)) {
-      EXPECT_EQ(outcomesOf(game.trace(), markOf(kind)), std::vector<std::string>{c.failure.outcome}) << kind;
+      const std::size_t requests = kind == "media" ? flagRequests : 1;
+      EXPECT_EQ(outcomesOf(game.trace(), markOf(kind)), std::vector<std::string>(requests, c.failure.outcome)) << kind;
     }
   }
 }

@@ -3,6 +3,7 @@
 // that hangs given up on, refused names, and the local URL forms.
 #include "content/game_session.h"
 #include "content/media_cache.h"
+#include "engine/files.h"
 #include "engine/image.h"
 #include "engine/picture.h"
 #include "game_run.h"
@@ -75,7 +76,12 @@ class MediaCacheTest : public ::testing::Test {
     fs::copy_file(fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources/Sounds/true.ogg", mediaDir_ / name,
                   fs::copy_options::overwrite_existing);
   }
-  fs::path cached(const std::string& name) const { return game_.data() / "media" / name; }
+  // The cached copy's path, once what the game handed its writer for it has landed.
+  fs::path cached(const std::string& name) const {
+    fs::path path = game_.data() / "media" / name;
+    engine::Files::waitForWrites(path);
+    return path;
+  }
 };
 
 TEST_F(MediaCacheTest, APictureIsDownloadedOnceShownAndThenReadFromTheCache) {

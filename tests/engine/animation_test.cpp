@@ -115,6 +115,31 @@ TEST_F(AnimationTest, ATriggerBeforeTheFirstFrameWinsOverTheEntryClip) {
   EXPECT_FLOAT_EQ(panelX(*world), 600);
 }
 
+TEST_F(AnimationTest, AKeyThatNamesAMarkGoesWhereThisAnimatorWasToldAndElseWhereItsValueSays) {
+  const std::string scene = R"({ "name": "root", "components": [ { "type": "Animator", "clips": [
+      { "name": "toPlace", "triggers": ["go"], "tracks": [ { "path": "Panel", "property": "position",
+        "keys": [ { "time": 0, "value": [0, 0] }, { "time": 1, "value": [600, 0], "mark": "place" } ] } ] } ] } ],
+    "children": [ { "name": "Panel", "rect": { "size": [100, 100] } } ] })";
+  struct Case {
+    const char* what;
+    std::vector<float> mark;  // empty: none set
+    float endX, endY;
+  };
+  for (const Case& c : {Case{"a mark set", {-200, 300}, -200, 300}, Case{"no mark", {}, 600, 0},
+                        Case{"a mark of the wrong length", {5}, 600, 0}}) {
+    SCOPED_TRACE(c.what);
+    auto world = worldWith(scene);
+    if (!c.mark.empty()) animator(*world).setMark("place", c.mark);
+    animator(*world).trigger("go");
+    world->frames(31);
+    EXPECT_NEAR(panelX(*world), c.endX / 2, 0.1) << "halfway";
+    world->frames(40);
+    engine::Vec2 end = world->scene().findByName("Panel")->anchoredPosition();
+    EXPECT_NEAR(end.x, c.endX, 0.1);
+    EXPECT_NEAR(end.y, c.endY, 0.1);
+  }
+}
+
 TEST_F(AnimationTest, EasingsShapeTheWayToEachKey) {
   struct Case {
     const char* ease;

@@ -330,6 +330,50 @@ TEST_F(Drawing, BestFitShrinksALongLineIntoItsRectangleAndWrappingBreaksIt) {
   EXPECT_GT(outside(405, 555), 0) << "the line at full size is wider than its rectangle";
 }
 
+TEST_F(Drawing, AnOutlineRingsEveryLetterInItsOwnColour) {
+  show(label("Ringed", "Oo", R"(, "outlineWidth": 8, "outlineColor": "#ff0000")"));
+  auto count = [&](auto&& test) {
+    int n = 0;
+    for (int y = 405; y < 555; ++y)
+      for (int x = 50; x < 550; ++x) n += test(screen().pixel(x, y));
+    return n;
+  };
+  auto red = [](HeadlessPresenter::Pixel p) { return p.r > 200 && p.g < 60 && p.b < 60; };
+  auto white = [](HeadlessPresenter::Pixel p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+  EXPECT_GT(count(red), 300) << "the ring";
+  EXPECT_GT(count(white), 300) << "the letters on it";
+  // The inside of the "O" is the background again, ringed in red: the ring hugs the letters, it is no plate.
+  EXPECT_TRUE(looksLike(at(-46, 4), 0, 0, 0));
+
+  named("Ringed").get<engine::Label>()->outlineWidth = 0;
+  frames(1);
+  EXPECT_EQ(count(red), 0);
+}
+
+TEST_F(Drawing, LabelsOfASizeGroupShareTheSizeTheLongestFits) {
+  auto grouped = [](const std::string& name, const std::string& text, float y) {
+    return object(
+        name, R"({"size": [400, 150]})",
+        R"({"type": "Label", "fontSize": 100, "minFontSize": 10, "bestFit": true, "sizeGroup": "quizzes", "text": ")" +
+            text + R"("})",
+        R"(, "position": [0, )" + std::to_string(y) + "]");
+  };
+  show(grouped("Short", "Obst", 300) + "," + grouped("Long", "Musikinstrumente", 0) + "," +
+       object("Alone", R"({"size": [400, 150]})",
+              R"({"type": "Label", "fontSize": 100, "minFontSize": 10, "bestFit": true, "text": "Obst"})",
+              R"(, "position": [0, -300])"));
+  auto sizeOf = [&](const std::string& name) { return screen().textLayout(*named(name).get<engine::Label>())->pixels; };
+  EXPECT_LT(sizeOf("Long"), sizeOf("Alone"));
+  EXPECT_EQ(sizeOf("Short"), sizeOf("Long"));
+  EXPECT_EQ(screen().textLayout(*named("Long").get<engine::Label>())->lines,
+            std::vector<std::string>{"Musikinstrumente"});
+
+  // A member that is not shown does not hold the others down.
+  named("Long").setActive(false);
+  frames(1);
+  EXPECT_EQ(sizeOf("Short"), sizeOf("Alone"));
+}
+
 TEST_F(Drawing, ABrokenPictureLeavesTheImageAsItWasAndLogsOneLine) {
   show(object("Shown", R"({"size": [200, 200]})", R"({"type": "Image", "picture": "Sprites/red"})"));
   auto& image = *named("Shown").get<engine::Image>();

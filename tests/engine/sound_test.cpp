@@ -113,6 +113,35 @@ TEST_F(SoundTest, EveryPlayIsTracedWithItsClipAndEffectiveVolume) {
   EXPECT_NEAR(sounds[2].second, 0.1665 * 0.5, 1e-6) << "a one-shot plays at the player's volume times its own";
 }
 
+TEST_F(SoundTest, EachMixPlaysAtItsOwnVolumeAndAChangeReachesWhatIsPlaying) {
+  auto& sound = *world_->runtime().system<engine::SoundSystem>();
+  float musicVolume = 0.5f, effectsVolume = 0.25f;
+  sound.setMixVolumes([&](engine::SoundMix mix) { return mix == engine::SoundMix::Music ? musicVolume : effectsVolume; });
+  engine::SoundPlayer& music = player("Music");
+  music.mix = engine::SoundMix::Music;
+  played();
+  music.play();
+  player("Floor").play();
+  player("Floor").playOneShot(engine::soundClip("Sounds/tune"), 0.5f);
+  auto sounds = played();
+  ASSERT_EQ(sounds.size(), 3u);
+  EXPECT_NEAR(sounds[0].second, 0.25 * 0.5, 1e-6) << "the music at its player's volume times the music's";
+  EXPECT_NEAR(sounds[1].second, 0.5 * 0.25, 1e-6) << "an effect at its player's volume times the effects'";
+  EXPECT_NEAR(sounds[2].second, 0.5 * 0.5 * 0.25, 1e-6);
+  EXPECT_NEAR(sound.heardVolume(music.voice()), 0.125, 0.01);
+
+  musicVolume = 1;
+  EXPECT_NEAR(sound.heardVolume(music.voice()), 0.125, 0.01) << "until it is told, what plays keeps its volume";
+  sound.mixVolumesChanged();
+  EXPECT_NEAR(sound.heardVolume(music.voice()), 0.25, 0.01);
+  music.setVolume(0.5f);
+  EXPECT_NEAR(sound.heardVolume(music.voice()), 0.5, 0.01);
+  musicVolume = 0;
+  sound.mixVolumesChanged();
+  EXPECT_EQ(sound.heardVolume(music.voice()), 0);
+  EXPECT_NEAR(sound.heardVolume(player("Floor").voice()), 0.125, 0.01) << "the effects keep theirs";
+}
+
 TEST_F(SoundTest, ASoundLastsAsLongAsItsClipAndALoopUntilStopped) {
   engine::SoundPlayer& floor = player("Floor");
   EXPECT_FALSE(floor.isPlaying());

@@ -34,7 +34,7 @@ drag @Market/Panel/ShowcaseScroll/Items/2 -1300 0
 wait 0.5
 tap @Market/Panel/ShowcaseScroll/Items/5/Preview
 wait 0.3
-expect #pack3 color 1,0,0,1
+expect #pack3 color 0.72,0.04,0.04,1
 screenshot SHOTS/market-price-not-covered.png
 wait 1
 drag @Market/Panel/ShowcaseScroll/Items/5 1300 0

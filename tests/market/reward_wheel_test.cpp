@@ -51,7 +51,7 @@ TEST(RewardWheel, EarnedSlotsShowTheirColumnsColourAndTheOthersGreyPerLanguage) 
   run.frames(1);
   for (int slot = 0; slot < content::kWheelSlots; ++slot) {
     bool earned = slot == 0 || slot == 4 || slot == 11;
-    EXPECT_EQ(sliceColour(wheel(run), slot), earned ? market::columnColours()[slot % 3] : market::unearnedColour())
+    EXPECT_EQ(sliceColour(wheel(run), slot), earned ? content::columnColours()[slot % 3] : content::unearnedColour())
         << "slot " << slot;
   }
   // Another stored language shows its own slots; packets stay shared.
@@ -59,8 +59,8 @@ TEST(RewardWheel, EarnedSlotsShowTheirColumnsColourAndTheOthersGreyPerLanguage) 
   run.runtime().settings().setInt("packetType1", 2);
   wheel(run).refresh();
   run.frames(2);
-  EXPECT_EQ(sliceColour(wheel(run), 2), market::columnColours()[2]);
-  EXPECT_EQ(sliceColour(wheel(run), 0), market::unearnedColour());
+  EXPECT_EQ(sliceColour(wheel(run), 2), content::columnColours()[2]);
+  EXPECT_EQ(sliceColour(wheel(run), 0), content::unearnedColour());
   EXPECT_EQ(run.setting("packetType1"), 2);
 }
 
@@ -108,7 +108,7 @@ TEST(RewardWheel, AFullColumnSpinsFiveTurnsIn82TicksAlongAVAndBecomesItsPacket) 
   for (int slot : {1, 4, 7, 10}) EXPECT_EQ(run.setting("lang0pizzaPart" + std::to_string(slot)), 0) << slot;
   EXPECT_EQ(run.setting("lang0pizzaPart0"), 1) << "the other columns stay";
   EXPECT_EQ(run.setting("packetType2"), 1);
-  EXPECT_EQ(sliceColour(wheel(run), 4), market::unearnedColour());
+  EXPECT_EQ(sliceColour(wheel(run), 4), content::unearnedColour());
 }
 
 TEST(RewardWheel, TheSpinEndsBesideWhereItSetOff) {
@@ -149,7 +149,7 @@ TEST(RewardWheel, TwelveSlotsGiveThreeSpinsOneAfterAnother) {
   }
   EXPECT_EQ(types, (std::vector<int>{1, 2, 3}));
   for (int slot = 0; slot < content::kWheelSlots; ++slot)
-    EXPECT_EQ(sliceColour(wheel(run), slot), market::unearnedColour()) << slot;
+    EXPECT_EQ(sliceColour(wheel(run), slot), content::unearnedColour()) << slot;
   for (int type = 1; type <= 3; ++type) EXPECT_EQ(run.setting("packetType" + std::to_string(type)), 1) << type;
 }
 
@@ -163,8 +163,8 @@ TEST(RewardWheel, AColumnThatIsNotReallyFullStartsNoSpin) {
     });
     run.runFor(1);
     EXPECT_EQ(spin(run), nullptr) << odd;
-    EXPECT_EQ(sliceColour(wheel(run), 9), market::unearnedColour()) << odd;
-    EXPECT_EQ(sliceColour(wheel(run), 6), market::columnColours()[0]) << odd;
+    EXPECT_EQ(sliceColour(wheel(run), 9), content::unearnedColour()) << odd;
+    EXPECT_EQ(sliceColour(wheel(run), 6), content::columnColours()[0]) << odd;
     EXPECT_EQ(run.setting("packetType1"), -99) << odd;
   }
 }
@@ -215,11 +215,11 @@ TEST(RewardWheel, APerfectRoundAtLevelTwoQuizTwoEarnsSlotFourAndTheWheelShowsIt)
   quiztest::QuizRun run({.level = 2, .category = 1, .autoplay = "R", .catalogue = quiztest::catalogueOf(quiztest::category(1, 2))});
   auto& w = *run.named("Canvas/PizzaWheel").get<market::RewardWheel>();
   run.frames(1);
-  EXPECT_EQ(sliceColour(w, 4), market::unearnedColour());
+  EXPECT_EQ(sliceColour(w, 4), content::unearnedColour());
   ASSERT_TRUE(run.runUntil([&] { return run.resultDialog() != nullptr; }, 20));
   run.frames(2);
   EXPECT_EQ(run.runtime().settings().getInt("lang0pizzaPart4", 0), 1);
-  EXPECT_EQ(sliceColour(w, 4), market::columnColours()[1]);
+  EXPECT_EQ(sliceColour(w, 4), content::columnColours()[1]);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ TEST(UpdateDialog, SlidesInOnlyWhenThePublishedVersionIsNewer) {
     EXPECT_EQ(marketRequests(run), 1) << c.published;
     EXPECT_EQ(dialogHeight(run), c.slidesIn ? 0 : kWaitingHeight) << "\"" << c.published << "\"";
     EXPECT_EQ(run.session().updateDialogShown, c.slidesIn) << c.published;
+    EXPECT_EQ(run.get("UpdateBackdrop").activeSelf(), c.slidesIn) << c.published;
     EXPECT_TRUE(run.get("#updateDialog").activeInTree());
   }
 }
@@ -152,6 +153,27 @@ TEST(UpdateDialog, ASecondStartOfTheLevelScreenAsksAgainButDoesNotSlideAgain) {
   EXPECT_EQ(marketRequests(run), 2);
   EXPECT_EQ(dialogHeight(run), kWaitingHeight);
   EXPECT_TRUE(run.session().mayEndItself);
+}
+
+TEST(UpdateDialog, WhileItIsShownTheScreenBehindItTakesNoTap) {
+  ServerProcess server({"--market-version", "8"});
+  MenuRun run("update-backdrop");
+  openLevelScreen(run, server.port());
+  for (int frame = 0; frame < 600 && dialogHeight(run) == kWaitingHeight; ++frame) run.frames(1);
+  run.frames(2);
+  ASSERT_GT(dialogHeight(run), 0) << "not sliding in";
+  EXPECT_TRUE(run.get("UpdateBackdrop").activeSelf()) << "no backdrop while it slides in";
+  run.runFor(2);
+  for (const char* behind : {"#canvas/Level1", "#canvas/MarketButton", "#canvas/LanguageButton"}) {
+    run.tap(behind);
+    run.frames(2);
+    EXPECT_EQ(run.scene(), 2) << behind;
+  }
+  run.tap("#updateDialog/CloseButton");
+  EXPECT_FALSE(run.get("UpdateBackdrop").activeSelf());
+  run.tap("#canvas/Level1");
+  run.frames(2);
+  EXPECT_EQ(run.scene(), 3);
 }
 
 TEST(UpdateDialog, TheUpdateButtonSendsTheFamilyToTheBuildsStoreAndTheDialogStays) {

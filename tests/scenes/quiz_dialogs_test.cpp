@@ -35,12 +35,13 @@ TEST(ResultDialog, ShowsTheCountsInFrontOfEverythingButTheExitDialog) {
   EXPECT_EQ(countText(dialog, "RightCount"), "5");
   EXPECT_EQ(countText(dialog, "WrongCount"), "1");
   EXPECT_EQ(labelText(dialog, "Title"), run.session().language()->finishDialogTitle);
-  // Drawn after every control, the reward wheel too, and before the exit dialog.
+  // Drawn after every control, the reward wheel too, and before the exit dialog with its backdrop.
   engine::Object& dialogs = run.named("Canvas/Dialogs");
   EXPECT_EQ(dialog.parent(), &dialogs);
   EXPECT_GT(dialogs.siblingIndex(), run.named("Canvas/PizzaWheel").siblingIndex());
   EXPECT_GT(dialogs.siblingIndex(), run.named("Canvas/Controls").siblingIndex());
-  EXPECT_EQ(dialogs.siblingIndex() + 1, run.named("Canvas/ExitDialog").siblingIndex());
+  EXPECT_EQ(dialogs.siblingIndex() + 1, run.named("Canvas/ExitBackdrop").siblingIndex());
+  EXPECT_EQ(dialogs.siblingIndex() + 2, run.named("Canvas/ExitDialog").siblingIndex());
   EXPECT_EQ(run.played("Sounds/tebrikler"), 1);
 }
 

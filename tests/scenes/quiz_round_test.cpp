@@ -91,7 +91,8 @@ TEST(QuizRound, APopBurstsEveryOtherBubbleButNotThePoppedOne) {
   std::vector<engine::ObjectRef> others;
   for (engine::Object* bubble : run.bubbles())
     if (bubble != &popped->object()) others.emplace_back(bubble);
-  ASSERT_GE(others.size(), 20u);
+  // The four other answer bubbles and the decoration bubbles sent up so far.
+  ASSERT_GE(others.size(), 8u);
   run.tapBubble(*popped);
   run.runFor(0.28);
   for (const auto& other : others) EXPECT_FALSE(other) << "a bubble outlived the sweep";

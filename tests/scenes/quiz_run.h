@@ -78,6 +78,7 @@ struct Start {
   int category = 0;
   int language = 0;
   int clockSecond = 17;
+  std::uint32_t seed = 7;
   std::string autoplay{};
   std::optional<content::Languages> catalogue{};  // none: the shipped one
   std::function<void(const fs::path&)> prepareData{};
@@ -97,7 +98,7 @@ class QuizRun : public testsupport::HeadlessGame {
                                      << R"(/mobileimages/","requestTimeoutSeconds":5})";
     }
     options.app.clockSecond = start.clockSecond;
-    options.seed = 7;
+    options.seed = start.seed;
     options.scene = 4;
     options.level = start.level;
     options.category = start.category;
@@ -124,7 +125,12 @@ class QuizRun : public testsupport::HeadlessGame {
         found.push_back(layer.child(i));
     return found;
   }
-  std::vector<engine::Object*> bubbles() { return childrenOf("Canvas/Bubbles"); }
+  // Every bubble of the round: the answer bubbles' layer, then the decoration bubbles'.
+  std::vector<engine::Object*> bubbles() {
+    std::vector<engine::Object*> all = childrenOf("Canvas/Bubbles");
+    for (engine::Object* decoration : childrenOf("Canvas/DecorationBubbles")) all.push_back(decoration);
+    return all;
+  }
   engine::Object* resultDialog() {
     auto dialogs = childrenOf("Canvas/Dialogs", "ResultDialog");
     return dialogs.empty() ? nullptr : dialogs.front();

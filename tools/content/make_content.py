@@ -32,7 +32,9 @@ LEVEL_COUNT = 4
 # A language's texts in the order the game declares them; the flag picture is named after the language code.
 LANGUAGE_MEMBERS = ["yesText", "noText", "language", "languageImageName", "closeDialogTitle", "priceDialogTitle",
                     "finishDialogTitle", "buyDialogTitle", "levelTitle", "categoryTitle", "marketCartTitle",
-                    "marketShowcaseTitle"]
+                    "marketShowcaseTitle", "parentsTitle", "parentsGateTitle", "parentsMusicVolume",
+                    "parentsSoundVolume", "parentsWordAgain", "parentsLanguage", "parentsProgress", "parentsReset",
+                    "parentsResetAsk", "parentsResetAskAgain"]
 # espeak-ng's default is a little fast for a three-year-old; a slightly raised pitch sounds friendlier.
 SPEECH_RATE = "140"
 SPEECH_PITCH = "60"

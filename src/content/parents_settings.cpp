@@ -1,0 +1,69 @@
+#include "content/parents_settings.h"
+
+#include "content/stored_keys.h"
+#include "engine/log.h"
+#include "engine/sound.h"
+
+#include <algorithm>
+
+namespace content {
+namespace {
+
+constexpr int kFullPercent = 100;
+constexpr int kPercentPerStep = kFullPercent / kVolumeSteps;
+
+// The corner tells of a stored value it cannot show as it is; the sounds, read many times a second, do not.
+enum class Oddity { Logged, Quiet };
+
+int storedPercent(const engine::Settings& settings, const std::string& key, Oddity oddity = Oddity::Logged) {
+  auto value = storedInt(settings, key, kFullPercent);
+  int held = value ? std::clamp(*value, 0, kFullPercent) : kFullPercent;
+  if (oddity == Oddity::Logged && value != held)
+    engine::log().warn("stored " + key + " is " + (value ? "out of bounds" : "not a number") + "; read as " +
+                       std::to_string(held));
+  return held;
+}
+
+// A percent between two steps (an older or hand-edited value) shows as the nearer step.
+int stepOf(int percent) { return (percent + kPercentPerStep / 2) / kPercentPerStep; }
+
+void storeStep(engine::Settings& settings, const std::string& key, int step) {
+  settings.setInt(key, std::clamp(step, 0, kVolumeSteps) * kPercentPerStep);
+}
+
+float volumeOf(const engine::Settings& settings, const std::string& key) {
+  return static_cast<float>(storedPercent(settings, key, Oddity::Quiet)) / kFullPercent;
+}
+
+}  // namespace
+
+int musicVolumeStep(const engine::Settings& settings) { return stepOf(storedPercent(settings, keys::musicVolume)); }
+int soundVolumeStep(const engine::Settings& settings) { return stepOf(storedPercent(settings, keys::soundVolume)); }
+void setMusicVolumeStep(engine::Settings& settings, int step) { storeStep(settings, keys::musicVolume, step); }
+void setSoundVolumeStep(engine::Settings& settings, int step) { storeStep(settings, keys::soundVolume, step); }
+
+bool wordAgainOn(const engine::Settings& settings) {
+  auto value = storedInt(settings, keys::wordAgain, 1);
+  if (value != 0 && value != 1) {
+    engine::log().warn("stored " + keys::wordAgain + " is neither 0 nor 1; read as on");
+    return true;
+  }
+  return *value == 1;
+}
+
+void setWordAgain(engine::Settings& settings, bool on) { settings.setInt(keys::wordAgain, on ? 1 : 0); }
+
+void tieMixVolumesToSettings(engine::Runtime& runtime) {
+  auto* sound = runtime.system<engine::SoundSystem>();
+  if (!sound) return;
+  engine::Settings& settings = runtime.settings();
+  sound->setMixVolumes([&settings](engine::SoundMix mix) {
+    return volumeOf(settings, mix == engine::SoundMix::Music ? keys::musicVolume : keys::soundVolume);
+  });
+}
+
+void mixVolumesChanged() {
+  if (auto* sound = engine::runtime().system<engine::SoundSystem>()) sound->mixVolumesChanged();
+}
+
+}  // namespace content
