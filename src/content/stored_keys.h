@@ -15,9 +15,9 @@ inline const std::string kAvatar = "AvatarNumber";            // 0 the girl, 1 t
 inline const std::string kContentVersion = "JsonVersion";     // the catalogue's version; -1 when none is known
 
 // Set in the parents' corner.
-inline const std::string musicVolume = "musicVolume";  // percent, 0 to 100
-inline const std::string soundVolume = "soundVolume";  // speech and effects, percent, 0 to 100
-inline const std::string wordAgain = "wordAgain";      // 1: an unanswered question's word is said again
+inline const std::string kMusicVolume = "musicVolume";  // percent, 0 to 100
+inline const std::string kSoundVolume = "soundVolume";  // speech and effects, percent, 0 to 100
+inline const std::string kWordAgain = "wordAgain";      // 1: an unanswered question's word is said again
 
 // A slot of the reward wheel, earned by a round without a wrong answer: "lang" + L + "pizzaPart" + s.
 inline std::string wheelSlot(int language, int slot) {

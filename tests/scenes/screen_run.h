@@ -47,7 +47,7 @@ class ScreenRun {
     options.grantPackets = place.grantPackets;
     runtime_ = app::startGame(options);
     // The level screen takes the language stored by the language screen.
-    runtime_->settings().setInt(content::keys::selectedLanguage, place.language);
+    runtime_->settings().setInt(content::keys::kSelectedLanguage, place.language);
   }
 
   engine::Runtime& runtime() { return *runtime_; }
