@@ -100,7 +100,7 @@ BENCHMARK(softwareFrameOf60BubblesAnd10Labels)->Unit(benchmark::kMillisecond);
 
 // A question's word set anew as a window at the canvas's own size draws the game screen's header (the cost
 // of each new question's word): fitted by size, drawn, and its outline spread from its letters.
-void OutlinedWordSetAtFullSize(benchmark::State& state) {
+void outlinedWordSetAtFullSize(benchmark::State& state) {
   engine::Font font(app::gameFacts().fontFile);
   engine::TextRules rules;
   rules.largest = 104;
@@ -110,14 +110,14 @@ void OutlinedWordSetAtFullSize(benchmark::State& state) {
   rules.height = 130 - 2 * 8;
   const std::vector<std::string> words = {"Kaplumbağa", "Musikinstrumente", "Hen", "Gallina"};
   std::size_t next = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     engine::TextLayout layout = engine::layoutText(words[next++ % words.size()], rules, font);
     engine::SurfacePtr letters = font.draw(layout, engine::HorizontalAlign::Center, 8);
     engine::SurfacePtr ring = engine::Font::ringAround(*letters, 8);
     benchmark::DoNotOptimize(ring.get());
   }
 }
-BENCHMARK(OutlinedWordSetAtFullSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(outlinedWordSetAtFullSize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -122,7 +122,7 @@ class ScreenRun {
 // Where an object is along a path of names from the scene root, for messages.
 inline std::string pathOf(const engine::Object& o) {
   std::string path = o.name();
-  for (const engine::Object* p = o.parent(); p && p->parent(); p = p->parent()) path = p->name() + "/" + path;
+  for (const engine::Object* p = o.parent(); p && p->parent(); p = p->parent()) path.insert(0, p->name() + "/");
   return path;
 }
 
