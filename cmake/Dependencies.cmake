@@ -1,4 +1,10 @@
-# Every third-party library comes from Debian's packages (scripts/setup.sh installs them).
+# Every third-party library comes from Debian's packages (scripts/setup.sh installs them). The web build
+# links the same libraries built for the browser from Debian's source packages (scripts/web-deps.sh).
+if(EMSCRIPTEN)
+  include(cmake/WebDependencies.cmake)
+  return()
+endif()
+
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_image REQUIRED CONFIG)
 find_package(SDL2_ttf REQUIRED CONFIG)

@@ -1,6 +1,13 @@
 # One place for warning flags: every target of ours links this.
 add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wpedantic)
+if(EMSCRIPTEN)
+  # Emscripten's C++ library has coroutines only as <experimental/coroutine> (engine/coroutine.h), which its
+  # compiler calls deprecated; the JavaScript of an EM_ASM block names its arguments $0, $1, which pedantic
+  # C++ calls an extension.
+  target_compile_options(project_warnings INTERFACE -Wno-deprecated-experimental-coroutine
+    -Wno-dollar-in-identifier-extension)
+endif()
 if(BUBBLEQUIZ_WARNINGS_AS_ERRORS)
   target_compile_options(project_warnings INTERFACE -Werror)
 endif()

@@ -148,7 +148,7 @@ int runGame(const GameOptions& options, std::ostream& out, std::ostream& err) {
     }
     return 0;
   }
-  while (runtime->runFrame()) runtime->presenter()->waitForNextFrame();
+  engine::runWindowed(std::move(runtime));
   return 0;
 }
 

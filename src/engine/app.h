@@ -11,8 +11,15 @@ namespace engine {
 enum class Platform { Desktop, Android, Ios, Web };
 enum class NetworkMode { Auto, On, Off };
 
+// The platform a build runs on unless it is told otherwise.
+#ifdef __EMSCRIPTEN__
+inline constexpr Platform kBuildPlatform = Platform::Web;
+#else
+inline constexpr Platform kBuildPlatform = Platform::Desktop;
+#endif
+
 struct AppOptions {
-  Platform platform = Platform::Desktop;
+  Platform platform = kBuildPlatform;
   NetworkMode network = NetworkMode::Auto;
   std::optional<int> clockSecond;  // fixes the local clock's seconds, for tests
 };

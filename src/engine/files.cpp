@@ -2,6 +2,10 @@
 
 #include "engine/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/browser_storage.h"
+#endif
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -141,8 +145,10 @@ class BackgroundWriter {
   std::thread thread_;
 };
 
+#ifndef __EMSCRIPTEN__
 // One name per file, however it was spelled.
 fs::path writerKey(const fs::path& path) { return fs::absolute(path).lexically_normal(); }
+#endif
 
 // A write's temporary file: hidden, beside its target, named after it, with mkostemp's six characters.
 constexpr std::string_view kTemporaryMark = ".tmp-";
@@ -222,16 +228,36 @@ bool Files::writeAllBytes(const fs::path& path, std::string_view bytes) {
   if (const int error = syncFolder(folderOf(path))) {
     log().warn("could not flush the folder of " + path.string() + ": " + std::strerror(error));
   }
+#ifdef __EMSCRIPTEN__
+  persistBrowserStorage();
+#endif
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's folder is in memory, so a write costs no frame; it is IndexedDB's copy that comes later.
+void Files::writeAllBytesLater(const fs::path& path, std::string bytes) { writeAllBytes(path, bytes); }
+
+void Files::waitForWrites(const fs::path&) {}
+
+bool Files::writesLanded(const fs::path&) { return browserStoragePersisted(); }
+#else
 void Files::writeAllBytesLater(const fs::path& path, std::string bytes) {
   BackgroundWriter::instance().write(writerKey(path), std::move(bytes));
 }
 
 void Files::waitForWrites(const fs::path& path) { BackgroundWriter::instance().waitFor(writerKey(path)); }
 
+bool Files::writesLanded(const fs::path& path) {
+  waitForWrites(path);
+  return true;
+}
+#endif
+
 fs::path defaultPersistentDataPath(const std::string& appName) {
+#ifdef __EMSCRIPTEN__
+  return fs::path(kBrowserStorageRoot) / appName;
+#else
   // XDG asks that a relative value be ignored.
   const char* dataHome = std::getenv("XDG_DATA_HOME");
   if (dataHome && dataHome[0] == '/') return fs::path(dataHome) / appName;
@@ -241,6 +267,7 @@ fs::path defaultPersistentDataPath(const std::string& appName) {
     home = user ? user->pw_dir : ".";
   }
   return fs::path(home) / ".local" / "share" / appName;
+#endif
 }
 
 }  // namespace engine

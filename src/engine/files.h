@@ -1,6 +1,9 @@
 // The persistent data folder and whole-file reads and writes in it. A write replaces its file atomically,
 // so a crash or a full disk never leaves a half-written catalogue, media file or settings file behind.
 // Writes can also be handed to a background thread, so that the disk never holds up a frame.
+//
+// In a browser the folder lives in memory and is kept in IndexedDB (engine/browser_storage.h): every write
+// is in the folder at once and is copied to IndexedDB right after; it has landed once IndexedDB holds it.
 #pragma once
 
 #include <filesystem>
@@ -32,14 +35,18 @@ class Files {
   // writeAllBytes on the background writer's thread. Writes to one file land in the order given; bytes
   // given while an earlier write of the same file has not begun replace it, since only the newest matters.
   static void writeAllBytesLater(const std::filesystem::path& path, std::string bytes);
-  // Returns once every write handed over for this file has landed (or failed, and said so in the log).
+  // Returns once every write handed over for this file has landed (or failed, and said so in the log). A
+  // browser cannot wait inside a frame: there it returns at once.
   static void waitForWrites(const std::filesystem::path& path);
+  // Whether every write handed over for this file has landed. A desktop waits for them (waitForWrites), so
+  // it is true; in a browser it is false until IndexedDB holds them, and the caller asks again later.
+  static bool writesLanded(const std::filesystem::path& path);
 
  private:
   std::filesystem::path persistentDataPath_;
 };
 
-// $XDG_DATA_HOME/APP, else ~/.local/share/APP.
+// $XDG_DATA_HOME/APP, else ~/.local/share/APP; in a browser, APP in the folder kept in IndexedDB.
 std::filesystem::path defaultPersistentDataPath(const std::string& appName);
 
 }  // namespace engine

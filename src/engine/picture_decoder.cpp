@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace engine {
 namespace {
@@ -12,8 +13,18 @@ bool same(const PictureDecoder::Job& a, const PictureDecoder::Job& b) {
   return a.picture == b.picture && a.width == b.width && a.height == b.height;
 }
 
-// Enough to decode a scene's pictures side by side, and never the whole machine.
-unsigned workerCount() { return std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1; }
+// Enough to decode a scene's pictures side by side, and never the whole machine. A build without threads
+// (the browser's) has none: the main thread decodes.
+unsigned workerCount() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  return 0;
+#else
+  return std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
+#endif
+}
+
+// Without workers, how long one frame spends decoding before it draws with what it has.
+constexpr std::chrono::milliseconds kFrameDecodingBudget{8};
 
 }  // namespace
 
@@ -51,13 +62,24 @@ void PictureDecoder::want(std::vector<Job> jobs) {
 }
 
 std::vector<PictureDecoder::Result> PictureDecoder::finished() {
+  if (workers_.empty()) decodeHere(kFrameDecodingBudget);
   std::lock_guard lock(mutex_);
   return std::exchange(done_, {});
 }
 
 void PictureDecoder::waitForAll() {
+  if (workers_.empty()) return decodeHere(std::chrono::hours(1));
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return waiting_.empty() && decoding_.empty(); });
+}
+
+void PictureDecoder::decodeHere(std::chrono::steady_clock::duration budget) {
+  const auto until = std::chrono::steady_clock::now() + budget;
+  while (!waiting_.empty() && std::chrono::steady_clock::now() < until) {
+    Job job = std::move(waiting_.front());
+    waiting_.pop_front();
+    done_.push_back(decode(job));
+  }
 }
 
 void PictureDecoder::work() {

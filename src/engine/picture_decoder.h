@@ -1,10 +1,12 @@
 // Decodes pictures on worker threads for the renderer, so that a frame does not wait for a picture unless
 // it must: the renderer says each frame which pictures (at which sizes) it still lacks, and takes what has
-// been decoded at the start of the next. Only the renderer includes this header.
+// been decoded at the start of the next. A build without threads decodes a few milliseconds' worth at the
+// start of each frame instead. Only the renderer includes this header.
 #pragma once
 
 #include "engine/picture.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -43,6 +45,8 @@ class PictureDecoder {
 
  private:
   void work();
+  // Where there are no workers: decodes waiting jobs on the caller's thread for about this long.
+  void decodeHere(std::chrono::steady_clock::duration budget);
   bool known(const Job& job) const;
   Result decode(const Job& job) const;
 

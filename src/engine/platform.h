@@ -2,6 +2,7 @@
 // Headless runs get the same systems with headless backends.
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 
 namespace engine {
@@ -15,5 +16,10 @@ struct PlatformError : std::runtime_error {
 
 // Adds the presenter and the frame systems that this run's options ask for. Throws PlatformError.
 void installPlatform(Runtime& runtime);
+
+// Runs the windowed game's frames, one each time the display is ready for one, until a frame returns false.
+// A desktop returns then. A browser hands the runtime to the page's animation frames and returns at once;
+// the game runs for as long as the page is open.
+void runWindowed(std::unique_ptr<Runtime> runtime);
 
 }  // namespace engine

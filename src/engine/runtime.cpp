@@ -79,8 +79,6 @@ void Runtime::loadPendingScene() {
   int index = *pendingScene_;
   pendingScene_.reset();
   const Layout& layout = resources_.sceneLayout(options_.sceneLayouts.at(index));
-  // What a screen stored is on the disk before the next screen opens, as if it had been written at once.
-  settings_.waitForWrites();
   if (scene_) {
     for (auto& s : systems_) s->sceneUnloading(*scene_);
     scene_.reset();  // every object of the old scene goes, and its sequences with it
@@ -189,7 +187,9 @@ bool Runtime::runFrame() {
   resumeSequences();
   for (auto& s : systems_) s->advance(*scene_, clock_.deltaTime());
   flushDestroys(*scene_);
-  if (pendingScene_) loadPendingScene();
+  // What a screen stored is kept before the next screen opens, as if it had been written at once: a desktop
+  // waits for the disk here, a browser opens the next screen at a later frame, once IndexedDB holds it.
+  if (pendingScene_ && settings_.writesLanded()) loadPendingScene();
   presenter_->draw(*scene_);
   return !app_.quitRequested();
 }

@@ -76,6 +76,9 @@ Object* childStep(Object* at, const std::string& step) {
   return nullptr;
 }
 
+// Where a tap on the object presses: the middle of its rectangle, in canvas units.
+Vec2 rectMiddle(Object& o) { return o.localToCanvas().apply((o.rectMin() + o.rectMax()) * 0.5f); }
+
 nlohmann::json dumpObject(Object& o) {
   nlohmann::json j = {{"name", o.name()}, {"active", o.activeSelf()}};
   if (!o.tag().empty()) j["tag"] = o.tag();
@@ -92,6 +95,8 @@ nlohmann::json dumpObject(Object& o) {
 }
 
 }  // namespace
+
+std::string dumpJson(Object& object) { return dumpObject(object).dump(); }
 
 std::vector<ScriptCommand> parseScript(std::string_view text, const std::string& file) {
   std::vector<ScriptCommand> commands;
@@ -169,6 +174,10 @@ std::optional<std::string> readProperty(Runtime& runtime, Object* o, const std::
     Vec2 p = o->canvasPosition();
     return formatNumber(p.x) + "," + formatNumber(p.y);
   }
+  if (property == "middle") {
+    Vec2 p = rectMiddle(*o);
+    return formatNumber(p.x) + "," + formatNumber(p.y);
+  }
   if (property == "rotation") return formatNumber(o->localRotation().z);
   if (property == "scale") return formatNumber(o->localScale().x) + "," + formatNumber(o->localScale().y);
   if (property == "size") return formatNumber(o->size().x) + "," + formatNumber(o->size().y);
@@ -220,9 +229,7 @@ bool ScriptRunner::execute(Runtime& runtime, const ScriptCommand& c, std::ostrea
     return o;
   };
   auto pointer = [&](Input::PointerAction action, const std::string& selector) {
-    Object* o = object(selector);
-    Vec2 centre = o->localToCanvas().apply((o->rectMin() + o->rectMax()) * 0.5f);
-    runtime.input().queuePointer(action, centre);
+    runtime.input().queuePointer(action, rectMiddle(*object(selector)));
     return frames(runtime, 1);
   };
 
@@ -238,7 +245,7 @@ bool ScriptRunner::execute(Runtime& runtime, const ScriptCommand& c, std::ostrea
   if (verb == "drag") {
     // Down on the object, then the pointer moves DX, DY canvas units over ten frames, then up.
     Object* o = object(c.args[0]);
-    Vec2 from = o->localToCanvas().apply((o->rectMin() + o->rectMax()) * 0.5f);
+    Vec2 from = rectMiddle(*o);
     Vec2 by{static_cast<float>(std::strtod(c.args[1].c_str(), nullptr)),
             static_cast<float>(std::strtod(c.args[2].c_str(), nullptr))};
     runtime.input().queuePointer(Input::PointerAction::Down, from);

@@ -36,9 +36,11 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
 
 // Finds an object by selector in the scene; null when nothing matches.
 Object* selectObject(Object& scene, const std::string& selector);
-// A property of an object as text ("active", "name", "tag", "position", "child-count", "text", "fill",
-// "interactable", ... ), or of the run ("scene"); nullopt when the object has no such property.
+// A property of an object as text ("active", "name", "tag", "position", "middle", "child-count", "text",
+// "fill", "interactable", ... ), or of the run ("scene"); nullopt when the object has no such property.
 std::optional<std::string> readProperty(Runtime& runtime, Object* object, const std::string& property);
+// The object's subtree as JSON, as the dump command prints it.
+std::string dumpJson(Object& object);
 // Numbers (also "x,y" lists) match within 0.01; anything else must match exactly.
 bool propertyMatches(const std::string& expected, const std::string& found);
 

@@ -20,19 +20,19 @@ void SequenceRun::resume() {
   current.resume();
 }
 
-void WaitSeconds::suspend(SequenceRun& run, std::coroutine_handle<> h) const {
+void WaitSeconds::suspend(SequenceRun& run, co::coroutine_handle<> h) const {
   run.wait = SequenceRun::Wait::Seconds;
   run.resumeAt = run.clock->time() + seconds;
   run.current = h;
 }
 
-void WaitFrame::suspend(SequenceRun& run, std::coroutine_handle<> h) const {
+void WaitFrame::suspend(SequenceRun& run, co::coroutine_handle<> h) const {
   run.wait = SequenceRun::Wait::Frame;
   run.resumeFrame = run.clock->frameCount() + 1;
   run.current = h;
 }
 
-void WaitUntil::suspend(SequenceRun& run, std::coroutine_handle<> h) {
+void WaitUntil::suspend(SequenceRun& run, co::coroutine_handle<> h) {
   run.wait = SequenceRun::Wait::Condition;
   run.condition = std::move(condition);
   run.current = h;

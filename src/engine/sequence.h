@@ -15,7 +15,8 @@
 // started on its own; one with a value is always awaited.
 #pragma once
 
-#include <coroutine>
+#include "engine/coroutine.h"
+
 #include <exception>
 #include <functional>
 #include <optional>
@@ -33,7 +34,7 @@ struct SequenceRun {
   double resumeAt = 0;
   long long resumeFrame = 0;
   std::function<bool()> condition;
-  std::coroutine_handle<> current;
+  co::coroutine_handle<> current;
   bool finished = false;
 
   bool due() const;
@@ -44,17 +45,17 @@ namespace detail {
 
 struct SequencePromiseBase {
   SequenceRun* run = nullptr;
-  std::coroutine_handle<> continuation;
+  co::coroutine_handle<> continuation;
 
-  std::suspend_always initial_suspend() noexcept { return {}; }
+  co::suspend_always initial_suspend() noexcept { return {}; }
   struct FinalAwaiter {
     bool await_ready() noexcept { return false; }
     template <class Promise>
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> h) noexcept {
+    co::coroutine_handle<> await_suspend(co::coroutine_handle<Promise> h) noexcept {
       auto& p = h.promise();
       if (p.continuation) return p.continuation;
       p.run->finished = true;
-      return std::noop_coroutine();
+      return co::noop_coroutine();
     }
     void await_resume() noexcept {}
   };
@@ -87,7 +88,7 @@ class [[nodiscard]] SequenceOf {
   struct promise_type : detail::SequencePromiseBase, detail::SequenceResult<T> {
     SequenceOf get_return_object() { return SequenceOf(Handle::from_promise(*this)); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = co::coroutine_handle<promise_type>;
 
   SequenceOf(SequenceOf&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
   SequenceOf& operator=(SequenceOf&& other) noexcept {
@@ -109,7 +110,7 @@ class [[nodiscard]] SequenceOf {
   // Awaiting a sequence runs it inline: its first step now, its waits are the caller's waits.
   bool await_ready() const noexcept { return !handle_ || handle_.done(); }
   template <class CallerPromise>
-  std::coroutine_handle<> await_suspend(std::coroutine_handle<CallerPromise> caller) noexcept {
+  co::coroutine_handle<> await_suspend(co::coroutine_handle<CallerPromise> caller) noexcept {
     handle_.promise().run = caller.promise().run;
     handle_.promise().continuation = caller;
     return handle_;
@@ -132,30 +133,30 @@ struct WaitSeconds {
   double seconds;
   bool await_ready() const noexcept { return false; }
   template <class Promise>
-  void await_suspend(std::coroutine_handle<Promise> h) const {
+  void await_suspend(co::coroutine_handle<Promise> h) const {
     suspend(*h.promise().run, h);
   }
   void await_resume() const noexcept {}
-  void suspend(SequenceRun& run, std::coroutine_handle<> h) const;
+  void suspend(SequenceRun& run, co::coroutine_handle<> h) const;
 };
 struct WaitFrame {
   bool await_ready() const noexcept { return false; }
   template <class Promise>
-  void await_suspend(std::coroutine_handle<Promise> h) const {
+  void await_suspend(co::coroutine_handle<Promise> h) const {
     suspend(*h.promise().run, h);
   }
   void await_resume() const noexcept {}
-  void suspend(SequenceRun& run, std::coroutine_handle<> h) const;
+  void suspend(SequenceRun& run, co::coroutine_handle<> h) const;
 };
 struct WaitUntil {
   std::function<bool()> condition;
   bool await_ready() const { return condition(); }
   template <class Promise>
-  void await_suspend(std::coroutine_handle<Promise> h) {
+  void await_suspend(co::coroutine_handle<Promise> h) {
     suspend(*h.promise().run, h);
   }
   void await_resume() const noexcept {}
-  void suspend(SequenceRun& run, std::coroutine_handle<> h);
+  void suspend(SequenceRun& run, co::coroutine_handle<> h);
 };
 
 inline WaitSeconds wait(double seconds) { return {seconds}; }

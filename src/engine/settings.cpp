@@ -122,6 +122,8 @@ Settings::~Settings() { waitForWrites(); }
 
 void Settings::waitForWrites() const { Files::waitForWrites(file_); }
 
+bool Settings::writesLanded() const { return Files::writesLanded(file_); }
+
 Settings::Batch::Batch(Settings& settings) : settings_(settings) { ++settings_.openBatches_; }
 
 Settings::Batch::~Batch() {

@@ -2,7 +2,7 @@
 // value set is a value kept even if the game is killed once the write has landed.
 //
 // Values change in memory at once; the file is replaced on the background writer's thread (Files), so a
-// slow disk never holds up a frame. Writes land in order, each atomically: a kill leaves the old file or
+// slow disk never holds up a frame (in a browser, IndexedDB's copy follows the write in the same way). Writes land in order, each atomically: a kill leaves the old file or
 // the new one. Whoever must know a write has landed waits for it: a scene change and the end of the
 // game do (the runtime, and this class's destructor), and so does reading the file again in this process.
 //
@@ -52,8 +52,11 @@ class Settings {
     Settings& settings_;
   };
 
-  // Returns once every write made so far has landed.
+  // Returns once every write made so far has landed (a browser cannot wait: see writesLanded).
   void waitForWrites() const;
+  // Whether every write made so far has landed: a desktop waits for them, a browser says whether IndexedDB
+  // holds them yet (Files::writesLanded).
+  bool writesLanded() const;
 
  private:
   using Value = std::variant<int, std::string>;

@@ -1,10 +1,12 @@
-// Web requests over http, https and local file URLs, run by libcurl in the background of the main thread:
-// the game starts a request, polls the Web once a frame and looks at the request when it is done.
+// Web requests over http, https and local file URLs, run in the background of the main thread (by libcurl
+// on a desktop, web_curl.cpp; by the browser's fetch in a browser, browser_fetch.cpp): the game starts a
+// request, polls the Web once a frame and looks at the request when it is done.
 //
 // Rules every request follows: TLS certificates are verified; an HTTP status of 400 or above is an error;
 // a transfer that has not finished within the time limit fails as timed out; an answer above the size
 // cap fails as soon as the cap is passed; a failed request keeps no body. "file:///path" and
-// "file:////path" (the Android form) read the same local file, and complete at the next poll.
+// "file:////path" (the Android form) read the same local file, and complete at the next poll. A browser
+// sends its own user agent and follows redirects itself.
 #pragma once
 
 #include "engine/sequence.h"
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,13 +61,17 @@ class WebRequest {
   long status_ = 0;
   bool done_ = false;
 
-  // For a transfer run by libcurl: its easy handle, its error text and the cap it was started with.
+  // For a transfer (libcurl's easy handle, or the browser's fetch): its handle, its error text, the time
+  // it started and its limits.
   void* transfer_ = nullptr;
   std::array<char, 256> transferError_{};
   std::size_t maxBytes_ = 0;
   double timeoutSeconds_ = 0;
+  double startedAt_ = 0;
   bool tooLarge_ = false;
-  // For a request answered at the next poll without libcurl: a file to read, or why it was refused.
+  // A browser's transfer that ended, waiting for the next poll: whether it succeeded.
+  std::optional<bool> ended_;
+  // For a request answered at the next poll without a transfer: a file to read, or why it was refused.
   std::filesystem::path localFile_;
   std::string refusal_;
 };
@@ -91,15 +98,25 @@ class Web {
   friend class WebRequest;
   enum class Outcome { Ok, Error, Timeout };
 
+  // The transport (web_curl.cpp or browser_fetch.cpp): opening and closing it, starting a transfer (which
+  // sets the request's refusal when it cannot), advancing and finishing transfers, stopping one.
+  void openTransport();
+  void closeTransport();
   void startTransfer(WebRequest& request);
+  void pollTransfers();
+  void stopTransfer(WebRequest& request);
+
   void finishLocal(WebRequest& request);
-  void finishTransfer(WebRequest& request, int result);
   void complete(WebRequest& request, Outcome outcome, std::string error);
+  // The failures every transport reports in the same words.
+  void failTimedOut(WebRequest& request);
+  void failTooLarge(WebRequest& request);
+  void failStatus(WebRequest& request);
   // Takes a request out of the running set and frees its transfer.
   void detach(WebRequest& request);
 
   WebSettings settings_;
-  void* multi_;
+  void* transport_ = nullptr;
   std::vector<WebRequest*> running_;
 };
 

@@ -184,13 +184,4 @@ bool WindowPresenter::screenshot(const std::filesystem::path& file) {
   return written;
 }
 
-void openUrlOnDevice(const std::string& url) {
-  for (const char* scheme : {"http://", "https://", "market://", "itms-apps://"})
-    if (url.rfind(scheme, 0) == 0) {
-      if (SDL_OpenURL(url.c_str()) != 0) log().warn("could not open " + url + ": " + SDL_GetError());
-      return;
-    }
-  log().warn("not opening \"" + url + "\": only web and store pages are opened");
-}
-
 }  // namespace engine

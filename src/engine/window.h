@@ -53,7 +53,8 @@ class WindowPresenter : public Presenter {
   std::chrono::steady_clock::time_point frameBegan_;
 };
 
-// Opens a web page (http, https) or a store page (market, itms-apps) with the desktop's browser or store.
+// Opens a web page (http, https) or a store page (market, itms-apps) with the desktop's browser or store;
+// in a browser the page goes on to the web page, in the same tab, which it never closes.
 void openUrlOnDevice(const std::string& url);
 
 }  // namespace engine

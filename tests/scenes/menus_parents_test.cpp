@@ -38,20 +38,16 @@ class ParentsRun : public MenuRun {
   float ring() { return get("Canvas/ParentsButton/Ring").get<engine::Image>()->fillAmount; }
 
   // A finger on the corner's button for that long.
-  void hold(double seconds) {
-    engine::Object& button = get("Canvas/ParentsButton");
-    engine::Vec2 at = button.canvasPosition();
-    runtime().input().queuePointer(engine::Input::PointerAction::Down, at);
-    runFor(seconds);
-    runtime().input().queuePointer(engine::Input::PointerAction::Up, at);
-    frames(2);
+  void holdCornerButton(double seconds) {
+    hold(get("Canvas/ParentsButton"), seconds);
+    frames(1);
   }
   void type(int number) {
     for (char digit : std::to_string(number)) tap(kCorner + "/Panel/Gate/Key" + std::string(1, digit));
   }
   // Through the gate to the settings.
   void openSettings() {
-    hold(3.1);
+    holdCornerButton(3.1);
     ASSERT_TRUE(corner());
     type(corner()->expectedAnswer());
     ASSERT_TRUE(corner() && corner()->settingsShown());
@@ -81,11 +77,11 @@ TEST(ParentsCorner, TheGateRefusesAShortPressAndAWrongSum) {
   run.tap("Canvas/ParentsButton");
   run.runFor(3.5);
   EXPECT_FALSE(run.corner()) << "a tap";
-  run.hold(2.7);
+  run.holdCornerButton(2.7);
   EXPECT_FALSE(run.corner()) << "held less than three seconds";
   EXPECT_EQ(run.ring(), 0) << "the ring empties when let go";
 
-  run.hold(3.1);
+  run.holdCornerButton(3.1);
   ASSERT_TRUE(run.corner());
   EXPECT_FALSE(run.corner()->settingsShown());
   int answer = run.corner()->expectedAnswer();
@@ -99,7 +95,7 @@ TEST(ParentsCorner, TheGateRefusesAShortPressAndAWrongSum) {
   run.frames(1);
   EXPECT_FALSE(run.corner()) << "a wrong sum closes the gate";
 
-  run.hold(3.1);
+  run.holdCornerButton(3.1);
   ASSERT_TRUE(run.corner());
   run.type(run.corner()->expectedAnswer());
   ASSERT_TRUE(run.corner());
@@ -248,7 +244,7 @@ TEST(ParentsCorner, EveryLanguageShowsItInItsOwnWords) {
     // Each start has settings of its own, read from the kept data folder.
     run.runtime().settings().setInt(content::keys::kSelectedLanguage, language);
     run.openLevelScreen();
-    run.hold(3.1);
+    run.holdCornerButton(3.1);
     ASSERT_TRUE(run.corner());
     run.frames(2);
     EXPECT_NE(run.label(kCorner + "/Panel/Gate/Title"), "") << language;

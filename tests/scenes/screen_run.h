@@ -9,6 +9,7 @@
 #include "engine/input.h"
 #include "engine/label.h"
 #include "engine/runtime.h"
+#include "support/headless_game.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -30,11 +31,10 @@ struct Place {
   std::array<int, 3> grantPackets{};
 };
 
-class ScreenRun {
+class ScreenRun : public testsupport::HeadlessGame {
  public:
   explicit ScreenRun(Place place) : data_(testsupport::freshFolder("screen")) {
     app::GameOptions options;
-    options.headless = true;
     options.dataDir = data_;
     options.app.network = engine::NetworkMode::Off;
     options.app.clockSecond = 7;
@@ -45,49 +45,13 @@ class ScreenRun {
     options.category = place.category;
     options.autoplay = place.autoplay;
     options.grantPackets = place.grantPackets;
-    runtime_ = app::startGame(options);
+    start(options);
     // The level screen takes the language stored by the language screen.
-    runtime_->settings().setInt(content::keys::kSelectedLanguage, place.language);
+    runtime().settings().setInt(content::keys::kSelectedLanguage, place.language);
   }
 
-  engine::Runtime& runtime() { return *runtime_; }
-  content::GameSession& session() { return runtime_->service<content::GameSession>(); }
-  engine::Object& scene() { return runtime_->scene(); }
-  engine::HeadlessPresenter& screen() { return dynamic_cast<engine::HeadlessPresenter&>(*runtime_->presenter()); }
-  double time() const { return runtime_->clock().time(); }
-
-  void runFor(double seconds) {
-    double until = time() + seconds;
-    while (time() + 1e-9 < until) runtime_->runFrame();
-  }
-  bool runUntil(const std::function<bool()>& condition, double seconds) {
-    double until = time() + seconds;
-    while (!condition()) {
-      if (time() > until) return false;
-      runtime_->runFrame();
-    }
-    return true;
-  }
-  void back() {
-    runtime_->input().pressBack();
-    runtime_->runFrame();
-  }
-  // A finger down and up at a canvas point, a frame each.
-  void tapAt(engine::Vec2 at) {
-    runtime_->input().queuePointer(engine::Input::PointerAction::Down, at);
-    runtime_->runFrame();
-    runtime_->input().queuePointer(engine::Input::PointerAction::Up, at);
-    runtime_->runFrame();
-  }
-  void tap(engine::Object& o) { tapAt(o.localToCanvas().apply((o.rectMin() + o.rectMax()) * 0.5f)); }
-  // A finger held on an object for that long, then lifted.
-  void hold(engine::Object& o, double seconds) {
-    engine::Vec2 at = o.localToCanvas().apply((o.rectMin() + o.rectMax()) * 0.5f);
-    runtime_->input().queuePointer(engine::Input::PointerAction::Down, at);
-    runFor(seconds);
-    runtime_->input().queuePointer(engine::Input::PointerAction::Up, at);
-    runtime_->runFrame();
-  }
+  engine::Object& scene() { return runtime().scene(); }
+  engine::HeadlessPresenter& screen() { return dynamic_cast<engine::HeadlessPresenter&>(*runtime().presenter()); }
   engine::Object& at(const std::string& path) {
     engine::Object* found = engine::objectAtPath(scene(), path);
     if (!found) throw std::runtime_error("no object " + path);
@@ -110,13 +74,8 @@ class ScreenRun {
     return labels;
   }
 
-  void screenshot(const std::string& name) {
-    ASSERT_TRUE(screen().screenshot(testsupport::screenshotFolder() / (name + ".png"))) << name;
-  }
-
  private:
   std::filesystem::path data_;
-  std::unique_ptr<engine::Runtime> runtime_;
 };
 
 // Where an object is along a path of names from the scene root, for messages.

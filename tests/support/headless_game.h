@@ -68,13 +68,24 @@ class HeadlessGame {
     return true;
   }
 
+  // A finger down and up at a canvas point, a frame each.
+  void tapAt(engine::Vec2 at) {
+    runtime_->input().queuePointer(engine::Input::PointerAction::Down, at);
+    runtime_->runFrame();
+    runtime_->input().queuePointer(engine::Input::PointerAction::Up, at);
+    runtime_->runFrame();
+  }
   // A finger on the middle of the object's rectangle: down for a frame, up for a frame.
-  void tap(engine::Object& object) {
-    engine::Vec2 centre = object.localToCanvas().apply((object.rectMin() + object.rectMax()) * 0.5f);
-    runtime_->input().queuePointer(engine::Input::PointerAction::Down, centre);
+  void tap(engine::Object& object) { tapAt(middleOf(object)); }
+  // A finger held on the object's middle for that long, then lifted.
+  void hold(engine::Object& object, double seconds) {
+    runtime_->input().queuePointer(engine::Input::PointerAction::Down, middleOf(object));
+    runFor(seconds);
+    runtime_->input().queuePointer(engine::Input::PointerAction::Up, middleOf(object));
     runtime_->runFrame();
-    runtime_->input().queuePointer(engine::Input::PointerAction::Up, centre);
-    runtime_->runFrame();
+  }
+  static engine::Vec2 middleOf(engine::Object& object) {
+    return object.localToCanvas().apply((object.rectMin() + object.rectMax()) * 0.5f);
   }
   // The back key, pressed before the next frame.
   void back() {

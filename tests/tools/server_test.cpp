@@ -191,6 +191,50 @@ TEST_F(ServerMedia, RefusesEverythingButAPlainNameOfAFileThere) {
   }
 }
 
+// The built web game beside the answers: its files by path, with the types a browser needs, and nothing
+// outside the folder.
+TEST(ServerWebRoot, ServesThePageBesideTheAnswersAndNothingOutsideIt) {
+  TempFolder folder;
+  folder.write("page/index.html", "<!doctype html>");
+  const std::string wasm("\0asm", 4);
+  folder.write("page/bubblequiz.wasm", wasm);
+  folder.write("secret.txt", "outside the page folder");
+  ServerProcess server({"--web-root", (folder.path() / "page").string()});
+  ASSERT_TRUE(server.listening()) << server.firstLine();
+  auto client = server.client();
+  const struct {
+    std::string path;
+    std::string body;
+    std::string type;
+  } files[] = {{"/", "<!doctype html>", "text/html"}, {"/bubblequiz.wasm", wasm, "application/wasm"}};
+  for (const auto& file : files) {
+    const auto answer = client.Get(file.path);
+    ASSERT_TRUE(answer) << file.path << ": " << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->status, 200) << file.path;
+    EXPECT_EQ(answer->body, file.body) << file.path;
+    EXPECT_EQ(answer->get_header_value("Content-Type"), file.type) << file.path;
+    EXPECT_EQ(answer->get_header_value("Cache-Control"), "no-cache") << file.path;
+  }
+  const auto version = client.Get(versionPath);
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->status, 200);
+  EXPECT_NE(version->body.find("currentVersion"), std::string::npos) << version->body;
+  for (const std::string path : {"/../secret.txt", "/%2E%2E/secret.txt", "/missing.js"}) {
+    const auto answer = client.Get(path);
+    ASSERT_TRUE(answer) << path;
+    EXPECT_EQ(answer->status, 404) << path;
+    EXPECT_EQ(answer->body.find("outside"), std::string::npos) << path;
+  }
+}
+
+TEST(ServerWebRoot, RefusesToStartWithoutTheFolder) {
+  TempFolder folder;
+  ServerProcess server({"--web-root", (folder.path() / "missing").string()});
+  EXPECT_FALSE(server.listening()) << server.firstLine();
+  EXPECT_EQ(server.waitForExit(), 1);
+  EXPECT_NE(server.log().find("missing"), std::string::npos) << server.log();
+}
+
 TEST(ServerMarket, AnswersTheNewestVersionForBothQueryForms) {
   ServerProcess server({"--market-version", "8"});
   ASSERT_TRUE(server.listening()) << server.firstLine();

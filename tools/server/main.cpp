@@ -71,6 +71,7 @@ class LocalServer {
     answer(server::kMarketVersionPath, RequestKind::Market, [this](const httplib::Request& request, httplib::Response& response) {
       serveMarketVersion(request, response);
     });
+    if (options_.webRoot) serveWebRoot(*options_.webRoot);
   }
 
   // Binds, tells the chosen address on the first line of output, and serves until stop().
@@ -96,6 +97,18 @@ class LocalServer {
   }
 
  private:
+  // The web game's files beside the answers, so that one server runs the whole web game. A path that names
+  // no file there goes on to the answers.
+  void serveWebRoot(const std::filesystem::path& root) {
+    if (!http_.set_mount_point("/", root.string())) throw std::runtime_error(root.string() + " is not a folder to serve");
+    http_.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+    http_.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+    // A game built again is fetched again at the next load, not taken from the browser's cache.
+    http_.set_file_request_handler([](const httplib::Request&, httplib::Response& response) {
+      response.set_header("Cache-Control", "no-cache");
+    });
+  }
+
   void answer(const std::string& pattern, RequestKind kind, const httplib::Server::Handler& handler) {
     http_.Get(pattern, [this, kind, handler](const httplib::Request& request, httplib::Response& response) {
       const server::Fault& fault = options_.faultFor(kind);

@@ -103,6 +103,7 @@ const char* const kUsage =
     "  --catalogue FILE          catalogue document whose languages are served\n"
     "  --media-dir DIR           folder of the media files\n"
     "  --market-version X        newest published internal version (default 1)\n"
+    "  --web-root DIR            also serve the files of DIR (the web build's bin folder) at /\n"
     "  --delay-KIND SECONDS      wait before answering requests of KIND\n"
     "  --fail-KIND HOW           answer KIND wrongly, HOW being one of:\n"
     "      STATUS                  that HTTP status (100 to 599) in place of the answer\n"
@@ -143,6 +144,8 @@ Options parseOptions(const std::vector<std::string>& arguments, Options options)
       options.mediaDir = value;
     } else if (option == "--market-version") {
       options.marketVersion = value;
+    } else if (option == "--web-root") {
+      options.webRoot = value;
     } else if (option == "--export") {
       options.exportFolder = value;
     } else if (Fault* fault = faultOption(options, option, "--delay-")) {

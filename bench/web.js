@@ -1,0 +1,176 @@
+// Figures of the web build in headless Chromium (software WebGL), as the browser tests drive it:
+//   - the page's download: each file as built, and gzip- and brotli-compressed (as a compressing web server
+//     sends it), and what the local server sent for one load;
+//   - navigation to the first drawn frame, over several loads in fresh profiles;
+//   - the frames of one quiz round answered by taps: the time between animation frames and the game's own
+//     time in each;
+//   - the tab's memory after the round: the renderer's and the GPU process's resident memory, the
+//     WebAssembly memory and the JavaScript heap.
+// usage: bash scripts/web.sh bench [LOADS]
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const web = require('../tests/web/support');
+
+const loads = Number(process.argv[2] || 5);
+const pageFolder = path.join(__dirname, '..', 'build', 'web', 'bin');
+
+const kib = (bytes) => `${(bytes / 1024).toFixed(0)} KiB`;
+const mib = (bytes) => `${(bytes / 1048576).toFixed(1)} MiB`;
+
+// "median (min-max)" of a list of numbers, with a unit.
+function summary(values, unit) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length % 2 ? sorted[(sorted.length - 1) / 2] : (sorted[sorted.length / 2 - 1] + sorted[sorted.length / 2]) / 2;
+  return `${middle.toFixed(0)} ${unit} (${sorted[0].toFixed(0)}-${sorted[sorted.length - 1].toFixed(0)})`;
+}
+
+function percentile(values, fraction) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))];
+}
+
+function frameFigures(values) {
+  return `median ${percentile(values, 0.5).toFixed(2)} ms, 95th ${percentile(values, 0.95).toFixed(2)} ms, ` +
+    `99th ${percentile(values, 0.99).toFixed(2)} ms, longest ${Math.max(...values).toFixed(2)} ms`;
+}
+
+function reportDownload() {
+  const total = { built: 0, gzip: 0, brotli: 0 };
+  for (const name of fs.readdirSync(pageFolder).sort()) {
+    const bytes = fs.readFileSync(path.join(pageFolder, name));
+    const sizes = {
+      built: bytes.length,
+      gzip: zlib.gzipSync(bytes, { level: 9 }).length,
+      brotli: zlib.brotliCompressSync(bytes).length,
+    };
+    for (const key of Object.keys(total)) total[key] += sizes[key];
+    console.log(`  ${name.padEnd(18)} ${kib(sizes.built).padStart(10)}  gzip ${kib(sizes.gzip).padStart(10)}  ` +
+      `brotli ${kib(sizes.brotli).padStart(10)}`);
+  }
+  console.log(`download: ${mib(total.built)} as built, ${mib(total.gzip)} gzip-compressed, ` +
+    `${mib(total.brotli)} brotli-compressed`);
+}
+
+// Navigation to the first-frame mark, in milliseconds, and the bytes the page's load took off the wire.
+async function loadOnce(browser) {
+  const game = await web.newGamePage(browser);
+  try {
+    const session = await game.context.newCDPSession(game.page);
+    await session.send('Network.enable');
+    let received = 0;
+    session.on('Network.loadingFinished', (event) => { received += event.encodedDataLength; });
+    await web.openGame(game);
+    const mark = await game.page.waitForFunction(() => performance.getEntriesByName('first-frame')[0]?.startTime,
+      null, { timeout: 30000 });
+    return { firstFrame: await mark.jsonValue(), received };
+  } finally {
+    await game.context.close();
+  }
+}
+
+// The resident memory (bytes) of this program's browser processes of one type ("renderer",
+// "gpu-process"): the largest of them, which for a renderer is the game's tab.
+function residentMemory(type) {
+  const children = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const parent = Number(fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+      children.set(parent, [...(children.get(parent) || []), Number(pid)]);
+    } catch { /* the process ended meanwhile */ }
+  }
+  let largest = 0;
+  for (const queue = [process.pid]; queue.length;) {
+    const pid = queue.shift();
+    queue.push(...(children.get(pid) || []));
+    try {
+      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(`--type=${type}`)) continue;
+      const rss = Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) * 1024;
+      largest = Math.max(largest, rss);
+    } catch { /* the process ended meanwhile */ }
+  }
+  return largest;
+}
+
+// Plays the first quiz of the first level in English by taps; reports its frames and the tab's memory.
+async function reportRound(browser) {
+  const game = await web.newGamePage(browser);
+  const { page } = game;
+  try {
+    await web.openGame(game);
+    await web.waitForScene(page, 1, 15000);
+    await page.waitForTimeout(1500);
+    await web.tap(game, '#canvas/9/0/2');
+    await web.waitForScene(page, 2, 10000);
+    await web.tap(game, '#canvas/Level1');
+    await web.waitForScene(page, 3);
+    await page.waitForTimeout(3000);
+    await web.tap(game, '#quizButton1');
+    await web.waitForScene(page, 4, 10000);
+    await page.evaluate(() => {
+      Module.frameMilliseconds.splice(0);
+      window.frameIntervals = [];
+      let last = performance.now();
+      const note = (now) => {
+        window.frameIntervals.push(now - last);
+        last = now;
+        requestAnimationFrame(note);
+      };
+      requestAnimationFrame(note);
+    });
+    const questions = web.catalogue.languages[1].levels[0].mainCategories[0].subCategories.length;
+    for (let question = 1; question <= questions; ++question) {
+      await web.answerRight(game, 1, 1, 0, `${question}/${questions}`);
+    }
+    const { intervals, gameTimes } = await page.evaluate(() => ({
+      intervals: window.frameIntervals.slice(1),
+      gameTimes: Module.frameMilliseconds.slice(),
+    }));
+    const seconds = intervals.reduce((sum, value) => sum + value, 0) / 1000;
+    console.log(`round: ${questions} questions in ${seconds.toFixed(1)} s, ${intervals.length} frames ` +
+      `(${(intervals.length / seconds).toFixed(1)} a second)`);
+    console.log(`  between frames: ${frameFigures(intervals)}; ` +
+      `${intervals.filter((value) => value > 1000 / 30).length} over 33 ms`);
+    console.log(`  the game's own time in a frame: ${frameFigures(gameTimes)}`);
+
+    const session = await game.context.newCDPSession(page);
+    await session.send('HeapProfiler.collectGarbage');
+    await session.send('Performance.enable');
+    const { metrics } = await session.send('Performance.getMetrics');
+    const metric = (name) => metrics.find((m) => m.name === name)?.value ?? 0;
+    const wasmBytes = await page.evaluate(() => Module.HEAP8.buffer.byteLength);
+    console.log(`memory after the round: tab (renderer) ${mib(residentMemory('renderer'))} resident, ` +
+      `GPU process ${mib(residentMemory('gpu-process'))}, WebAssembly memory ${mib(wasmBytes)}, ` +
+      `JavaScript heap ${mib(metric('JSHeapUsedSize'))} used of ${mib(metric('JSHeapTotalSize'))}`);
+  } finally {
+    await game.context.close();
+  }
+}
+
+async function main() {
+  reportDownload();
+  const server = await web.startServer();
+  const browser = await web.launchBrowser();
+  try {
+    const firstFrames = [];
+    let received = 0;
+    for (let load = 0; load < loads; ++load) {
+      const result = await loadOnce(browser);
+      firstFrames.push(result.firstFrame);
+      received = result.received;
+    }
+    console.log(`the local server sent ${mib(received)} for a load (it compresses the page and the script only)`);
+    console.log(`navigation to the first drawn frame: ${summary(firstFrames, 'ms')} over ${loads} loads`);
+    await reportRound(browser);
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

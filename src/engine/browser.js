@@ -1,0 +1,54 @@
+// Runs in the page before the game's main (emcc --pre-js).
+
+// The persistent data folders live under /persistent (engine/browser_storage.h), kept in IndexedDB: its copy
+// is read back before main runs, so the game starts on what it stored last time.
+Module.preRun = [].concat(Module.preRun || [], function () {
+  var root = '/persistent';
+  FS.mkdir(root);
+  FS.mount(IDBFS, {}, root);
+  addRunDependency('persistent-data');
+  FS.syncfs(true, function (error) {
+    if (error) console.warn('the stored data could not be read back from IndexedDB: ' + error);
+    removeRunDependency('persistent-data');
+  });
+});
+
+// Browsers let a page make sound only from a tap (its end, on a phone), a click or a key. Emscripten's own
+// resume listens to the start of a touch, which phones do not count: the sound is resumed on each of those.
+['pointerup', 'touchend', 'mousedown', 'keydown'].forEach(function (name) {
+  document.addEventListener(name, function () {
+    var context = Module.SDL2 && Module.SDL2.audioContext;
+    if (context && context.state === 'suspended') context.resume();
+  }, true);
+});
+
+// What a test of the page may ask (the engine's script selectors and properties), and where on the page an
+// object of the canvas is: window.engineTestHook.
+window.engineTestHook = {
+  property: function (selector, property) {
+    return Module.ccall('engine_test_property', 'string', ['string', 'string'], [selector, property]);
+  },
+  dump: function (selector) {
+    var text = Module.ccall('engine_test_dump', 'string', ['string'], [selector]);
+    return text ? JSON.parse(text) : null;
+  },
+  // Page coordinates (CSS pixels) of a point of the canvas (canvas units, origin at the middle, y up), as
+  // the letterboxed picture on the page shows it.
+  pagePoint: function (x, y) {
+    var width = Module.ccall('engine_test_canvas_width', 'number', [], []);
+    var height = Module.ccall('engine_test_canvas_height', 'number', [], []);
+    var box = Module.canvas.getBoundingClientRect();
+    var scale = Math.min(box.width / width, box.height / height);
+    return {
+      x: box.left + (box.width - width * scale) / 2 + (x + width / 2) * scale,
+      y: box.top + (box.height - height * scale) / 2 + (height / 2 - y) * scale,
+    };
+  },
+  // The page coordinates of the middle of an object's rectangle, or null when there is no such object.
+  pagePointOf: function (selector) {
+    var at = this.property(selector, 'middle');
+    if (!at) return null;
+    var xy = at.split(',').map(Number);
+    return this.pagePoint(xy[0], xy[1]);
+  },
+};
