@@ -215,7 +215,7 @@ TEST(ServerWebRoot, ServesThePageBesideTheAnswersAndNothingOutsideIt) {
     EXPECT_EQ(answer->get_header_value("Content-Type"), file.type) << file.path;
     EXPECT_EQ(answer->get_header_value("Cache-Control"), "no-cache") << file.path;
   }
-  const auto version = client.Get(versionPath);
+  const auto version = client.Get(kVersionPath);
   ASSERT_TRUE(version);
   EXPECT_EQ(version->status, 200);
   EXPECT_NE(version->body.find("currentVersion"), std::string::npos) << version->body;
