@@ -31,12 +31,12 @@ std::string largeText() {
 }
 
 void readWithRecords(benchmark::State& state, const std::string& text) {
-  for (auto _ : state) benchmark::DoNotOptimize(content::readCatalogueDocument(text, "bench"));
+  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(content::readCatalogueDocument(text, "bench"));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
 void bareParse(benchmark::State& state, const std::string& text) {
-  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
@@ -49,15 +49,15 @@ const std::string& large() {
   return text;
 }
 
-void ShippedCatalogue(benchmark::State& s) { readWithRecords(s, shipped()); }
-void ShippedBareParse(benchmark::State& s) { bareParse(s, shipped()); }
-void LargeCatalogue(benchmark::State& s) { readWithRecords(s, large()); }
-void LargeBareParse(benchmark::State& s) { bareParse(s, large()); }
+void shippedCatalogue(benchmark::State& s) { readWithRecords(s, shipped()); }
+void shippedBareParse(benchmark::State& s) { bareParse(s, shipped()); }
+void largeCatalogue(benchmark::State& s) { readWithRecords(s, large()); }
+void largeBareParse(benchmark::State& s) { bareParse(s, large()); }
 
-BENCHMARK(ShippedCatalogue)->Unit(benchmark::kMillisecond);
-BENCHMARK(ShippedBareParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(LargeCatalogue)->Unit(benchmark::kMillisecond);
-BENCHMARK(LargeBareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(shippedCatalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(shippedBareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(largeCatalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(largeBareParse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -64,10 +64,10 @@ fs::path writeScene() {
 double peakResidentMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;  // Linux reports kilobytes
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux reports kilobytes
 }
 
-void SoftwareFrameOf60BubblesAnd10Labels(benchmark::State& state) {
+void softwareFrameOf60BubblesAnd10Labels(benchmark::State& state) {
   fs::path dir = writeScene();
   engine::RuntimeOptions options;
   options.game = app::gameFacts();
@@ -84,7 +84,7 @@ void SoftwareFrameOf60BubblesAnd10Labels(benchmark::State& state) {
   runtime.runFrame();
 
   long long frame = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     ++frame;
     for (int i = 0; i < 60; ++i) {
       engine::Object& b = *canvas.child(1 + i);
@@ -96,11 +96,11 @@ void SoftwareFrameOf60BubblesAnd10Labels(benchmark::State& state) {
   }
   state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
-BENCHMARK(SoftwareFrameOf60BubblesAnd10Labels)->Unit(benchmark::kMillisecond);
+BENCHMARK(softwareFrameOf60BubblesAnd10Labels)->Unit(benchmark::kMillisecond);
 
 // A question's word set anew as a window at the canvas's own size draws the game screen's header (the cost
 // of each new question's word): fitted by size, drawn, and its outline spread from its letters.
-void OutlinedWordSetAtFullSize(benchmark::State& state) {
+void outlinedWordSetAtFullSize(benchmark::State& state) {
   engine::Font font(app::gameFacts().fontFile);
   engine::TextRules rules;
   rules.largest = 104;
@@ -110,14 +110,14 @@ void OutlinedWordSetAtFullSize(benchmark::State& state) {
   rules.height = 130 - 2 * 8;
   const std::vector<std::string> words = {"Kaplumbağa", "Musikinstrumente", "Hen", "Gallina"};
   std::size_t next = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     engine::TextLayout layout = engine::layoutText(words[next++ % words.size()], rules, font);
     engine::SurfacePtr letters = font.draw(layout, engine::HorizontalAlign::Center, 8);
     engine::SurfacePtr ring = engine::Font::ringAround(*letters, 8);
     benchmark::DoNotOptimize(ring.get());
   }
 }
-BENCHMARK(OutlinedWordSetAtFullSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(outlinedWordSetAtFullSize)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -21,7 +21,7 @@ class Ticker : public engine::Behaviour {
   void onStart() override { start(tick()); }
 };
 
-void FrameOf500Objects(benchmark::State& state) {
+void frameOf500Objects(benchmark::State& state) {
   engine::componentTypes().add<Ticker>("Ticker");
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / "bq-bench-frame";
@@ -44,10 +44,10 @@ void FrameOf500Objects(benchmark::State& state) {
   engine::Runtime runtime(options);
   runtime.loadScene(0);
   runtime.runFrame();
-  for (auto _ : state) runtime.runFrame();
+  for ([[maybe_unused]] auto _ : state) runtime.runFrame();
   state.counters["objects"] = 1 + 50 * 10;
 }
-BENCHMARK(FrameOf500Objects)->Unit(benchmark::kMillisecond);
+BENCHMARK(frameOf500Objects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

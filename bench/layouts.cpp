@@ -13,26 +13,26 @@ namespace {
 
 std::unique_ptr<engine::Runtime> gameRuntime() { return app::startGame(bench::headlessGame("bq-bench-layouts")); }
 
-void CheckOfEveryLayout(benchmark::State& state) {
+void checkOfEveryLayout(benchmark::State& state) {
   auto runtime = gameRuntime();
-  for (auto _ : state) app::checkAllLayouts(*runtime);
+  for ([[maybe_unused]] auto _ : state) app::checkAllLayouts(*runtime);
 }
-BENCHMARK(CheckOfEveryLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(checkOfEveryLayout)->Unit(benchmark::kMillisecond);
 
-void SceneBuild(benchmark::State& state) {
+void sceneBuild(benchmark::State& state) {
   auto runtime = gameRuntime();
   const std::string& name = content::sceneLayoutNames()[static_cast<std::size_t>(state.range(0))];
   const engine::Layout& layout = runtime->resources().sceneLayout(name);
-  for (auto _ : state) benchmark::DoNotOptimize(layout.build(runtime->resources()));
+  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(layout.build(runtime->resources()));
   state.SetLabel(name);
 }
-BENCHMARK(SceneBuild)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(sceneBuild)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-void TemplateInstance(benchmark::State& state, const char* path) {
+void templateInstance(benchmark::State& state, const char* path) {
   auto runtime = gameRuntime();
   const engine::Layout& layout = runtime->resources().layout(path);
   engine::Object& parent = *runtime->scene().child(0);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     engine::Object& made = runtime->instantiate(layout, parent);
     state.PauseTiming();
     made.destroy();
@@ -40,9 +40,9 @@ void TemplateInstance(benchmark::State& state, const char* path) {
     state.ResumeTiming();
   }
 }
-BENCHMARK_CAPTURE(TemplateInstance, bubble, "Prefabs/Bubble")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(TemplateInstance, categoryBubble, "Prefabs/CategoryBubble")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(TemplateInstance, resultDialog, "Prefabs/tebriklerDialog")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(templateInstance, bubble, "Prefabs/Bubble")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(templateInstance, categoryBubble, "Prefabs/CategoryBubble")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(templateInstance, resultDialog, "Prefabs/tebriklerDialog")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

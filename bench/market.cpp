@@ -37,25 +37,25 @@ double openMarket(engine::Runtime& runtime) {
   return std::max(frameMilliseconds(runtime), frameMilliseconds(runtime));
 }
 
-void OpenTheMarket(benchmark::State& state) {
+void openTheMarket(benchmark::State& state) {
   auto runtime = screen(2);
   double longest = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     longest = std::max(longest, openMarket(*runtime));
     runtime->scene().getInChildren<market::MarketDoor>()->closeMarket();
     runtime->runFrame();
   }
   state.counters["longest_frame_ms"] = longest;
 }
-BENCHMARK(OpenTheMarket)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(openTheMarket)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void SwitchATab(benchmark::State& state) {
+void switchATab(benchmark::State& state) {
   auto runtime = screen(2);
   openMarket(*runtime);
   auto& panel = *runtime->scene().getInChildren<market::MarketPanel>();
   double longest = 0;
   int tab = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     tab = (tab + 1) % market::kTabs;
     panel.showShowcaseTab(tab);
     panel.showBasketTab(tab);
@@ -63,10 +63,10 @@ void SwitchATab(benchmark::State& state) {
   }
   state.counters["longest_frame_ms"] = longest;
 }
-BENCHMARK(SwitchATab)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(switchATab)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void MarketOnEveryScreen(benchmark::State& state) {
-  for (auto _ : state)
+void marketOnEveryScreen(benchmark::State& state) {
+  for ([[maybe_unused]] auto _ : state)
     for (int scene : {2, 3, 4}) {
       auto runtime = screen(scene);
       openMarket(*runtime);
@@ -76,7 +76,7 @@ void MarketOnEveryScreen(benchmark::State& state) {
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
-BENCHMARK(MarketOnEveryScreen)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(marketOnEveryScreen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

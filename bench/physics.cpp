@@ -26,8 +26,10 @@ std::unique_ptr<engine::Object> screenWithBubbles(int bubbles) {
   addBox(*canvas, "wallRight", {625, 0}, {50, 1920});
   addBox(*canvas, "floor", {0, -985}, {1200, 50});
   for (int i = 0; i < bubbles; ++i) {
-    engine::Object& bubble = addBox(*canvas, "bubble" + std::to_string(i),
-                                    {-450.0f + 150 * (i % 7), -800.0f + 170 * (i / 7)}, {140, 140});
+    const int column = i % 7, row = i / 7;
+    engine::Object& bubble =
+        addBox(*canvas, "bubble" + std::to_string(i),
+               {-450.0f + 150.0f * static_cast<float>(column), -800.0f + 170.0f * static_cast<float>(row)}, {140, 140});
     bubble.add<engine::RigidBody>().material.bounciness = 0.3f;
     bubble.add<engine::ConstantForce>().force = {static_cast<float>(i % 9 - 4), 0};
     addBox(bubble, "picture", {0, 0}, {100, 100}).get<engine::BoxCollider>()->enabled = false;
@@ -37,15 +39,15 @@ std::unique_ptr<engine::Object> screenWithBubbles(int bubbles) {
   return canvas;
 }
 
-void PhysicsStepOf60Bubbles(benchmark::State& state) {
+void physicsStepOf60Bubbles(benchmark::State& state) {
   auto canvas = screenWithBubbles(60);
   engine::PhysicsSystem physics;
   // Let them fall and pile up first: a step with every bubble in contact is the costly one.
   for (int i = 0; i < 150; ++i) physics.fixedStep(*canvas, 0.02);
-  for (auto _ : state) physics.fixedStep(*canvas, 0.02);
+  for ([[maybe_unused]] auto _ : state) physics.fixedStep(*canvas, 0.02);
   state.counters["bodies"] = static_cast<double>(physics.bodyCount());
 }
-BENCHMARK(PhysicsStepOf60Bubbles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(physicsStepOf60Bubbles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -72,11 +72,11 @@ Figures levelScreen(bool online, const fs::path& server) {
 
 // The simulation is the same online and offline but for the fetch, so frame k of the two runs differ by
 // what the fetch did in it.
-void FetchBesideTheLevelScreen(benchmark::State& state) {
+void fetchBesideTheLevelScreen(benchmark::State& state) {
   fs::path server = localMediaServer();
   double mostAdded = 0, longestOffline = 0;
   Figures online;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     online = levelScreen(true, server);
     Figures offline = levelScreen(false, server);
     for (std::size_t k = 0; k < online.frames.size() && k < offline.frames.size(); ++k) {
@@ -89,7 +89,7 @@ void FetchBesideTheLevelScreen(benchmark::State& state) {
   state.counters["frames_fetching"] = static_cast<double>(online.framesFetching);
   state.counters["files_fetched"] = online.files;
 }
-BENCHMARK(FetchBesideTheLevelScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(fetchBesideTheLevelScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

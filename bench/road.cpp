@@ -1,7 +1,7 @@
 // The whole road on the simulated clock, every frame drawn: a first start, the language, a level, a quiz
 // played right through, the next quiz, back to the category and level screens, and out through the exit
-// dialog. Drawn by the software renderer at 600 x 960 (WholeRoadDrawnInSoftware), or in a window with the
-// window's own renderer (WholeRoadInAWindow, which needs a display; under Xvfb: xvfb-run). Reports the
+// dialog. Drawn by the software renderer at 600 x 960 (wholeRoadDrawnInSoftware), or in a window with the
+// window's own renderer (wholeRoadInAWindow, which needs a display; under Xvfb: xvfb-run). Reports the
 // longest frame (overall and per screen) and the process's peak resident memory (also as it was when the
 // game screen first opened). The run's first frame, which the start-up makes (nothing is on the screen
 // before it: it waits for the first screen's pictures, and the splash decodes its music), is reported on its
@@ -31,7 +31,7 @@ namespace {
 double peakResidentMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;  // Linux reports kilobytes
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux reports kilobytes
 }
 
 class Walk {
@@ -109,7 +109,7 @@ void wholeRoad(benchmark::State& state, Screen screen) {
     state.SkipWithError("no display (run it under xvfb-run)");
     return;
   }
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     app::GameOptions options = bench::headlessGame("bq-bench-road");
     options.autoplay = "R";
     auto runtime = app::startGame(options);
@@ -161,10 +161,10 @@ void wholeRoad(benchmark::State& state, Screen screen) {
   state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 
-void WholeRoadDrawnInSoftware(benchmark::State& state) { wholeRoad(state, Screen::Software); }
-void WholeRoadInAWindow(benchmark::State& state) { wholeRoad(state, Screen::Window); }
-BENCHMARK(WholeRoadDrawnInSoftware)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(WholeRoadInAWindow)->Unit(benchmark::kSecond)->Iterations(1);
+void wholeRoadDrawnInSoftware(benchmark::State& state) { wholeRoad(state, Screen::Software); }
+void wholeRoadInAWindow(benchmark::State& state) { wholeRoad(state, Screen::Window); }
+BENCHMARK(wholeRoadDrawnInSoftware)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(wholeRoadInAWindow)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -16,11 +16,11 @@ namespace {
 constexpr int kLevel = 3;
 constexpr int kCategory = 0;
 
-void TenQuestionRound(benchmark::State& state) {
+void tenQuestionRound(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   double simulated = 0, wall = 0, longestSpawnFrame = 0;
   int questions = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     app::GameOptions options = bench::headlessGame("bq-bench-round", 3);
     options.scene = 4;
     options.level = kLevel;
@@ -47,7 +47,7 @@ void TenQuestionRound(benchmark::State& state) {
   state.counters["simulated_s_per_wall_s"] = simulated / wall;
   state.counters["longest_spawn_frame_ms"] = longestSpawnFrame * 1000;
 }
-BENCHMARK(TenQuestionRound)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(tenQuestionRound)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

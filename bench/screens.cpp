@@ -9,17 +9,17 @@
 
 namespace {
 
-void SettledScreen(benchmark::State& state) {
+void settledScreen(benchmark::State& state) {
   int scene = static_cast<int>(state.range(0));
   app::GameOptions options = bench::headlessGame("bq-bench-screens");
   options.scene = scene;
   auto runtime = app::startGame(options);
   dynamic_cast<engine::HeadlessPresenter&>(*runtime->presenter()).setDrawEveryFrame(true);
   while (runtime->clock().time() < 5) runtime->runFrame();
-  for (auto _ : state) runtime->runFrame();
+  for ([[maybe_unused]] auto _ : state) runtime->runFrame();
   state.SetLabel(content::sceneLayoutNames()[static_cast<std::size_t>(scene)]);
 }
-BENCHMARK(SettledScreen)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(settledScreen)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -72,8 +72,8 @@ road() { # benchmark name, then environment
     tr ' ' '\n' | grep -E "^(peak_rss_MB|longest_frame_ms|first_frame_ms)" | tr '\n' ' '
   echo
 }
-for run in $(seq "$runs"); do road WholeRoadDrawnInSoftware >>"$work/road-software"; done
-for run in $(seq "$runs"); do road WholeRoadInAWindow DISPLAY="$display" >>"$work/road-window"; done
+for run in $(seq "$runs"); do road wholeRoadDrawnInSoftware >>"$work/road-software"; done
+for run in $(seq "$runs"); do road wholeRoadInAWindow DISPLAY="$display" >>"$work/road-window"; done
 for kind in software window; do
   echo "road, $kind: peak memory (MB) $(field peak_rss_MB <"$work/road-$kind" | summary)," \
     "longest frame (ms) $(field longest_frame_ms <"$work/road-$kind" | summary)," \

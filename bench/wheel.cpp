@@ -13,7 +13,7 @@
 
 namespace {
 
-void SpinOverARound(benchmark::State& state) {
+void spinOverARound(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   app::GameOptions options = bench::headlessGame("bq-bench-wheel");
   options.scene = 4;
@@ -25,7 +25,7 @@ void SpinOverARound(benchmark::State& state) {
   auto& wheel = *runtime->scene().getInChildren<market::RewardWheel>();
   double longest = 0;
   int frames = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     // A full column, as a perfect round would leave it; the wheel sends off its spin.
     for (int slot : content::columnSlots(0)) content::earnSlot(runtime->settings(), 0, slot);
     wheel.refresh();
@@ -40,7 +40,7 @@ void SpinOverARound(benchmark::State& state) {
   state.counters["longest_frame_ms"] = longest;
   state.counters["frames_per_spin"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
-BENCHMARK(SpinOverARound)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(spinOverARound)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
 

@@ -73,10 +73,12 @@ void applyDeployment(const std::string& text, const std::string& file, content::
   content::Deployment updated = settings;
   for (auto& [key, value] : json.items()) {
     auto setter = setters().find(key);
+    // NOLINTNEXTLINE(performance-inefficient-string-concatenation): made once, as the throw ends the loop
     if (setter == setters().end()) throw ConfigError(file + ": unknown key \"" + key + "\"");
     try {
       setter->second(value, updated);
     } catch (const ConfigError& e) {
+      // NOLINTNEXTLINE(performance-inefficient-string-concatenation): made once, as the throw ends the loop
       throw ConfigError(file + ": key \"" + key + "\": " + e.what());
     }
   }

@@ -92,7 +92,7 @@ void storeStartingRewards(const GameOptions& options, engine::Settings& settings
   for (int type = 1; type <= content::kPacketTypes; ++type)
     if (int added = options.grantPackets[static_cast<std::size_t>(type - 1)]; added > 0)
       settings.setInt(content::keys::packetCount(type), content::packetCount(settings, type) + added);
-  int language = settings.getInt(content::keys::selectedLanguage, 0);
+  int language = settings.getInt(content::keys::kSelectedLanguage, 0);
   for (int slot : options.earnSlots) content::earnSlot(settings, language, slot);
 }
 
@@ -121,7 +121,7 @@ std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   auto runtime = std::make_unique<engine::Runtime>(runtimeOptions(options, deployment));
   content::Build build{BUBBLEQUIZ_VERSION_INTERNAL, deployment.minimumSystemLevel,
                        content::storeOf(options.app.platform, deployment)};
-  auto session = std::make_unique<content::GameSession>(std::move(deployment), std::move(build));
+  auto session = std::make_unique<content::GameSession>(std::move(deployment), build);
   content::GameSession& game = *session;
   runtime->addService(std::move(session));
   engine::installPlatform(*runtime);

@@ -27,6 +27,6 @@ const Quiz* GameSession::currentQuiz() const {
 
 GameSession& session() { return engine::runtime().service<GameSession>(); }
 
-bool avatarChooserOffered() { return engine::runtime().settings().getInt(keys::contentVersion, -1) % 2 == 0; }
+bool avatarChooserOffered() { return engine::runtime().settings().getInt(keys::kContentVersion, -1) % 2 == 0; }
 
 }  // namespace content

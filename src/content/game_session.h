@@ -17,7 +17,7 @@ enum class Avatar { Girl = 0, Boy = 1 };
 class GameSession : public engine::Service {
  public:
   GameSession(Deployment deploymentSettings, Build runningBuild)
-      : deployment(std::move(deploymentSettings)), build(std::move(runningBuild)) {}
+      : deployment(std::move(deploymentSettings)), build(runningBuild) {}
 
   const Deployment deployment;
   // The running build's version, minimum system level and store; the app sets it from the version the

@@ -104,24 +104,24 @@ engine::SequenceOf<Media> cachedOrDownloaded(std::string fileName, std::function
 
 }  // namespace
 
-engine::SequenceOf<engine::PictureRef> mediaPicture(std::string fileName) {
+engine::SequenceOf<engine::PictureRef> mediaPicture(const std::string& fileName) {
   return cachedOrDownloaded<engine::PictureRef>(
-      fileName, [fileName](std::string bytes) { return engine::pictureFromBytes(bytes, fileName); });
+      fileName, [fileName](const std::string& bytes) { return engine::pictureFromBytes(bytes, fileName); });
 }
 
-engine::SequenceOf<engine::SoundClipRef> mediaSound(std::string fileName) {
+engine::SequenceOf<engine::SoundClipRef> mediaSound(const std::string& fileName) {
   return cachedOrDownloaded<engine::SoundClipRef>(
       fileName, [fileName](std::string bytes) { return engine::decodedSoundFromBytes(fileName, std::move(bytes)); });
 }
 
 engine::SequenceOf<engine::PictureRef> cataloguePicture(std::string resourcePath, std::string fileName) {
   if (engine::PictureRef shipped = engine::loadPicture(engine::runtime().resources(), resourcePath)) co_return shipped;
-  co_return co_await mediaPicture(std::move(fileName));
+  co_return co_await mediaPicture(fileName);
 }
 
 engine::SequenceOf<engine::SoundClipRef> catalogueSound(std::string resourcePath, std::string fileName) {
   if (engine::runtime().resources().find(resourcePath, {".ogg", ".wav"})) co_return engine::soundClip(resourcePath);
-  co_return co_await mediaSound(std::move(fileName));
+  co_return co_await mediaSound(fileName);
 }
 
 engine::SequenceOf<engine::PictureRef> conceptPicture(const Concept& shown) {

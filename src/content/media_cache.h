@@ -28,8 +28,8 @@ std::string mediaUrl(const std::string& fileName);
 
 // The cached copy while it decodes (one that does not is removed), else the media server's when the
 // network is reachable, kept once it decodes. Null when neither gives one.
-engine::SequenceOf<engine::PictureRef> mediaPicture(std::string fileName);
-engine::SequenceOf<engine::SoundClipRef> mediaSound(std::string fileName);
+engine::SequenceOf<engine::PictureRef> mediaPicture(const std::string& fileName);
+engine::SequenceOf<engine::SoundClipRef> mediaSound(const std::string& fileName);
 
 // How every screen finds what the catalogue names: the shipped resource, else the media cache.
 engine::SequenceOf<engine::PictureRef> cataloguePicture(std::string resourcePath, std::string fileName);

@@ -37,28 +37,28 @@ float volumeOf(const engine::Settings& settings, const std::string& key) {
 
 }  // namespace
 
-int musicVolumeStep(const engine::Settings& settings) { return stepOf(storedPercent(settings, keys::musicVolume)); }
-int soundVolumeStep(const engine::Settings& settings) { return stepOf(storedPercent(settings, keys::soundVolume)); }
-void setMusicVolumeStep(engine::Settings& settings, int step) { storeStep(settings, keys::musicVolume, step); }
-void setSoundVolumeStep(engine::Settings& settings, int step) { storeStep(settings, keys::soundVolume, step); }
+int musicVolumeStep(const engine::Settings& settings) { return stepOf(storedPercent(settings, keys::kMusicVolume)); }
+int soundVolumeStep(const engine::Settings& settings) { return stepOf(storedPercent(settings, keys::kSoundVolume)); }
+void setMusicVolumeStep(engine::Settings& settings, int step) { storeStep(settings, keys::kMusicVolume, step); }
+void setSoundVolumeStep(engine::Settings& settings, int step) { storeStep(settings, keys::kSoundVolume, step); }
 
 bool wordAgainOn(const engine::Settings& settings) {
-  auto value = storedInt(settings, keys::wordAgain, 1);
+  auto value = storedInt(settings, keys::kWordAgain, 1);
   if (value != 0 && value != 1) {
-    engine::log().warn("stored " + keys::wordAgain + " is neither 0 nor 1; read as on");
+    engine::log().warn("stored " + keys::kWordAgain + " is neither 0 nor 1; read as on");
     return true;
   }
   return *value == 1;
 }
 
-void setWordAgain(engine::Settings& settings, bool on) { settings.setInt(keys::wordAgain, on ? 1 : 0); }
+void setWordAgain(engine::Settings& settings, bool on) { settings.setInt(keys::kWordAgain, on ? 1 : 0); }
 
 void tieMixVolumesToSettings(engine::Runtime& runtime) {
   auto* sound = runtime.system<engine::SoundSystem>();
   if (!sound) return;
   engine::Settings& settings = runtime.settings();
   sound->setMixVolumes([&settings](engine::SoundMix mix) {
-    return volumeOf(settings, mix == engine::SoundMix::Music ? keys::musicVolume : keys::soundVolume);
+    return volumeOf(settings, mix == engine::SoundMix::Music ? keys::kMusicVolume : keys::kSoundVolume);
   });
 }
 

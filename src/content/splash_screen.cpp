@@ -13,8 +13,8 @@
 namespace content {
 namespace {
 
-const char* kVersionPath = "/VESKO001_Zubrik_JSON/GetVersion";
-const char* kLanguagesPath = "/VESKO001_Zubrik_JSON/ListLanguages";
+constexpr const char* kVersionPath = "/VESKO001_Zubrik_JSON/GetVersion";
+constexpr const char* kLanguagesPath = "/VESKO001_Zubrik_JSON/ListLanguages";
 
 void takeCatalogue(Languages languages) { session().catalogue = std::make_shared<const Languages>(std::move(languages)); }
 
@@ -55,9 +55,9 @@ void SplashScreen::onLoad() {
   GameSession& game = session();
   // Earlier versions stored the two apart, so a kill could leave a first open without its language:
   // then the child is asked again rather than given the first language.
-  languageChosen_ = settings.getInt(keys::firstOpen, 0) != 0 && settings.hasKey(keys::selectedLanguage);
-  if (languageChosen_) game.languageIndex = settings.getInt(keys::selectedLanguage, 0);
-  game.avatar = settings.getInt(keys::avatar, 1) == 0 ? Avatar::Girl : Avatar::Boy;
+  languageChosen_ = settings.getInt(keys::kFirstOpen, 0) != 0 && settings.hasKey(keys::kSelectedLanguage);
+  if (languageChosen_) game.languageIndex = settings.getInt(keys::kSelectedLanguage, 0);
+  game.avatar = settings.getInt(keys::kAvatar, 1) == 0 ? Avatar::Girl : Avatar::Boy;
 }
 
 void SplashScreen::onStart() { start(showThenLeave()); }
@@ -79,7 +79,7 @@ engine::Sequence SplashScreen::showThenLeave() {
 
 engine::Sequence SplashScreen::loadCatalogue() {
   engine::Runtime& rt = engine::runtime();
-  int version = rt.settings().getInt(keys::contentVersion, -1);
+  int version = rt.settings().getInt(keys::kContentVersion, -1);
   bool network = rt.app().networkReachable();
   if (version == -1 && !network) {
     if (auto shipped = readShippedCatalogue()) takeCatalogue(std::move(*shipped));
@@ -89,7 +89,7 @@ engine::Sequence SplashScreen::loadCatalogue() {
     start(askContentVersion());
     co_await engine::wait(2);
   }
-  version = rt.settings().getInt(keys::contentVersion, -1);
+  version = rt.settings().getInt(keys::kContentVersion, -1);
   if (version < 0) {
     // A list kept under no version would be read by every later start whose check fails too, and keep
     // newer content out: it is used, not kept, and one that earlier versions kept goes.
@@ -138,7 +138,7 @@ engine::Sequence SplashScreen::askContentVersion() {
     engine::log().warn("content version answer from " + url + " holds no version");
     co_return;
   }
-  engine::runtime().settings().setInt(keys::contentVersion, *version);
+  engine::runtime().settings().setInt(keys::kContentVersion, *version);
 }
 
 }  // namespace content

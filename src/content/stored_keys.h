@@ -9,15 +9,15 @@
 
 namespace content::keys {
 
-inline const std::string firstOpen = "firstOpen";            // non-zero once a language has been chosen
-inline const std::string selectedLanguage = "selectedLang";  // the chosen language's index
-inline const std::string avatar = "AvatarNumber";            // 0 the girl, 1 the boy
-inline const std::string contentVersion = "JsonVersion";     // the catalogue's version; -1 when none is known
+inline const std::string kFirstOpen = "firstOpen";            // non-zero once a language has been chosen
+inline const std::string kSelectedLanguage = "selectedLang";  // the chosen language's index
+inline const std::string kAvatar = "AvatarNumber";            // 0 the girl, 1 the boy
+inline const std::string kContentVersion = "JsonVersion";     // the catalogue's version; -1 when none is known
 
 // Set in the parents' corner.
-inline const std::string musicVolume = "musicVolume";  // percent, 0 to 100
-inline const std::string soundVolume = "soundVolume";  // speech and effects, percent, 0 to 100
-inline const std::string wordAgain = "wordAgain";      // 1: an unanswered question's word is said again
+inline const std::string kMusicVolume = "musicVolume";  // percent, 0 to 100
+inline const std::string kSoundVolume = "soundVolume";  // speech and effects, percent, 0 to 100
+inline const std::string kWordAgain = "wordAgain";      // 1: an unanswered question's word is said again
 
 // A slot of the reward wheel, earned by a round without a wrong answer: "lang" + L + "pizzaPart" + s.
 inline std::string wheelSlot(int language, int slot) {

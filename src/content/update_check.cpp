@@ -9,7 +9,7 @@
 namespace content {
 namespace {
 
-const char* kMarketVersionPath = "/VESKO001_MarketServer_JSON/GetVersion";
+constexpr const char* kMarketVersionPath = "/VESKO001_MarketServer_JSON/GetVersion";
 
 // The market server's answer as far as the game reads it.
 struct PublishedVersion {

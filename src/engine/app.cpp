@@ -10,6 +10,7 @@
 namespace engine {
 namespace {
 
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the signal handler can reach nothing else
 volatile std::sig_atomic_t terminationSignalled = 0;
 
 extern "C" void noteTerminationSignal(int) { terminationSignalled = 1; }

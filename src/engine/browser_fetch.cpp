@@ -68,14 +68,14 @@ void Web::pollTransfers() {
       failTooLarge(*request);
     } else if (*request->ended_ && fetch->numBytes <= request->maxBytes_) {
       request->body_.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
-      complete(*request, Outcome::ok, "");
+      complete(*request, Outcome::Ok, "");
     } else if (*request->ended_) {
       failTooLarge(*request);
     } else if (fetch->status != 0) {
       failStatus(*request);
     } else {
       request->status_ = 0;
-      complete(*request, Outcome::error, "no answer (the server could not be reached, or the browser refused the answer)");
+      complete(*request, Outcome::Error, "no answer (the server could not be reached, or the browser refused the answer)");
     }
   }
 }

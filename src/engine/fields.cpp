@@ -79,7 +79,7 @@ Color readColor(const nlohmann::json& v) {
   std::string s = argumentFrom<std::string>(v);
   if (s.size() != 7 && s.size() != 9) hexDigit('x');
   if (s[0] != '#') hexDigit('x');
-  auto channel = [&](std::size_t i) { return (hexDigit(s[i]) * 16 + hexDigit(s[i + 1])) / 255.0f; };
+  auto channel = [&](std::size_t i) { return static_cast<float>(hexDigit(s[i]) * 16 + hexDigit(s[i + 1])) / 255.0f; };
   return {channel(1), channel(3), channel(5), s.size() == 9 ? channel(7) : 1.0f};
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -105,22 +106,22 @@ SurfacePtr Font::ringAround(SDL_Surface& letters, int width) {
   std::vector<double> sums(static_cast<std::size_t>(h) * static_cast<std::size_t>(w + 1), 0.0);
   auto sumsOf = [&](int y) { return sums.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w + 1); };
   for (int y = 0; y < h; ++y) {
-    const auto* row = static_cast<const Uint8*>(source->pixels) + y * source->pitch;
+    const auto* row = static_cast<const Uint8*>(source->pixels) + static_cast<std::ptrdiff_t>(y) * source->pitch;
     double* sum = sumsOf(y);
     for (int x = 0; x < w; ++x) sum[x + 1] = sum[x] + letThrough[row[4 * x + kAlpha]];
   }
   // How far the spread reaches sideways on each row from its middle.
   std::vector<int> reach(static_cast<std::size_t>(2 * width + 1));
   for (int dy = -width; dy <= width; ++dy)
-    reach[static_cast<std::size_t>(dy + width)] =
+    reach[static_cast<std::size_t>(dy + width)] =  // NOLINT(bugprone-misplaced-widening-cast): 0 to 2 * width
         static_cast<int>(std::sqrt(static_cast<double>(width * width - dy * dy)));
 
   for (int y = 0; y < h; ++y) {
-    auto* out = static_cast<Uint8*>(ring->pixels) + y * ring->pitch;
+    auto* out = static_cast<Uint8*>(ring->pixels) + static_cast<std::ptrdiff_t>(y) * ring->pitch;
     for (int x = 0; x < w; ++x) {
       double total = 0;
       for (int dy = std::max(-width, y - h + 1); dy <= std::min(width, y); ++dy) {
-        int side = reach[static_cast<std::size_t>(dy + width)];
+        int side = reach[static_cast<std::size_t>(dy + width)];  // NOLINT(bugprone-misplaced-widening-cast): as above
         const double* sum = sumsOf(y - dy);
         total += sum[std::min(x + side + 1, w)] - sum[std::max(x - side, 0)];
       }

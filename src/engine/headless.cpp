@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace engine {
@@ -52,7 +53,7 @@ HeadlessPresenter::Pixel HeadlessPresenter::pixel(int x, int y) {
   drawPending();
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
   Uint32 value = *reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(surface_->pixels) +
-                                                 y * surface_->pitch + x * 4);
+                                                  static_cast<std::ptrdiff_t>(y * surface_->pitch + x * 4));
   Uint8 r = 0, g = 0, b = 0, a = 0;
   SDL_GetRGBA(value, surface_->format, &r, &g, &b, &a);
   return {r, g, b, a};

@@ -8,8 +8,8 @@ nlohmann::json parseJsonDocument(std::string_view text) {
   const auto refuseDeepNesting = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
     const bool opens = event == nlohmann::json::parse_event_t::object_start ||
                        event == nlohmann::json::parse_event_t::array_start;
-    if (opens && depth >= maxJsonDepth) {
-      throw JsonRecordError("nested deeper than " + std::to_string(maxJsonDepth) + " levels");
+    if (opens && depth >= kMaxJsonDepth) {
+      throw JsonRecordError("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     }
     return true;
   };

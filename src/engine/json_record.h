@@ -24,6 +24,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -47,9 +48,9 @@ template <class T>
 concept JsonRecord = requires { T::jsonFields; };
 
 // Documents nested deeper than this are refused while parsing, before they can cost stack or memory.
-inline constexpr int maxJsonDepth = 64;
+inline constexpr int kMaxJsonDepth = 64;
 
-// Parses text as JSON, refusing nesting beyond maxJsonDepth. Throws JsonRecordError.
+// Parses text as JSON, refusing nesting beyond kMaxJsonDepth. Throws JsonRecordError.
 nlohmann::json parseJsonDocument(std::string_view text);
 
 namespace json_record_detail {
@@ -80,7 +81,7 @@ inline int readInt(const nlohmann::json& value, const Path& path) {
     if (value.get<std::uint64_t>() <= static_cast<std::uint64_t>(highest)) return static_cast<int>(value.get<std::uint64_t>());
   } else if (value.is_number_integer()) {
     const std::int64_t number = value.get<std::int64_t>();
-    if (number >= lowest && number <= highest) return static_cast<int>(number);
+    if (std::in_range<int>(number)) return static_cast<int>(number);
   } else {
     const double number = value.get<double>();
     if (number == std::trunc(number) && number >= lowest && number <= highest) return static_cast<int>(number);

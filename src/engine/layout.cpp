@@ -161,7 +161,8 @@ class Reader {
         std::string name = childName == child.end()  ? (child.is_object() ? std::to_string(node.children.size()) : "?")
                            : childName->is_string() ? childName->get<std::string>()
                                                     : "?";
-        node.children.push_back(read(child, path.empty() ? name : path + "/" + name));
+        if (!path.empty()) name.insert(0, path + "/");
+        node.children.push_back(read(child, name));
       }
     }
     return node;
@@ -279,7 +280,7 @@ class Builder {
 };
 
 // A template that contains itself, directly or not, would never end.
-int buildDepth = 0;
+int buildDepth = 0;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): builds nest through resources
 struct DepthGuard {
   DepthGuard(const std::string& file) {
     if (buildDepth >= 16)

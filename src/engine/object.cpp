@@ -13,7 +13,7 @@ std::unordered_map<std::uint64_t, Object*>& registry() {
   static std::unordered_map<std::uint64_t, Object*> objects;
   return objects;
 }
-std::uint64_t nextId = 1;
+std::uint64_t nextId = 1;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): ids unique over the run
 
 }  // namespace
 

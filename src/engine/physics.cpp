@@ -111,12 +111,11 @@ void addShapes(const Object& object, const Transform2D& frame, const PhysicsMate
 BodyPlan planOf(const Object& object, const RigidBody* rigid) {
   BodyPlan plan{b2_staticBody, false, 1, {}};
   if (rigid) {
-    if (rigid->freezeAll)
-      plan.type = b2_kinematicBody;  // a kinematic body at rest stays put and still stops what hits it
+    // A frozen body is kinematic: at rest it stays put and still stops what hits it.
+    if (rigid->freezeAll || rigid->bodyType == BodyType::Kinematic)
+      plan.type = b2_kinematicBody;
     else if (rigid->bodyType == BodyType::Dynamic)
       plan.type = b2_dynamicBody;
-    else if (rigid->bodyType == BodyType::Kinematic)
-      plan.type = b2_kinematicBody;
     plan.fixedRotation = rigid->freezeRotation || rigid->freezeAll;
     plan.mass = rigid->mass;
   }

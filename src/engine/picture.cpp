@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): ids unique over the run, on any thread
 std::atomic<std::uint64_t> nextPictureId{1};
 
 using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
@@ -140,7 +141,7 @@ Pixels shrunk(const Pixels& source, int width, int height) {
       for (int sy = y0; sy < y1; ++sy)
         for (int sx = x0; sx < x1; ++sx) {
           const std::uint8_t* p = &source.rgba[(static_cast<std::size_t>(sy) * source.width + sx) * 4];
-          for (int c = 0; c < 3; ++c) sum[c] += p[c] * p[3];
+          for (int c = 0; c < 3; ++c) sum[c] += static_cast<std::uint64_t>(p[c]) * p[3];
           sum[3] += p[3];
         }
       std::uint8_t* q = &out.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
@@ -270,9 +271,10 @@ Pixels Picture::pixelsAt(int width, int height) const {
     if (drawing_) {
       // Drawn large enough to cover both sides, then cut down to the size asked for when the proportions
       // differ.
-      float scale = std::max(static_cast<float>(width) / width_, static_cast<float>(height) / height_);
-      Surface drawn = decode(bytes, error, static_cast<int>(std::ceil(width_ * scale)),
-                             static_cast<int>(std::ceil(height_ * scale)));
+      float scale = std::max(static_cast<float>(width) / static_cast<float>(width_),
+                             static_cast<float>(height) / static_cast<float>(height_));
+      Surface drawn = decode(bytes, error, static_cast<int>(std::ceil(static_cast<float>(width_) * scale)),
+                             static_cast<int>(std::ceil(static_cast<float>(height_) * scale)));
       if (drawn) pixels = shrunk(rgbaPixels(*drawn), std::min(width, drawn->w), std::min(height, drawn->h));
     } else if (Surface whole = decode(bytes, error)) {
       pixels = rgbaPixels(*whole);

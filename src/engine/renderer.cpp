@@ -97,14 +97,15 @@ std::optional<DrawCall> areaCall(const Transform2D& toPixels, const Area& area, 
     call.destination = {middle.x - width / 2, middle.y - height / 2, width, height};
     return call;
   }
-  call.source = {static_cast<int>(std::lround(area.uvLo.x * paint.width)),
-                 static_cast<int>(std::lround(area.uvLo.y * paint.height)),
-                 static_cast<int>(std::lround((area.uvHi.x - area.uvLo.x) * paint.width)),
-                 static_cast<int>(std::lround((area.uvHi.y - area.uvLo.y) * paint.height))};
+  Vec2 texels{static_cast<float>(paint.width), static_cast<float>(paint.height)};
+  call.source = {static_cast<int>(std::lround(area.uvLo.x * texels.x)),
+                 static_cast<int>(std::lround(area.uvLo.y * texels.y)),
+                 static_cast<int>(std::lround((area.uvHi.x - area.uvLo.x) * texels.x)),
+                 static_cast<int>(std::lround((area.uvHi.y - area.uvLo.y) * texels.y))};
   if (call.source.w <= 0 || call.source.h <= 0) return std::nullopt;
   // A copy made for this size is drawn one to one, which SDL does without scaling.
-  if (std::fabs(width - call.source.w) < 1) width = static_cast<float>(call.source.w);
-  if (std::fabs(height - call.source.h) < 1) height = static_cast<float>(call.source.h);
+  if (std::fabs(width - static_cast<float>(call.source.w)) < 1) width = static_cast<float>(call.source.w);
+  if (std::fabs(height - static_cast<float>(call.source.h)) < 1) height = static_cast<float>(call.source.h);
   call.destination = {middle.x - width / 2, middle.y - height / 2, width, height};
   // Pixel rows grow downwards: an unmirrored object maps its up to the screen's up, so the map turns
   // the plane over; one that does not is mirrored.
@@ -366,7 +367,7 @@ void Renderer::listImage(const Object& o, const Image& image, Color tint, const 
   Paint paint{nullptr, 0, 1, 1, false, color};
   if (const Picture* picture = image.picture.get()) {
     if (image.preserveAspect)
-      keepAspect(area.lo, area.hi, static_cast<float>(picture->width()) / picture->height());
+      keepAspect(area.lo, area.hi, static_cast<float>(picture->width()) / static_cast<float>(picture->height()));
     const PictureTexture* texture =
         textureFor(image.picture, {std::hypot(toPixels.a, toPixels.b) * (area.hi.x - area.lo.x),
                                    std::hypot(toPixels.c, toPixels.d) * (area.hi.y - area.lo.y)});
@@ -393,7 +394,7 @@ void Renderer::listLabel(const Object& o, const Label& label, Color tint, const 
   const TextTexture* text = textFor(o, label);
   if (!text) return;
   Vec2 lo = o.rectMin(), hi = o.rectMax();
-  Vec2 size{text->width / viewport_.scale, text->height / viewport_.scale};
+  Vec2 size{static_cast<float>(text->width) / viewport_.scale, static_cast<float>(text->height) / viewport_.scale};
   float x = label.align == HorizontalAlign::Left    ? lo.x
             : label.align == HorizontalAlign::Right ? hi.x - size.x
                                                     : (lo.x + hi.x - size.x) / 2;

@@ -10,6 +10,7 @@
 namespace engine {
 namespace {
 
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the running game, which runtime() gives
 Runtime* current = nullptr;
 
 void forEachBehaviour(Object& root, const std::function<void(Behaviour&)>& visit) {

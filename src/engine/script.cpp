@@ -109,6 +109,7 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
     ScriptCommand command{lineNumber, {}, {}};
     if (!(words >> command.verb) || command.verb[0] == '#') continue;
     auto fail = [&](const std::string& why) {
+      // NOLINTNEXTLINE(performance-inefficient-string-concatenation): made once, as the throw ends the loop
       throw ScriptError(file + ":" + std::to_string(lineNumber) + ": " + why + ": \"" + line + "\"");
     };
     auto verb = kVerbs.find(command.verb);

@@ -24,6 +24,7 @@ struct SoundClip::Samples {
 
 namespace {
 
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the one SoundSystem::current() gives
 SoundSystem* currentSystem = nullptr;
 
 constexpr int kFrequency = 44100;

@@ -48,10 +48,10 @@ WebRequest::~WebRequest() {
   web_->detach(*this);
 }
 
-Web::Web(WebSettings settings) : settings_(settings) { openTransport(); }
+Web::Web(WebSettings settings) : settings_(std::move(settings)) { openTransport(); }
 
 Web::~Web() {
-  while (!running_.empty()) complete(*running_.front(), Outcome::error, "the web service was shut down");
+  while (!running_.empty()) complete(*running_.front(), Outcome::Error, "the web service was shut down");
   closeTransport();
 }
 
@@ -86,28 +86,28 @@ void Web::poll() {
 }
 
 void Web::finishLocal(WebRequest& request) {
-  if (!request.refusal_.empty()) return complete(request, Outcome::error, request.refusal_);
+  if (!request.refusal_.empty()) return complete(request, Outcome::Error, request.refusal_);
   std::error_code sizeError;
   const std::uintmax_t size = std::filesystem::file_size(request.localFile_, sizeError);
   if (!sizeError && size > settings_.maxAnswerBytes) {
-    return complete(request, Outcome::error, "file larger than " + std::to_string(settings_.maxAnswerBytes) + " bytes");
+    return complete(request, Outcome::Error, "file larger than " + std::to_string(settings_.maxAnswerBytes) + " bytes");
   }
   std::optional<std::string> bytes = Files::readAllBytes(request.localFile_);
-  if (!bytes) return complete(request, Outcome::error, "no readable file at " + request.localFile_.string());
+  if (!bytes) return complete(request, Outcome::Error, "no readable file at " + request.localFile_.string());
   request.body_ = std::move(*bytes);
-  complete(request, Outcome::ok, "");
+  complete(request, Outcome::Ok, "");
 }
 
 void Web::failTimedOut(WebRequest& request) {
-  complete(request, Outcome::timeout, "no answer within " + seconds(request.timeoutSeconds_));
+  complete(request, Outcome::Timeout, "no answer within " + seconds(request.timeoutSeconds_));
 }
 
 void Web::failTooLarge(WebRequest& request) {
-  complete(request, Outcome::error, "answer larger than " + std::to_string(settings_.maxAnswerBytes) + " bytes");
+  complete(request, Outcome::Error, "answer larger than " + std::to_string(settings_.maxAnswerBytes) + " bytes");
 }
 
 void Web::failStatus(WebRequest& request) {
-  complete(request, Outcome::error, "HTTP status " + std::to_string(request.status_));
+  complete(request, Outcome::Error, "HTTP status " + std::to_string(request.status_));
 }
 
 void Web::complete(WebRequest& request, Outcome outcome, std::string error) {
@@ -115,7 +115,7 @@ void Web::complete(WebRequest& request, Outcome outcome, std::string error) {
   request.web_ = nullptr;
   request.done_ = true;
   request.error_ = std::move(error);
-  if (outcome != Outcome::ok) {
+  if (outcome != Outcome::Ok) {
     request.body_.clear();
     log().warn("request " + request.url_ + " failed: " + request.error_);
   }

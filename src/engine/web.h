@@ -96,7 +96,7 @@ class Web {
 
  private:
   friend class WebRequest;
-  enum class Outcome { ok, error, timeout };
+  enum class Outcome { Ok, Error, Timeout };
 
   // The transport (web_curl.cpp or browser_fetch.cpp): opening and closing it, starting a transfer (which
   // sets the request's refusal when it cannot), advancing and finishing transfers, stopping one.

@@ -85,7 +85,7 @@ void Web::pollTransfers() {
     curl_easy_getinfo(easy(request.transfer_), CURLINFO_RESPONSE_CODE, &request.status_);
     const auto code = static_cast<CURLcode>(message->data.result);
     if (code == CURLE_OK) {
-      complete(request, Outcome::ok, "");
+      complete(request, Outcome::Ok, "");
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
       failTimedOut(request);
     } else if (code == CURLE_HTTP_RETURNED_ERROR) {
@@ -94,7 +94,7 @@ void Web::pollTransfers() {
       failTooLarge(request);
     } else {
       const std::string detail = request.transferError_.data();
-      complete(request, Outcome::error, detail.empty() ? curl_easy_strerror(code) : detail);
+      complete(request, Outcome::Error, detail.empty() ? curl_easy_strerror(code) : detail);
     }
   }
 }

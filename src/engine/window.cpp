@@ -91,12 +91,16 @@ bool WindowPresenter::pollEvents(Input& input) {
   SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
   SDL_GetRendererOutputSize(target_, &pixelWidth, &pixelHeight);
   // Mouse positions are in window points; on a high-DPI screen a point is several pixels.
-  Vec2 pointScale{static_cast<float>(pixelWidth) / std::max(windowWidth, 1),
-                  static_cast<float>(pixelHeight) / std::max(windowHeight, 1)};
+  Vec2 pointScale{static_cast<float>(pixelWidth) / static_cast<float>(std::max(windowWidth, 1)),
+                  static_cast<float>(pixelHeight) / static_cast<float>(std::max(windowHeight, 1))};
   // The canvas as the next frame will draw it, which is how the child saw it: the window may have changed.
   Viewport view = Viewport::fit(pixelWidth, pixelHeight, canvasSize_);
-  auto mouseAt = [&](int x, int y) { return view.pixelsToCanvas({x * pointScale.x, y * pointScale.y}); };
-  auto fingerAt = [&](float x, float y) { return view.pixelsToCanvas({x * pixelWidth, y * pixelHeight}); };
+  auto mouseAt = [&](int x, int y) {
+    return view.pixelsToCanvas({static_cast<float>(x) * pointScale.x, static_cast<float>(y) * pointScale.y});
+  };
+  auto fingerAt = [&](float x, float y) {
+    return view.pixelsToCanvas({x * static_cast<float>(pixelWidth), y * static_cast<float>(pixelHeight)});
+  };
 
   for (SDL_Event e; SDL_PollEvent(&e);) {
     switch (e.type) {

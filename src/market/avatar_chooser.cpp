@@ -68,7 +68,7 @@ engine::Sequence AvatarChooser::closeAndSlide(int avatar) {
   content::Avatar chosen = avatar == 0 ? content::Avatar::Girl : content::Avatar::Boy;
   changed_ = chosen != game.avatar;
   game.avatar = chosen;
-  engine::runtime().settings().setInt(content::keys::avatar, avatar);
+  engine::runtime().settings().setInt(content::keys::kAvatar, avatar);
   ++game.wardrobeChanges;
   showHead(avatar);
   // The girl's head comes from further left, so both arrive in the same 21 ticks.

@@ -28,6 +28,11 @@ void clear(const engine::ObjectRef& list) {
   for (std::size_t i = 0; i < list->childCount(); ++i) list->child(i)->destroy();
 }
 
+// The small picture of an item of a group's tab, both numbered from 1.
+std::string samplePicture(const std::string& group, int tabNumber, int item) {
+  return "Sprites/" + group + "/" + group + "_" + std::to_string(tabNumber) + "_" + std::to_string(item) + "_sample";
+}
+
 }  // namespace
 
 void MarketPanel::describe(engine::Members& m) {
@@ -122,8 +127,7 @@ void MarketPanel::showTabIcons() {
   for (const engine::ObjectRef& bar : {basketTabs, showcaseTabs})
     if (TabBar* tabs = tabBar(bar))
       for (int t = 0; t < kTabs; ++t)
-        if (TabButton* button = tabs->button(t))
-          engine::setPicture(button->icon.get(), std::string("Sprites/") + group + "/" + group + "_" + std::to_string(t + 1) + "_1_sample");
+        if (TabButton* button = tabs->button(t)) engine::setPicture(button->icon.get(), samplePicture(group, t + 1, 1));
 }
 
 void MarketPanel::buildBasket(int tab) {
@@ -139,7 +143,7 @@ void MarketPanel::buildBasket(int tab) {
     auto* entry = engine::runtime().instantiate(*basketItemTemplate.layout, *basketItems.get()).get<BasketItem>();
     if (!entry) continue;
     int item = owned[j];
-    engine::setPicture(entry->preview.get(), "Sprites/" + group + "/" + group + "_" + std::to_string(tab + 1) + "_" + std::to_string(item) + "_sample");
+    engine::setPicture(entry->preview.get(), samplePicture(group, tab + 1, item));
     engine::setActive(entry->wornMark, item == worn);
     engine::setActive(entry->separator, j + 1 < owned.size());
     entry->tapped = [this, item] { wear(item); };
@@ -167,7 +171,7 @@ void MarketPanel::buildShowcase(int tab) {
     showcaseEntries_.emplace_back(entry ? &entry->object() : nullptr);
     if (!entry) continue;
     int item = static_cast<int>(i) + 1;
-    engine::setPicture(entry->preview.get(), "Sprites/" + group + "/" + group + "_" + std::to_string(tab + 1) + "_" + std::to_string(item) + "_sample");
+    engine::setPicture(entry->preview.get(), samplePicture(group, tab + 1, item));
     if (std::find(owned.begin(), owned.end(), item) != owned.end())
       entry->showOwned();
     else

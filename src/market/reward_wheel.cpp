@@ -12,7 +12,7 @@ namespace market {
 namespace {
 
 // The wheel shows the slots of the language the child chose, as stored.
-int storedLanguage() { return engine::runtime().settings().getInt(content::keys::selectedLanguage, 0); }
+int storedLanguage() { return engine::runtime().settings().getInt(content::keys::kSelectedLanguage, 0); }
 
 
 }  // namespace

@@ -81,8 +81,8 @@ void LanguageScreen::chooseLanguage(int languageIndex) {
   engine::Settings& settings = engine::runtime().settings();
   // Together, or a kill between them would skip this screen next time and play the first language.
   engine::Settings::Batch oneWrite(settings);
-  settings.setInt(content::keys::firstOpen, 1);
-  settings.setInt(content::keys::selectedLanguage, languageIndex);
+  settings.setInt(content::keys::kFirstOpen, 1);
+  settings.setInt(content::keys::kSelectedLanguage, languageIndex);
   content::session().languageIndex = languageIndex;
   start(openLevelScreenSoon());
 }

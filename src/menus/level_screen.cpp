@@ -40,7 +40,7 @@ void LevelScreen::onLoad() {
 
 void LevelScreen::onStart() {
   content::GameSession& game = content::session();
-  int stored = engine::runtime().settings().getInt(content::keys::selectedLanguage, 0);
+  int stored = engine::runtime().settings().getInt(content::keys::kSelectedLanguage, 0);
   int count = game.catalogue ? static_cast<int>(game.catalogue->size()) : 0;
   // A stored index that this catalogue does not have (a smaller catalogue came since) means the first language.
   game.languageIndex = stored >= 0 && stored < count ? stored : 0;

@@ -250,7 +250,7 @@ void RoundController::storeWheelSlot() {
   engine::Settings& settings = engine::runtime().settings();
   const content::GameSession& game = content::session();
   // The wheel belongs to the language the child chose, as stored.
-  int language = settings.getInt(content::keys::selectedLanguage, 0);
+  int language = settings.getInt(content::keys::kSelectedLanguage, 0);
   content::earnSlot(settings, language, content::wheelSlotOf(game.level, game.quizIndex));
   for (const engine::Binding& tell : slotEarned) tell.invoke();
 }

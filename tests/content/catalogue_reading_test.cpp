@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* kLanguage = R"({"language":"English","yesText":"Yes","extra":{"deep":[1,2,3]},
+constexpr const char* kLanguage = R"({"language":"English","yesText":"Yes","extra":{"deep":[1,2,3]},
   "levels":[{"id":1,"name":"One","unknown":true,"mainCategories":[{"id":4,"name":"Animals","bubbleCount":3,
   "categoryAnimationType":"up","subCategories":[{"id":7,"name":"cat","imageFileName":"cat.png",
   "soundFileName":"en_cat.ogg","notCrossWith":"","crossWith":"","colour":"grey"}]}]}]})";

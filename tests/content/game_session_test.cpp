@@ -26,7 +26,7 @@ std::shared_ptr<const Languages> twoLanguages() {
 }
 
 TEST(GameSession, RecordsFollowTheIndicesAndAreNoneOutsideTheCatalogue) {
-  struct Case {
+  struct Case {  // NOLINT(clang-analyzer-optin.performance.Padding): the columns in the order the cases read
     bool catalogue;
     int language, level, quiz;
     const char* languageName;  // null: no record

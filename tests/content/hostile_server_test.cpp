@@ -25,14 +25,14 @@ constexpr int kStoredVersion = 11;  // what an earlier start kept, on a later st
 constexpr double kRequestTimeoutSeconds = 3;
 const std::string kFlag = "hostile_flag.png";  // shipped nowhere: only the media server has it
 
-enum class Start { first, later };
+enum class Start { First, Later };
 
 struct Failure {
   std::string how;      // as --fail-KIND takes it; empty for a healthy server
   std::string outcome;  // how the game's request ends, as the trace says
 };
 
-const std::vector<Failure> failures{
+const std::vector<Failure> kFailures{
     {"html", "ok"},  // a whole answer, of no use
     {"cut", "error"},
     {"drip", "timeout"},
@@ -50,10 +50,10 @@ struct HostileCase {
 
 std::vector<HostileCase> hostileCases() {
   std::vector<HostileCase> cases;
-  for (Start start : {Start::first, Start::later}) {
+  for (Start start : {Start::First, Start::Later}) {
     cases.push_back({{"", "ok"}, "", start});
     for (const std::string kind : {"version", "languages", "media"})
-      for (const Failure& failure : failures) cases.push_back({failure, kind, start});
+      for (const Failure& failure : kFailures) cases.push_back({failure, kind, start});
   }
   return cases;
 }
@@ -61,13 +61,13 @@ std::vector<HostileCase> hostileCases() {
 // How ctest and a failure name the case, instead of its bytes.
 void PrintTo(const HostileCase& c, std::ostream* out) {
   *out << (c.kind.empty() ? std::string("a healthy server") : "--fail-" + c.kind + " " + c.failure.how)
-       << (c.start == Start::first ? ", first start" : ", later start");
+       << (c.start == Start::First ? ", first start" : ", later start");
 }
 
 std::string caseName(const ::testing::TestParamInfo<HostileCase>& info) {
   const HostileCase& c = info.param;
   std::string name = (c.kind.empty() ? std::string("healthy") : c.kind + "_" + c.failure.how) +
-                     (c.start == Start::first ? "_firstStart" : "_laterStart");
+                     (c.start == Start::First ? "_firstStart" : "_laterStart");
   std::replace(name.begin(), name.end(), '-', '_');
   return name;
 }
@@ -94,15 +94,15 @@ std::string logMarkOf(const std::string& kind) { return kind == "media" ? kFlag 
 class HostileServer : public ::testing::TestWithParam<HostileCase> {
  protected:
   void SetUp() override {
-    writeFile(dir / "served.json", catalogueNamed("Served"));
-    fs::create_directories(dir / "media");
-    fs::copy_file(fs::path(BUBBLEQUIZ_TEST_DATA_DIR) / "pictures/green_blue_over_white.png", dir / "media" / kFlag);
-    if (GetParam().start == Start::later) {
-      fs::create_directories(dir / "data");
-      engine::Settings settings(dir / "data" / "settings.txt");
-      settings.setInt(content::keys::firstOpen, 1);
-      settings.setInt(content::keys::selectedLanguage, 0);
-      settings.setInt(content::keys::contentVersion, kStoredVersion);
+    writeFile(dir_ / "served.json", catalogueNamed("Served"));
+    fs::create_directories(dir_ / "media");
+    fs::copy_file(fs::path(BUBBLEQUIZ_TEST_DATA_DIR) / "pictures/green_blue_over_white.png", dir_ / "media" / kFlag);
+    if (GetParam().start == Start::Later) {
+      fs::create_directories(dir_ / "data");
+      engine::Settings settings(dir_ / "data" / "settings.txt");
+      settings.setInt(content::keys::kFirstOpen, 1);
+      settings.setInt(content::keys::kSelectedLanguage, 0);
+      settings.setInt(content::keys::kContentVersion, kStoredVersion);
       writeFile(storedList(kStoredVersion), answerNamed("Stored"));
     }
     engine::log().clear();
@@ -110,23 +110,23 @@ class HostileServer : public ::testing::TestWithParam<HostileCase> {
 
   std::vector<std::string> serverOptions() const {
     std::vector<std::string> options{"--content-version", std::to_string(kServedVersion), "--catalogue",
-                                     (dir / "served.json").string(), "--media-dir", (dir / "media").string()};
+                                     (dir_ / "served.json").string(), "--media-dir", (dir_ / "media").string()};
     if (!GetParam().kind.empty()) options.insert(options.end(), {"--fail-" + GetParam().kind, GetParam().failure.how});
     return options;
   }
 
-  fs::path storedList(int version) const { return dir / "data" / ("categories_" + std::to_string(version) + ".txt"); }
+  fs::path storedList(int version) const { return dir_ / "data" / ("categories_" + std::to_string(version) + ".txt"); }
 
   std::set<std::string> storedLists() const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir / "data"))
+    for (const auto& entry : fs::directory_iterator(dir_ / "data"))
       if (entry.path().filename().string().starts_with("categories_")) names.insert(entry.path().filename().string());
     return names;
   }
 
   bool faulted(const std::string& kind) const { return GetParam().kind == kind; }
 
-  fs::path dir = testsupport::freshFolder("hostile");
+  fs::path dir_ = testsupport::freshFolder("hostile");
 };
 
 // The outcomes of the game's requests whose URL holds `mark`, in the order they ended.
@@ -143,10 +143,10 @@ std::vector<std::string> outcomesOf(const std::string& trace, const std::string&
 
 TEST_P(HostileServer, NothingOfTheAnswerIsKeptAndTheMenuComesOnTime) {
   const HostileCase& c = GetParam();
-  const bool later = c.start == Start::later;
+  const bool later = c.start == Start::Later;
   ServerProcess server(serverOptions());
   ASSERT_TRUE(server.listening()) << server.firstLine();
-  GameRun game(dir);
+  GameRun game(dir_);
   // Still longer than the two seconds the splash screen gives the version, so a held check outlasts them.
   game.requestTimeoutSeconds = kRequestTimeoutSeconds;
   game.start(server.port(), engine::NetworkMode::On);
@@ -171,8 +171,8 @@ TEST_P(HostileServer, NothingOfTheAnswerIsKeptAndTheMenuComesOnTime) {
   // The version is kept only from a good answer; without one, an earlier start's stays.
   engine::Settings& settings = game.runtime().settings();
   const int expectedVersion = !faulted("version") ? kServedVersion : later ? kStoredVersion : -1;
-  EXPECT_EQ(settings.getInt(content::keys::contentVersion, -1), expectedVersion);
-  EXPECT_EQ(settings.hasKey(content::keys::firstOpen), later);
+  EXPECT_EQ(settings.getInt(content::keys::kContentVersion, -1), expectedVersion);
+  EXPECT_EQ(settings.hasKey(content::keys::kFirstOpen), later);
 
   // A list is kept only when both the version and the list came whole; an earlier one is never touched.
   std::set<std::string> expectedLists;
@@ -190,7 +190,7 @@ TEST_P(HostileServer, NothingOfTheAnswerIsKeptAndTheMenuComesOnTime) {
   EXPECT_EQ(game.requestsTo(markOf("media")), flagRequests);
   const fs::path cached = game.data() / "media" / kFlag;
   if (flagAsked && !faulted("media")) {
-    EXPECT_EQ(readFile(cached), readFile(dir / "media" / kFlag));
+    EXPECT_EQ(readFile(cached), readFile(dir_ / "media" / kFlag));
   } else {
     EXPECT_FALSE(fs::exists(cached));
   }
@@ -228,7 +228,7 @@ TEST(HostileServerWithShippedLimits, RequestsTheSplashLeavesUnansweredAreLogged)
   EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
   EXPECT_EQ(game.runtime().sceneIndex(), 1);
   EXPECT_EQ(game.languageCount(), 5u);
-  EXPECT_FALSE(game.runtime().settings().hasKey(content::keys::contentVersion));
+  EXPECT_FALSE(game.runtime().settings().hasKey(content::keys::kContentVersion));
   EXPECT_FALSE(fs::exists(game.stored(-1)));
   const std::vector<std::string> lines = engine::log().lines();
   for (const std::string kind : {"version", "languages"}) {

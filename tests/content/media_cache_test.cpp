@@ -34,33 +34,33 @@ class MediaDriver : public engine::Behaviour {
 
 class MediaCacheTest : public ::testing::Test {
  protected:
-  fs::path dir = testsupport::freshFolder("media");
-  GameRun game{dir};
-  fs::path mediaDir = dir / "media";
-  engine::Object* holder = nullptr;
+  fs::path dir_ = testsupport::freshFolder("media");
+  GameRun game_{dir_};
+  fs::path mediaDir_ = dir_ / "media";
+  engine::Object* holder_ = nullptr;
 
   void startGame(int port, engine::Platform platform = engine::Platform::Desktop,
                  engine::NetworkMode network = engine::NetworkMode::On) {
-    fs::create_directories(mediaDir);
-    game.start(port, network, platform);
-    holder = &game.runtime().scene().addChild(std::make_unique<engine::Object>("holder"));
-    holder->add<engine::Image>().color = {0.2f, 0.2f, 0.2f, 1};
+    fs::create_directories(mediaDir_);
+    game_.start(port, network, platform);
+    holder_ = &game_.runtime().scene().addChild(std::make_unique<engine::Object>("holder"));
+    holder_->add<engine::Image>().color = {0.2f, 0.2f, 0.2f, 1};
   }
   MediaDriver& driver() {
-    auto* d = holder->get<MediaDriver>();
-    if (!d) d = &holder->add<MediaDriver>();
+    auto* d = holder_->get<MediaDriver>();
+    if (!d) d = &holder_->add<MediaDriver>();
     d->done = false;
     return *d;
   }
   // Frames until the driver is done, bounded in real seconds as the web's time limits are.
   void finish(MediaDriver& d) {
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!d.done && std::chrono::steady_clock::now() < giveUp) game.runtime().runFrame();
+    while (!d.done && std::chrono::steady_clock::now() < giveUp) game_.runtime().runFrame();
     ASSERT_TRUE(d.done);
   }
   void showPicture(const std::string& name) {
     auto& d = driver();
-    d.start(d.picture(name, engine::ObjectRef(holder)));
+    d.start(d.picture(name, engine::ObjectRef(holder_)));
     finish(d);
   }
   void fetchFile(const std::string& name) {
@@ -69,16 +69,16 @@ class MediaCacheTest : public ::testing::Test {
     finish(d);
   }
   void copyPicture(const std::string& name) {
-    fs::copy_file(fs::path(BUBBLEQUIZ_TEST_DATA_DIR) / "pictures/green_blue_over_white.png", mediaDir / name,
+    fs::copy_file(fs::path(BUBBLEQUIZ_TEST_DATA_DIR) / "pictures/green_blue_over_white.png", mediaDir_ / name,
                   fs::copy_options::overwrite_existing);
   }
   void copySound(const std::string& name) {
-    fs::copy_file(fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources/Sounds/true.ogg", mediaDir / name,
+    fs::copy_file(fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources/Sounds/true.ogg", mediaDir_ / name,
                   fs::copy_options::overwrite_existing);
   }
   // The cached copy's path, once what the game handed its writer for it has landed.
   fs::path cached(const std::string& name) const {
-    fs::path path = game.data() / "media" / name;
+    fs::path path = game_.data() / "media" / name;
     engine::Files::waitForWrites(path);
     return path;
   }
@@ -86,14 +86,14 @@ class MediaCacheTest : public ::testing::Test {
 
 TEST_F(MediaCacheTest, APictureIsDownloadedOnceShownAndThenReadFromTheCache) {
   {
-    ServerProcess server({"--media-dir", mediaDir.string()});
+    ServerProcess server({"--media-dir", mediaDir_.string()});
     startGame(server.port());
     copyPicture("fox.png");
     showPicture("fox.png");
-    EXPECT_EQ(game.requestsTo("/mobileimages/fox.png"), 1);
+    EXPECT_EQ(game_.requestsTo("/mobileimages/fox.png"), 1);
   }
   ASSERT_TRUE(fs::exists(cached("fox.png")));
-  auto* image = holder->get<engine::Image>();
+  auto* image = holder_->get<engine::Image>();
   ASSERT_TRUE(image->picture);
   EXPECT_EQ(image->picture->name(), "fox");  // named after the file's base name, so answers can be judged
   EXPECT_EQ(image->color, (engine::Color{1, 1, 1, 1}));
@@ -101,14 +101,14 @@ TEST_F(MediaCacheTest, APictureIsDownloadedOnceShownAndThenReadFromTheCache) {
   // The server is gone: the second use reads the cached copy.
   image->setPicture(nullptr);
   showPicture("fox.png");
-  EXPECT_EQ(game.requestsTo("/mobileimages/"), 1);
-  EXPECT_EQ(game.requestsTo("file://" + (cached("fox.png")).string()), 1);
+  EXPECT_EQ(game_.requestsTo("/mobileimages/"), 1);
+  EXPECT_EQ(game_.requestsTo("file://" + (cached("fox.png")).string()), 1);
   ASSERT_TRUE(image->picture);
   EXPECT_EQ(image->picture->name(), "fox");
 }
 
 TEST_F(MediaCacheTest, ASoundIsFetchedOnceAndThenReadFromTheCache) {
-  ServerProcess server({"--media-dir", mediaDir.string()});
+  ServerProcess server({"--media-dir", mediaDir_.string()});
   startGame(server.port());
   copySound("hello.ogg");
   fetchFile("hello.ogg");
@@ -116,16 +116,16 @@ TEST_F(MediaCacheTest, ASoundIsFetchedOnceAndThenReadFromTheCache) {
   EXPECT_EQ(driver().sound->name(), "hello");
   fetchFile("hello.ogg");
   ASSERT_TRUE(driver().sound);
-  EXPECT_EQ(game.requestsTo("/mobileimages/hello.ogg"), 1);
-  EXPECT_EQ(game.requestsTo("file://" + (cached("hello.ogg")).string()), 1);
-  EXPECT_EQ(readFile(cached("hello.ogg")), readFile(mediaDir / "hello.ogg"));
+  EXPECT_EQ(game_.requestsTo("/mobileimages/hello.ogg"), 1);
+  EXPECT_EQ(game_.requestsTo("file://" + (cached("hello.ogg")).string()), 1);
+  EXPECT_EQ(readFile(cached("hello.ogg")), readFile(mediaDir_ / "hello.ogg"));
 }
 
 TEST_F(MediaCacheTest, FailedDownloadsLeaveNothingInTheCache) {
   {
-    ServerProcess server({"--media-dir", mediaDir.string(), "--fail-media", "500"});
+    ServerProcess server({"--media-dir", mediaDir_.string(), "--fail-media", "500"});
     startGame(server.port());
-    writeFile(mediaDir / "a.ogg", "bytes");
+    writeFile(mediaDir_ / "a.ogg", "bytes");
     copyPicture("b.png");
     fetchFile("a.ogg");
     showPicture("b.png");
@@ -133,27 +133,27 @@ TEST_F(MediaCacheTest, FailedDownloadsLeaveNothingInTheCache) {
   fetchFile("missing.ogg");  // no server at all now
   EXPECT_FALSE(driver().sound);
   for (const char* name : {"a.ogg", "b.png", "missing.ogg"}) EXPECT_FALSE(fs::exists(cached(name))) << name;
-  EXPECT_EQ(holder->get<engine::Image>()->color, (engine::Color{0.2f, 0.2f, 0.2f, 1}));
+  EXPECT_EQ(holder_->get<engine::Image>()->color, (engine::Color{0.2f, 0.2f, 0.2f, 1}));
 }
 
 TEST_F(MediaCacheTest, APictureThatDoesNotDecodeIsNeitherShownNorKept) {
-  ServerProcess server({"--media-dir", mediaDir.string()});
+  ServerProcess server({"--media-dir", mediaDir_.string()});
   startGame(server.port());
-  writeFile(mediaDir / "broken.png", "\x89PNG\r\n\x1a\n but then nothing");
+  writeFile(mediaDir_ / "broken.png", "\x89PNG\r\n\x1a\n but then nothing");
   showPicture("broken.png");
-  EXPECT_FALSE(holder->get<engine::Image>()->picture);
+  EXPECT_FALSE(holder_->get<engine::Image>()->picture);
   EXPECT_FALSE(fs::exists(cached("broken.png")));
 }
 
 TEST_F(MediaCacheTest, AnswersThatAreNoSoundAreNeitherUsedNorKept) {
-  ServerProcess server({"--media-dir", mediaDir.string()});
+  ServerProcess server({"--media-dir", mediaDir_.string()});
   startGame(server.port());
   copySound("whole.ogg");
-  std::string whole = readFile(mediaDir / "whole.ogg");
+  std::string whole = readFile(mediaDir_ / "whole.ogg");
   for (auto [name, bytes] : std::vector<std::pair<std::string, std::string>>{
            {"page.ogg", "<html><body>Not here</body></html>"}, {"junk.ogg", std::string(3000, 'x')},
            {"cut.ogg", whole.substr(0, 60)}}) {
-    writeFile(mediaDir / name, bytes);
+    writeFile(mediaDir_ / name, bytes);
     fetchFile(name);
     EXPECT_FALSE(driver().sound) << name;
     EXPECT_FALSE(fs::exists(cached(name))) << name;
@@ -161,81 +161,81 @@ TEST_F(MediaCacheTest, AnswersThatAreNoSoundAreNeitherUsedNorKept) {
 }
 
 TEST_F(MediaCacheTest, ADamagedCachedCopyIsRemovedAndFetchedAgain) {
-  ServerProcess server({"--media-dir", mediaDir.string()});
+  ServerProcess server({"--media-dir", mediaDir_.string()});
   startGame(server.port());
   copyPicture("fox.png");
   copySound("word.ogg");
-  fs::create_directories(game.data() / "media");
+  fs::create_directories(game_.data() / "media");
   writeFile(cached("fox.png"), "\x89PNG\r\n\x1a\n cut off");
   writeFile(cached("word.ogg"), "OggS cut off");
   showPicture("fox.png");
   fetchFile("word.ogg");
-  EXPECT_TRUE(holder->get<engine::Image>()->picture);
+  EXPECT_TRUE(holder_->get<engine::Image>()->picture);
   EXPECT_TRUE(driver().sound);
-  EXPECT_EQ(readFile(cached("fox.png")), readFile(mediaDir / "fox.png"));
-  EXPECT_EQ(readFile(cached("word.ogg")), readFile(mediaDir / "word.ogg"));
-  EXPECT_EQ(game.requestsTo("/mobileimages/"), 2);
+  EXPECT_EQ(readFile(cached("fox.png")), readFile(mediaDir_ / "fox.png"));
+  EXPECT_EQ(readFile(cached("word.ogg")), readFile(mediaDir_ / "word.ogg"));
+  EXPECT_EQ(game_.requestsTo("/mobileimages/"), 2);
 }
 
 TEST_F(MediaCacheTest, WithoutANetworkOnlyTheCacheIsRead) {
-  ServerProcess server({"--media-dir", mediaDir.string()});
+  ServerProcess server({"--media-dir", mediaDir_.string()});
   startGame(server.port(), engine::Platform::Desktop, engine::NetworkMode::Off);
   copyPicture("fox.png");
   showPicture("fox.png");
-  EXPECT_FALSE(holder->get<engine::Image>()->picture);
-  EXPECT_EQ(game.requestsTo("/mobileimages/"), 0);
-  fs::create_directories(game.data() / "media");
-  fs::copy_file(mediaDir / "fox.png", cached("fox.png"));
+  EXPECT_FALSE(holder_->get<engine::Image>()->picture);
+  EXPECT_EQ(game_.requestsTo("/mobileimages/"), 0);
+  fs::create_directories(game_.data() / "media");
+  fs::copy_file(mediaDir_ / "fox.png", cached("fox.png"));
   showPicture("fox.png");
-  EXPECT_TRUE(holder->get<engine::Image>()->picture);
+  EXPECT_TRUE(holder_->get<engine::Image>()->picture);
 }
 
 TEST_F(MediaCacheTest, ACopyCachedBesideTheGamesFilesMovesIntoTheMediaFolder) {
   startGame(0, engine::Platform::Desktop, engine::NetworkMode::Off);
   copyPicture("fox.png");
-  fs::copy_file(mediaDir / "fox.png", game.data() / "fox.png");
-  writeFile(game.data() / "notes.png", "one of ours, not a picture");
+  fs::copy_file(mediaDir_ / "fox.png", game_.data() / "fox.png");
+  writeFile(game_.data() / "notes.png", "one of ours, not a picture");
   showPicture("fox.png");
   showPicture("notes.png");
-  EXPECT_TRUE(holder->get<engine::Image>()->picture);
-  EXPECT_EQ(readFile(cached("fox.png")), readFile(mediaDir / "fox.png"));
-  EXPECT_FALSE(fs::exists(game.data() / "fox.png"));
-  EXPECT_EQ(readFile(game.data() / "notes.png"), "one of ours, not a picture");
+  EXPECT_TRUE(holder_->get<engine::Image>()->picture);
+  EXPECT_EQ(readFile(cached("fox.png")), readFile(mediaDir_ / "fox.png"));
+  EXPECT_FALSE(fs::exists(game_.data() / "fox.png"));
+  EXPECT_EQ(readFile(game_.data() / "notes.png"), "one of ours, not a picture");
 }
 
 TEST_F(MediaCacheTest, AServerThatDoesNotAnswerIsGivenUpOnAfterAFewSeconds) {
-  ServerProcess server({"--media-dir", mediaDir.string(), "--delay-media", "30"});
+  ServerProcess server({"--media-dir", mediaDir_.string(), "--delay-media", "30"});
   startGame(server.port());
   copyPicture("slow.png");
   auto asked = std::chrono::steady_clock::now();
   showPicture("slow.png");
   std::chrono::duration<double> waited = std::chrono::steady_clock::now() - asked;
   EXPECT_NEAR(waited.count(), content::kMediaPatienceSeconds, 0.5);
-  EXPECT_NE(game.trace().find("\"outcome\":\"timeout\""), std::string::npos);
-  EXPECT_FALSE(holder->get<engine::Image>()->picture);
+  EXPECT_NE(game_.trace().find("\"outcome\":\"timeout\""), std::string::npos);
+  EXPECT_FALSE(holder_->get<engine::Image>()->picture);
   EXPECT_FALSE(fs::exists(cached("slow.png")));
 }
 
 TEST_F(MediaCacheTest, AMediaNameNeverMeetsTheGamesOwnFiles) {
-  ServerProcess server({"--media-dir", mediaDir.string()});
+  ServerProcess server({"--media-dir", mediaDir_.string()});
   startGame(server.port());
-  writeFile(mediaDir / "settings.txt", "not the game's settings");
+  writeFile(mediaDir_ / "settings.txt", "not the game's settings");
   fetchFile("settings.txt");
-  std::string settings = readFile(game.data() / "settings.txt");
+  std::string settings = readFile(game_.data() / "settings.txt");
   EXPECT_EQ(settings.find("not the game's settings"), std::string::npos);
-  EXPECT_FALSE(fs::exists(game.data() / "categories_9.txt"));
+  EXPECT_FALSE(fs::exists(game_.data() / "categories_9.txt"));
 }
 
 TEST_F(MediaCacheTest, NamesThatAreNotPlainFileNamesAreRefused) {
-  ServerProcess server({"--media-dir", mediaDir.string()});
+  ServerProcess server({"--media-dir", mediaDir_.string()});
   startGame(server.port());
   for (const std::string& name :
        std::vector<std::string>{"../settings.txt", "a/b.png", "a\\b.png", ".", "..", "", std::string(256, 'n') + ".png"}) {
     fetchFile(name);
     showPicture(name);
   }
-  EXPECT_EQ(game.requestsTo("\"url\""), 0);
-  EXPECT_EQ(game.requestsTo("mobileimages"), 0);
+  EXPECT_EQ(game_.requestsTo("\"url\""), 0);
+  EXPECT_EQ(game_.requestsTo("mobileimages"), 0);
 }
 
 TEST_F(MediaCacheTest, LocalUrlsAndEscapedMediaUrls) {
@@ -243,7 +243,7 @@ TEST_F(MediaCacheTest, LocalUrlsAndEscapedMediaUrls) {
   std::string path = cached("x.png").string();
   EXPECT_EQ(content::cachePath("x.png"), cached("x.png"));
   EXPECT_EQ(content::localUrl(cached("x.png")), "file:///" + path);
-  std::string base = game.runtime().service<content::GameSession>().deployment.mediaServerUrl;
+  std::string base = game_.runtime().service<content::GameSession>().deployment.mediaServerUrl;
   EXPECT_EQ(content::mediaUrl("kedi kuş.png"), base + "kedi%20ku%C5%9F.png");
   EXPECT_EQ(content::mediaUrl("a?b#c%.ogg"), base + "a%3Fb%23c%25.ogg");
   EXPECT_EQ(content::mediaUrl("plain-name_1.png"), base + "plain-name_1.png");

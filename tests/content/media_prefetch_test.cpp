@@ -88,8 +88,8 @@ TEST(MediaPrefetch, OneOnlineStartFillsTheCacheAndTheNextStartOfflineNeedsNothin
     // The child chose the first language, so the next start opens the level screen.
     engine::Settings& settings = online.runtime().settings();
     engine::Settings::Batch oneWrite(settings);
-    settings.setInt(content::keys::firstOpen, 1);
-    settings.setInt(content::keys::selectedLanguage, 0);
+    settings.setInt(content::keys::kFirstOpen, 1);
+    settings.setInt(content::keys::kSelectedLanguage, 0);
   }
 
   GameRun offline(dir);

@@ -32,59 +32,59 @@ constexpr double kSplashEnd = 9.0 + 1.0 / 60;  // the frame after the nine secon
 
 class SplashTest : public ::testing::Test {
  protected:
-  fs::path dir = testsupport::freshFolder("splash");
-  GameRun game{dir};
+  fs::path dir_ = testsupport::freshFolder("splash");
+  GameRun game_{dir_};
 
   ServerProcess server(std::vector<std::string> extra = {}) {
-    writeFile(dir / "served.json", catalogueNamed("Served"));
-    extra.insert(extra.end(), {"--content-version", "12", "--catalogue", (dir / "served.json").string()});
+    writeFile(dir_ / "served.json", catalogueNamed("Served"));
+    extra.insert(extra.end(), {"--content-version", "12", "--catalogue", (dir_ / "served.json").string()});
     return ServerProcess(extra);
   }
   void setVersion(int version) {
-    engine::Settings(game.data() / "settings.txt").setInt("JsonVersion", version);
+    engine::Settings(game_.data() / "settings.txt").setInt("JsonVersion", version);
   }
 };
 
 TEST_F(SplashTest, FirstStartWithoutNetworkUsesTheShippedCatalogueThenTheLanguageScreen) {
-  game.start(0, engine::NetworkMode::Off);
-  EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
-  EXPECT_EQ(game.runtime().sceneIndex(), 1);
-  EXPECT_EQ(game.languageCount(), 5u);
-  EXPECT_EQ(game.requestsTo("VESKO001"), 0);
-  EXPECT_FALSE(fs::exists(game.stored(-1)));
-  EXPECT_NE(game.trace().find(R"("clip":"Sounds/bolumloop")"), std::string::npos);
+  game_.start(0, engine::NetworkMode::Off);
+  EXPECT_NEAR(game_.runSplash(), kSplashEnd, 1e-6);
+  EXPECT_EQ(game_.runtime().sceneIndex(), 1);
+  EXPECT_EQ(game_.languageCount(), 5u);
+  EXPECT_EQ(game_.requestsTo("VESKO001"), 0);
+  EXPECT_FALSE(fs::exists(game_.stored(-1)));
+  EXPECT_NE(game_.trace().find(R"("clip":"Sounds/bolumloop")"), std::string::npos);
 }
 
 TEST_F(SplashTest, StoredVersionWithoutNetworkReadsTheStoredFile) {
   setVersion(7);
-  writeFile(game.stored(7), answerNamed("Stored"));
-  game.start(0, engine::NetworkMode::Off);
-  game.runSplash();
-  EXPECT_EQ(languageName(game), "Stored");
+  writeFile(game_.stored(7), answerNamed("Stored"));
+  game_.start(0, engine::NetworkMode::Off);
+  game_.runSplash();
+  EXPECT_EQ(languageName(game_), "Stored");
 }
 
 TEST_F(SplashTest, StoredVersionWithoutNetworkOrFileFallsBackToTheShippedCopy) {
   setVersion(7);
-  game.start(0, engine::NetworkMode::Off);
-  EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
-  EXPECT_EQ(game.languageCount(), 5u);  // the language list request failed: the shipped copy serves
-  EXPECT_FALSE(fs::exists(game.stored(7)));
+  game_.start(0, engine::NetworkMode::Off);
+  EXPECT_NEAR(game_.runSplash(), kSplashEnd, 1e-6);
+  EXPECT_EQ(game_.languageCount(), 5u);  // the language list request failed: the shipped copy serves
+  EXPECT_FALSE(fs::exists(game_.stored(7)));
 }
 
 TEST_F(SplashTest, VersionWithinTwoSecondsStoresTheListUnderThatVersionAndTheNextStartReadsIt) {
   auto s = server({"--delay-version", "1"});
   ASSERT_TRUE(s.listening());
-  game.start(s.port(), engine::NetworkMode::On);
-  EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
-  EXPECT_EQ(languageName(game), "Served");
-  EXPECT_EQ(game.requestsTo("ListLanguages"), 1);
-  ASSERT_TRUE(fs::exists(game.stored(12)));
-  EXPECT_FALSE(fs::exists(game.stored(-1)));
-  EXPECT_NE(readFile(game.stored(12)).find("\"Served\""), std::string::npos);
+  game_.start(s.port(), engine::NetworkMode::On);
+  EXPECT_NEAR(game_.runSplash(), kSplashEnd, 1e-6);
+  EXPECT_EQ(languageName(game_), "Served");
+  EXPECT_EQ(game_.requestsTo("ListLanguages"), 1);
+  ASSERT_TRUE(fs::exists(game_.stored(12)));
+  EXPECT_FALSE(fs::exists(game_.stored(-1)));
+  EXPECT_NE(readFile(game_.stored(12)).find("\"Served\""), std::string::npos);
 
   // Next start: the stored file serves, with or without a network; with one, the version is still asked.
   for (auto network : {engine::NetworkMode::On, engine::NetworkMode::Off}) {
-    GameRun again(dir);
+    GameRun again(dir_);
     again.start(s.port(), network);
     again.runSplash();
     EXPECT_EQ(languageName(again), "Served");
@@ -96,14 +96,14 @@ TEST_F(SplashTest, VersionWithinTwoSecondsStoresTheListUnderThatVersionAndTheNex
 TEST_F(SplashTest, VersionAfterTwoSecondsStoresTheListUnderTheOldVersion) {
   auto s = server({"--delay-version", "3"});
   setVersion(11);
-  game.start(s.port(), engine::NetworkMode::On);
-  game.runSplash();
-  EXPECT_EQ(languageName(game), "Served");
-  EXPECT_TRUE(fs::exists(game.stored(11)));
-  EXPECT_FALSE(fs::exists(game.stored(12)));
-  EXPECT_EQ(game.runtime().settings().getInt("JsonVersion", -1), 12);  // stored all the same, for next time
+  game_.start(s.port(), engine::NetworkMode::On);
+  game_.runSplash();
+  EXPECT_EQ(languageName(game_), "Served");
+  EXPECT_TRUE(fs::exists(game_.stored(11)));
+  EXPECT_FALSE(fs::exists(game_.stored(12)));
+  EXPECT_EQ(game_.runtime().settings().getInt("JsonVersion", -1), 12);  // stored all the same, for next time
 
-  GameRun offline(dir);
+  GameRun offline(dir_);
   offline.start(0, engine::NetworkMode::Off);
   offline.runSplash();
   EXPECT_EQ(offline.requestsTo("ListLanguages"), 1);  // categories_12.txt does not exist yet
@@ -113,13 +113,13 @@ TEST_F(SplashTest, VersionAfterTwoSecondsStoresTheListUnderTheOldVersion) {
 // A list kept under no known version would shadow every later one while the version check fails.
 TEST_F(SplashTest, WithoutAKnownVersionTheListIsUsedButNotKept) {
   auto s = server({"--fail-version", "500"});
-  writeFile(game.stored(-1), answerNamed("Stale"));
-  game.start(s.port(), engine::NetworkMode::On);
-  game.runSplash();
-  EXPECT_EQ(languageName(game), "Served");
-  EXPECT_FALSE(fs::exists(game.stored(-1)));
+  writeFile(game_.stored(-1), answerNamed("Stale"));
+  game_.start(s.port(), engine::NetworkMode::On);
+  game_.runSplash();
+  EXPECT_EQ(languageName(game_), "Served");
+  EXPECT_FALSE(fs::exists(game_.stored(-1)));
 
-  GameRun late(dir);  // the check fails again, and the list is asked again
+  GameRun late(dir_);  // the check fails again, and the list is asked again
   late.start(s.port(), engine::NetworkMode::On);
   late.runSplash();
   EXPECT_EQ(late.requestsTo("ListLanguages"), 1);
@@ -128,80 +128,80 @@ TEST_F(SplashTest, WithoutAKnownVersionTheListIsUsedButNotKept) {
 
 TEST_F(SplashTest, NetworkStartWithAStoredFileForTheVersionMakesNoListRequest) {
   auto s = server();
-  writeFile(game.stored(12), answerNamed("Stored"));
-  game.start(s.port(), engine::NetworkMode::On);
-  game.runSplash();
-  EXPECT_EQ(languageName(game), "Stored");
-  EXPECT_EQ(game.requestsTo("ListLanguages"), 0);
+  writeFile(game_.stored(12), answerNamed("Stored"));
+  game_.start(s.port(), engine::NetworkMode::On);
+  game_.runSplash();
+  EXPECT_EQ(languageName(game_), "Stored");
+  EXPECT_EQ(game_.requestsTo("ListLanguages"), 0);
 }
 
 TEST_F(SplashTest, WebBuildAlwaysAsksForTheListAndKeepsAnExistingFile) {
   auto s = server();
-  writeFile(game.stored(12), answerNamed("Stored"));
-  game.start(s.port(), engine::NetworkMode::On, engine::Platform::Web);
-  game.runSplash();
-  EXPECT_EQ(languageName(game), "Served");
-  EXPECT_NE(readFile(game.stored(12)).find("Stored"), std::string::npos);
+  writeFile(game_.stored(12), answerNamed("Stored"));
+  game_.start(s.port(), engine::NetworkMode::On, engine::Platform::Web);
+  game_.runSplash();
+  EXPECT_EQ(languageName(game_), "Served");
+  EXPECT_NE(readFile(game_.stored(12)).find("Stored"), std::string::npos);
 }
 
 TEST_F(SplashTest, VersionWithBlanksAroundTheNumberIsAccepted) {
   auto s = server({"--version-blanks"});
-  game.start(s.port(), engine::NetworkMode::On);
-  game.runSplash();
-  EXPECT_EQ(game.runtime().settings().getInt("JsonVersion", -1), 12);
-  EXPECT_TRUE(fs::exists(game.stored(12)));
+  game_.start(s.port(), engine::NetworkMode::On);
+  game_.runSplash();
+  EXPECT_EQ(game_.runtime().settings().getInt("JsonVersion", -1), 12);
+  EXPECT_TRUE(fs::exists(game_.stored(12)));
 }
 
 TEST_F(SplashTest, SplashLastsNineSecondsEvenWhenTheServerNeverAnswersInTime) {
   auto s = server({"--delay-version", "4", "--delay-languages", "12"});
-  game.start(s.port(), engine::NetworkMode::On);
-  EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
-  EXPECT_EQ(game.languageCount(), 5u);  // nothing arrived in time: the shipped copy serves
-  EXPECT_FALSE(fs::exists(game.stored(-1)));
+  game_.start(s.port(), engine::NetworkMode::On);
+  EXPECT_NEAR(game_.runSplash(), kSplashEnd, 1e-6);
+  EXPECT_EQ(game_.languageCount(), 5u);  // nothing arrived in time: the shipped copy serves
+  EXPECT_FALSE(fs::exists(game_.stored(-1)));
 }
 
 TEST_F(SplashTest, LaterStartGoesToTheLevelScreenWithTheStoredLanguage) {
   {
-    engine::Settings settings(game.data() / "settings.txt");
+    engine::Settings settings(game_.data() / "settings.txt");
     settings.setInt("firstOpen", 1);
     settings.setInt("selectedLang", 3);
     settings.setInt("AvatarNumber", 0);
   }
-  game.start(0, engine::NetworkMode::Off);
-  game.runSplash();
-  EXPECT_EQ(game.runtime().sceneIndex(), 2);
-  EXPECT_EQ(game.session().languageIndex, 3);
-  EXPECT_EQ(game.session().avatar, content::Avatar::Girl);
+  game_.start(0, engine::NetworkMode::Off);
+  game_.runSplash();
+  EXPECT_EQ(game_.runtime().sceneIndex(), 2);
+  EXPECT_EQ(game_.session().languageIndex, 3);
+  EXPECT_EQ(game_.session().avatar, content::Avatar::Girl);
 }
 
 TEST_F(SplashTest, AFirstOpenStoredWithoutItsLanguageAsksForTheLanguageAgain) {
   {
-    engine::Settings settings(game.data() / "settings.txt");
+    engine::Settings settings(game_.data() / "settings.txt");
     settings.setInt("firstOpen", 1);
   }
-  game.start(0, engine::NetworkMode::Off);
-  game.runSplash();
-  EXPECT_EQ(game.runtime().sceneIndex(), 1);
+  game_.start(0, engine::NetworkMode::Off);
+  game_.runSplash();
+  EXPECT_EQ(game_.runtime().sceneIndex(), 1);
 }
 
 TEST_F(SplashTest, AnUnreadableStoredFileIsReplacedByAReadableAnswer) {
   auto s = server();
   setVersion(12);
-  writeFile(game.stored(12), R"({"resultCode":"0","content":[{"language":"Cut)");
-  game.start(s.port(), engine::NetworkMode::On);
-  game.runSplash();
-  EXPECT_EQ(languageName(game), "Served");
-  EXPECT_NE(readFile(game.stored(12)).find("\"Served\""), std::string::npos);
+  writeFile(game_.stored(12), R"({"resultCode":"0","content":[{"language":"Cut)");
+  game_.start(s.port(), engine::NetworkMode::On);
+  game_.runSplash();
+  EXPECT_EQ(languageName(game_), "Served");
+  EXPECT_NE(readFile(game_.stored(12)).find("\"Served\""), std::string::npos);
 }
 
 TEST_F(SplashTest, ServerErrorsStoreNothing) {
   for (std::string failure : {"500", "drop"}) {
-    fs::remove(game.stored(12));
+    fs::remove(game_.stored(12));
     auto s = server({"--fail-languages", failure});
-    GameRun run(dir);
+    GameRun run(dir_);
     run.start(s.port(), engine::NetworkMode::On);
     run.runSplash();
-    EXPECT_FALSE(fs::exists(game.stored(12))) << failure;
+    EXPECT_FALSE(fs::exists(game_.stored(12))) << failure;
     EXPECT_EQ(run.languageCount(), 5u) << failure;
   }
 }

@@ -34,17 +34,17 @@ std::string readFile(const fs::path& file) {
 class Installation : public testing::Test {
  protected:
   void SetUp() override {
-    CommandRun install = runCommand("DESTDIR=" + root.string() + " " BUBBLEQUIZ_CMAKE " --install " + kBuild.string() + " --prefix /usr");
+    CommandRun install = runCommand("DESTDIR=" + root_.string() + " " BUBBLEQUIZ_CMAKE " --install " + kBuild.string() + " --prefix /usr");
     ASSERT_EQ(install.code, 0) << install.output;
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override { fs::remove_all(root_); }
 
-  fs::path usr(const std::string& path) const { return root / "usr" / path; }
+  fs::path usr(const std::string& path) const { return root_ / "usr" / path; }
   CommandRun installedGame(const std::string& arguments) const {
     return runCommand(usr("bin/bubblequiz").string() + " " + arguments);
   }
 
-  fs::path root = testsupport::freshFolder("install");
+  fs::path root_ = testsupport::freshFolder("install");
 };
 
 TEST_F(Installation, PutsEveryPartWhereTheHierarchyStandardExpectsIt) {
@@ -66,7 +66,7 @@ TEST_F(Installation, PutsEveryPartWhereTheHierarchyStandardExpectsIt) {
   };
   for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
     std::string square = std::to_string(size) + "x" + std::to_string(size);
-    parts.push_back("share/icons/hicolor/" + square + "/apps/" + kAppId + ".png");
+    parts.push_back((fs::path("share/icons/hicolor") / square / "apps" / (kAppId + ".png")).string());
   }
   for (const std::string& part : parts) EXPECT_TRUE(fs::is_regular_file(usr(part))) << part;
   for (const char* program : {"bin/bubblequiz", "bin/bubblequiz-server"})
@@ -128,7 +128,7 @@ TEST_F(Installation, TheInstalledGameReadsItsOwnDeploymentSettings) {
 }
 
 TEST_F(Installation, TheInstalledServerExportsTheInstalledContent) {
-  fs::path folder = root / "export";
+  fs::path folder = root_ / "export";
   CommandRun run = runCommand(usr("bin/bubblequiz-server").string() + " --export " + folder.string());
   ASSERT_EQ(run.code, 0) << run.output;
   auto languages = nlohmann::json::parse(readFile(folder / "VESKO001_Zubrik_JSON/ListLanguages"));

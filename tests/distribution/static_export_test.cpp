@@ -89,10 +89,11 @@ TEST(StaticExport, AFirstStartPlaysFromTheExportServedAsPlainFiles) {
       "bubblequiz", "--headless --trace --network on --autoplay R --seed 5 --config " + (dir / "deployment.json").string() +
                         " --data-dir " + (dir / "data").string() + " --script " + (dir / "round.script").string());
   EXPECT_EQ(round.code, 0) << round.output << files.log();
+  const std::string requestToBase = R"({"event":"request","url":")" + base;
   for (std::string path : {"/VESKO001_Zubrik_JSON/GetVersion", "/VESKO001_Zubrik_JSON/ListLanguages",
                            "/VESKO001_MarketServer_JSON/GetVersion?package=org.bubblequiz.game&minsdk=",
                            "/mobileimages/owl.png", "/mobileimages/en_owl.ogg"})
-    EXPECT_NE(round.output.find(R"({"event":"request","url":")" + base + path), std::string::npos) << path << "\n" << round.output;
+    EXPECT_NE(round.output.find(requestToBase + path), std::string::npos) << path << "\n" << round.output;
   EXPECT_EQ(round.output.find(R"("outcome":"error")"), std::string::npos) << round.output;
   EXPECT_EQ(round.output.find("holds no version"), std::string::npos) << round.output;
   // The served catalogue was taken and stored under the exported content version.

@@ -634,7 +634,7 @@ TEST_P(Letterbox, TheCanvasFitsTheOutputCentredWithBars) {
   EXPECT_FLOAT_EQ(v.scale, c.scale);
   EXPECT_FLOAT_EQ(v.left, c.left);
   EXPECT_FLOAT_EQ(v.top, c.top);
-  engine::Vec2 middle = v.pixelsToCanvas({c.width / 2.0f, c.height / 2.0f});
+  engine::Vec2 middle = v.pixelsToCanvas({static_cast<float>(c.width) / 2.0f, static_cast<float>(c.height) / 2.0f});
   EXPECT_NEAR(middle.x, 0, 1e-3);
   EXPECT_NEAR(middle.y, 0, 1e-3);
   engine::Vec2 topLeft = v.pixelsToCanvas({c.left, c.top});

@@ -147,7 +147,7 @@ TEST_F(FilesTest, AWriterKilledAtAnyMomentNeverLeavesAPartialFile) {
   for (int round = 0; round < 12; ++round) {
     const pid_t child = ::fork();
     if (child == 0) {
-      for (char letter = 'a';; letter = letter == 'z' ? 'a' : letter + 1) files.writeAllBytes(target, std::string(size, letter));
+      for (char letter = 'a';; letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1)) files.writeAllBytes(target, std::string(size, letter));
     }
     ::usleep(std::uniform_int_distribution<int>(0, 30000)(random));
     ::kill(child, SIGKILL);
@@ -162,8 +162,10 @@ TEST_F(FilesTest, AWriterKilledAtAnyMomentNeverLeavesAPartialFile) {
 }
 
 TEST(DefaultPersistentDataPath, FollowsXdgDataHomeElseHome) {
-  const std::string oldData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
-  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const char* const dataHome = std::getenv("XDG_DATA_HOME");
+  const char* const home = std::getenv("HOME");
+  const std::string oldData = dataHome ? dataHome : "";
+  const std::string oldHome = home ? home : "";
 
   ::setenv("XDG_DATA_HOME", "/srv/data", 1);
   EXPECT_EQ(engine::defaultPersistentDataPath("bubblequiz"), fs::path("/srv/data/bubblequiz"));

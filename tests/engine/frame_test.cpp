@@ -14,6 +14,7 @@ namespace {
 using enginetest::Layouts;
 using enginetest::TestWorld;
 
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): what the recorders a layout makes hear
 std::vector<std::string> journal;
 
 // Records every hook it hears, with its object's name.
@@ -38,14 +39,16 @@ class Recorder : public engine::Behaviour {
   void note(const std::string& hook) {
     if (recording) journal.push_back(object().name() + ":" + hook);
   }
+  // NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): shared by the recorders a layout makes
   static inline bool recording = true;
   static inline bool flag = false;  // a process-wide one-shot request, as the screens use them
   static inline int flagsSeen = 0;
+  // NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
   bool consumeFlag = false;
   void describe(engine::Members& m) override { m.field("consumeFlag", consumeFlag); }
 };
 
-const char* kTwoObjects = R"({
+constexpr const char* kTwoObjects = R"({
   "name": "root",
   "children": [
     { "name": "a", "components": [ { "type": "Recorder" } ] },

@@ -115,9 +115,9 @@ TEST(JsonRecord, BadDocumentsAreErrorsThatSayWhere) {
 }
 
 TEST(JsonRecord, AWholeNumberWrittenAsARealReadsAsAnInt) {
-  const auto concept_ = engine::parseRecord<Concept>(R"({"id": 3.0})");
-  ASSERT_TRUE(concept_);
-  EXPECT_EQ(concept_->id, 3);
+  const auto parsed = engine::parseRecord<Concept>(R"({"id": 3.0})");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->id, 3);
 }
 
 TEST(JsonRecord, ReadRecordThrowsWithThePath) {

@@ -30,7 +30,7 @@ class Target : public engine::Behaviour {
   engine::ObjectRef other;
   engine::TemplateRef prefab;
   std::vector<std::string> calls;
-  void bump(int by, std::string why) { calls.push_back(std::to_string(by) + ":" + why); }
+  void bump(int by, const std::string& why) { calls.push_back(std::to_string(by) + ":" + why); }
   void reset() { calls.push_back("reset"); }
   void describe(engine::Members& m) override {
     m.field("count", count);
@@ -52,7 +52,7 @@ class Watcher : public engine::Behaviour {
   void describe(engine::Members& m) override { m.required("watched", watched); }
 };
 
-const char* kGood = R"({
+constexpr const char* kGood = R"({
   "name": "root", "rect": { "size": [1200, 1920] },
   "children": [
     { "name": "Controller", "components": [ { "type": "Target", "count": 3, "speed": 2.5, "label": "hi",
@@ -68,7 +68,7 @@ const char* kGood = R"({
   ]
 })";
 
-const char* kThing = R"({"name":"thing"})";
+constexpr const char* kThing = R"({"name":"thing"})";
 
 class LayoutTest : public ::testing::Test {
  protected:

@@ -25,7 +25,7 @@ class Counter : public engine::Behaviour {
   void describe(engine::Members& m) override { m.operation("tapped", this, &Counter::tapped); }
 };
 
-const char* kScene = R"({
+constexpr const char* kScene = R"({
   "name": "root", "rect": { "size": [1200, 1920] },
   "children": [
     { "name": "Canvas", "tag": "canvas", "rect": { "size": [1200, 1920] },
@@ -45,13 +45,13 @@ struct Outcome {
 
 class ScriptTest : public ::testing::Test {
  protected:
-  bool registered = (engine::componentTypes().add<Counter>("Counter"), true);
-  TestWorld world{Layouts{{"s", kScene}}};
+  bool registered_ = (engine::componentTypes().add<Counter>("Counter"), true);
+  TestWorld world_{Layouts{{"s", kScene}}};
 
   Outcome run(const std::string& text) {
     std::ostringstream out, err;
     engine::ScriptRunner runner(engine::parseScript(text, "t.script"), "t.script");
-    int code = runner.run(world.runtime(), out, err);
+    int code = runner.run(world_.runtime(), out, err);
     return {code, out.str(), err.str()};
   }
 };
@@ -92,7 +92,7 @@ TEST_F(ScriptTest, FailuresSayWhatWasExpectedAndFoundAndStopTheRun) {
     EXPECT_EQ(o.code, 1) << c.script;
     for (const auto& part : c.mentions) EXPECT_NE(o.err.find(part), std::string::npos) << o.err;
   }
-  EXPECT_EQ(world.scene().child(0)->child(1)->get<Counter>()->taps, 0);
+  EXPECT_EQ(world_.scene().child(0)->child(1)->get<Counter>()->taps, 0);
 }
 
 // Numbers too small for a double read as nothing: the run waits no time, drags no distance.
@@ -156,6 +156,7 @@ TEST(RandomTest, SameSeedSameNumbersAndRangesHoldTheirEnds) {
   // Fixed numbers for a fixed seed: the same on every platform.
   engine::Random c(7);
   std::vector<int> first;
+  first.reserve(5);
   for (int i = 0; i < 5; ++i) first.push_back(c.range(0, 1000));
   c.reseed(7);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(c.range(0, 1000), first[i]);
@@ -166,7 +167,7 @@ TEST(RandomTest, SameSeedSameNumbersAndRangesHoldTheirEnds) {
 namespace {
 
 // A scroll view holding a button: a drag moves the content and clicks nothing; a small wobble is a tap.
-const char* kScroller = R"({
+constexpr const char* kScroller = R"({
   "name": "root", "rect": { "size": [1200, 1920] },
   "children": [
     { "name": "View", "rect": { "size": [600, 600] }, "components": [ { "type": "ScrollView" } ],
@@ -180,18 +181,18 @@ const char* kScroller = R"({
 
 class DragTest : public ::testing::Test {
  protected:
-  bool registered = (engine::componentTypes().add<Counter>("Counter"), true);
-  TestWorld world{Layouts{{"s", kScroller}}};
+  bool registered_ = (engine::componentTypes().add<Counter>("Counter"), true);
+  TestWorld world_{Layouts{{"s", kScroller}}};
 
   int run(const std::string& text) {
     std::ostringstream out, err;
-    return engine::ScriptRunner(engine::parseScript(text, "d.script"), "d.script").run(world.runtime(), out, err);
+    return engine::ScriptRunner(engine::parseScript(text, "d.script"), "d.script").run(world_.runtime(), out, err);
   }
-  engine::Object& content() { return *engine::selectObject(world.scene(), "View/Content"); }
+  engine::Object& content() { return *engine::selectObject(world_.scene(), "View/Content"); }
 };
 
 TEST_F(DragTest, ADragScrollsTheViewAndClicksNothing) {
-  world.frames(1);
+  world_.frames(1);
   float before = content().canvasPosition().y;
   ASSERT_EQ(run("drag View/Content/0 0 200\n"), 0);
   EXPECT_NEAR(content().canvasPosition().y - before, 200, 0.01);
@@ -207,7 +208,7 @@ TEST_F(DragTest, AMoveUpTo24UnitsIsStillATapAndOneBeyondIsADrag) {
   for (const Case& c : {Case{"0 10", true}, Case{"0 23", true}, Case{"16 17", true}, Case{"0 25", false},
                         Case{"18 18", false}}) {
     SCOPED_TRACE(c.move);
-    world.frames(1);
+    world_.frames(1);
     engine::Object& knob = *content().child(0);
     int taps = knob.get<Counter>()->taps;
     float before = content().canvasPosition().y;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ struct Steps {
   std::vector<std::string> log;
   int alive = 0;  // locals of running sequences that have not been destroyed
 };
-Steps steps;
+Steps steps;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the sequencers a layout makes write here
 
 struct Guard {
   Guard() { ++steps.alive; }
@@ -26,7 +27,7 @@ struct Guard {
   Guard(const Guard&) = delete;
 };
 
-std::string at(double t) { return std::to_string(static_cast<int>(t * 60 + 0.5)); }  // frame number
+std::string at(double t) { return std::to_string(static_cast<int>(std::lround(t * 60))); }  // frame number
 
 class Sequencer : public engine::Behaviour {
  public:
@@ -98,87 +99,87 @@ class SequenceTest : public ::testing::Test {
  protected:
   void SetUp() override { steps = {}; }
   // The type must be known before the world's scene is built.
-  bool registered = (engine::componentTypes().add<Sequencer>("Sequencer"), true);
-  TestWorld world{Layouts{{"one", R"({"name":"root","children":[{"name":"s","components":[{"type":"Sequencer"}]}]})"},
-                   {"two", R"({"name":"other"})"}}};
-  Sequencer& sequencer() { return *world.scene().child(0)->get<Sequencer>(); }
+  bool registered_ = (engine::componentTypes().add<Sequencer>("Sequencer"), true);
+  TestWorld world_{Layouts{{"one", R"({"name":"root","children":[{"name":"s","components":[{"type":"Sequencer"}]}]})"},
+                           {"two", R"({"name":"other"})"}}};
+  Sequencer& sequencer() { return *world_.scene().child(0)->get<Sequencer>(); }
 };
 
 TEST_F(SequenceTest, FirstStepRunsBeforeStartReturnsAndWaitsFollowTheClock) {
-  world.frames(1);  // frame 0, time 0
+  world_.frames(1);  // frame 0, time 0
   sequencer().start(sequencer().timed());
   EXPECT_EQ(steps.log, (std::vector<std::string>{"first@0"}));
-  world.frames(45);  // up to frame 45: waiting for `ready`
+  world_.frames(45);  // up to frame 45: waiting for `ready`
   EXPECT_EQ(steps.log, (std::vector<std::string>{"first@0", "half@30", "frame@31", "inner@31", "inner-done@41",
                                                  "after-inner@41"}));
   sequencer().ready = true;
-  world.frames(1);
+  world_.frames(1);
   EXPECT_EQ(steps.log.back(), "ready@46");
   EXPECT_EQ(sequencer().runningSequences(), 0u);
   EXPECT_EQ(steps.alive, 0);
 }
 
 TEST_F(SequenceTest, AnAwaitedSequenceHandsBackItsValue) {
-  world.frames(1);
+  world_.frames(1);
   sequencer().start(sequencer().usesValues());
-  world.frames(40);
+  world_.frames(40);
   EXPECT_EQ(steps.log, (std::vector<std::string>{"clip@15", "length 7@30"}));
   EXPECT_EQ(sequencer().runningSequences(), 0u);
   EXPECT_EQ(steps.alive, 0);
 }
 
 TEST_F(SequenceTest, ASequenceWaitingForAValueEndsWithItsObject) {
-  world.frames(1);
+  world_.frames(1);
   sequencer().start(sequencer().usesValues());
   EXPECT_EQ(steps.alive, 1);
   sequencer().object().destroy();
-  world.frames(30);
+  world_.frames(30);
   EXPECT_TRUE(steps.log.empty());
   EXPECT_EQ(steps.alive, 0);
 }
 
 TEST_F(SequenceTest, NeverResumesAfterItsObjectIsDestroyedAndItsLocalsAreFreed) {
-  world.frames(1);
+  world_.frames(1);
   sequencer().startByName("forever");
-  world.frames(3);
+  world_.frames(3);
   int ticks = sequencer().ticks;
   EXPECT_EQ(ticks, 4);
   EXPECT_EQ(steps.alive, 1);
   Sequencer* s = &sequencer();
   s->object().destroy();
   int before = s->ticks;
-  world.runtime().runFrame();  // destroyed at the end of this frame; it does not resume in it
+  world_.runtime().runFrame();  // destroyed at the end of this frame; it does not resume in it
   EXPECT_EQ(before, ticks);
   EXPECT_EQ(steps.alive, 0);
-  EXPECT_EQ(world.scene().childCount(), 0u);
+  EXPECT_EQ(world_.scene().childCount(), 0u);
 }
 
 TEST_F(SequenceTest, DeactivatingTheObjectEndsItsSequences) {
-  world.frames(1);
+  world_.frames(1);
   sequencer().startByName("forever");
-  world.scene().child(0)->setActive(false);
-  world.frames(2);
+  world_.scene().child(0)->setActive(false);
+  world_.frames(2);
   EXPECT_EQ(sequencer().runningSequences(), 0u);
   EXPECT_EQ(steps.alive, 0);
 }
 
 TEST_F(SequenceTest, SceneChangeEndsEverySequenceOfTheOldScene) {
-  world.frames(1);
+  world_.frames(1);
   sequencer().start(sequencer().timed());
   sequencer().startByName("forever");
   EXPECT_EQ(steps.alive, 2);
-  world.runtime().loadScene(1);
-  world.frames(1);
+  world_.runtime().loadScene(1);
+  world_.frames(1);
   EXPECT_EQ(steps.alive, 0);
-  world.frames(60);
+  world_.frames(60);
   EXPECT_EQ(steps.log, (std::vector<std::string>{"first@0"}));
 }
 
 TEST_F(SequenceTest, ASequenceMayStopAllSequencesFromItsOwnStep) {
-  world.frames(1);
+  world_.frames(1);
   sequencer().start(sequencer().stopsEverything());
   sequencer().startByName("forever");
-  world.frames(3);
+  world_.frames(3);
   EXPECT_EQ(steps.log, (std::vector<std::string>{"stopped-itself"}));
   EXPECT_EQ(sequencer().runningSequences(), 0u);
   EXPECT_EQ(steps.alive, 0);
@@ -187,12 +188,12 @@ TEST_F(SequenceTest, ASequenceMayStopAllSequencesFromItsOwnStep) {
 // The fault reaches whoever runs the frame; the sequence is over, and the behaviour's other sequences and
 // later frames go on as before.
 TEST_F(SequenceTest, ASequenceThatThrowsEndsAndTheFaultReachesTheFrame) {
-  world.frames(1);
+  world_.frames(1);
   sequencer().start(sequencer().awaitsAFault());
   sequencer().start(sequencer().forever());
-  EXPECT_THROW(world.frames(1), std::runtime_error);
+  EXPECT_THROW(world_.frames(1), std::runtime_error);
   int ticks = sequencer().ticks;
-  world.frames(3);
+  world_.frames(3);
   EXPECT_EQ(sequencer().ticks, ticks + 3);
   EXPECT_EQ(sequencer().runningSequences(), 1u);
   EXPECT_TRUE(steps.log.empty());

@@ -202,6 +202,7 @@ TEST_F(SettingsTest, EveryChangeAndEveryWriteIsTraced) {
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) events.push_back(nlohmann::json::parse(line));
   std::vector<std::string> kinds;
+  kinds.reserve(events.size());
   for (const auto& event : events) kinds.push_back(event["event"]);
   EXPECT_EQ(kinds, (std::vector<std::string>{"setting", "settingsWrite", "setting", "settingsWrite", "setting",
                                              "settingsWrite", "setting", "setting", "settingsWrite"}));

@@ -47,7 +47,7 @@ std::string wavFile(double seconds, int rate = 8000) {
 // An Ogg page header followed by noise: looks like an OGG file, decodes as nothing.
 std::string damagedOgg() { return std::string("OggS\0\x02", 6) + std::string(200, '\x5a'); }
 
-const char* kSounds = R"({ "name": "root", "children": [
+constexpr const char* kSounds = R"({ "name": "root", "children": [
   { "name": "Music", "components": [ { "type": "SoundPlayer", "clip": "Sounds/tune", "loop": true,
                                        "volume": 0.25, "playOnLoad": true } ] },
   { "name": "Floor", "components": [ { "type": "SoundPlayer", "clip": "Sounds/true", "volume": 0.5 } ] },
@@ -188,8 +188,8 @@ TEST_F(SoundTest, ADownloadedClipIsNamedAfterItsFilesBaseNameAndBytesThatAreNoSo
   EXPECT_EQ(sounds[0].first, "en_owl");
 
   // Too short for any header, and empty, too: the sanitizer build watches that nothing of them is kept.
-  for (std::string junk : {std::string("not a sound at all"), std::string("<html>404</html>"), wavFile(0.1).substr(0, 30),
-                           std::string("OggS"), std::string()})
+  for (const std::string& junk : {std::string("not a sound at all"), std::string("<html>404</html>"),
+                                  wavFile(0.1).substr(0, 30), std::string("OggS"), std::string()})
     EXPECT_EQ(engine::decodedSoundFromBytes("fr_owl.ogg", junk), nullptr);
   ASSERT_EQ(engine::log().lines().size(), 5u);
   EXPECT_NE(engine::log().lines()[0].find("fr_owl"), std::string::npos);

@@ -25,7 +25,7 @@ class HalfSizeLetters : public engine::TextMeasure {
   int lineHeight(int pixels) override { return pixels; }
 };
 
-TextLayout laidOut(const std::string& text, TextRules rules) {
+TextLayout laidOut(const std::string& text, const TextRules& rules) {
   HalfSizeLetters measure;
   return engine::layoutText(text, rules, measure);
 }

@@ -38,7 +38,7 @@ class WebTest : public ::testing::Test {
       res.set_content("nothing here", "text/plain");
     });
     server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(std::string(64 * 1024, 'b'), "application/octet-stream");
+      res.set_content(std::string(std::size_t{64} * 1024, 'b'), "application/octet-stream");
     });
     server_.Get("/big-chunked", [](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("application/octet-stream", [](std::size_t, httplib::DataSink& sink) {
@@ -189,7 +189,7 @@ TEST_F(WebTest, AnAnswerAboveTheCapFailsWithNothingKept) {
 }
 
 TEST_F(WebTest, AnAnswerExactlyAtTheCapIsKept) {
-  Web web(WebSettings{.maxAnswerBytes = 64 * 1024});
+  Web web(WebSettings{.maxAnswerBytes = std::size_t{64} * 1024});
   const auto request = web.get(url("/big-chunked"));
   pollUntilDone(web, *request);
   ASSERT_TRUE(request->isDone());

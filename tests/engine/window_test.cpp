@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+extern char** environ;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the C library's own
 
 namespace {
 
@@ -29,11 +29,13 @@ const fs::path kXvfb = "/usr/bin/Xvfb";
 
 pid_t spawn(const std::vector<std::string>& command, const std::vector<std::string>& extraEnvironment) {
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> environment(extraEnvironment);
   for (char** e = environ; *e; ++e) environment.emplace_back(*e);
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
   pid_t pid = 0;
@@ -111,7 +113,7 @@ TEST(Window, TheGameInAWindowTakesAScreenshotOfWhatItShows) {
   EXPECT_NEAR(static_cast<double>(picture->width()) / picture->height(), 1200.0 / 1920.0, 0.01);
   std::set<std::uint32_t> colours;
   const std::vector<std::uint8_t> rgba = picture->pixels().rgba;
-  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4 * 97)
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += std::size_t{4} * 97)
     colours.insert(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
   EXPECT_GT(colours.size(), 20u) << "the screenshot is nearly blank";
   fs::remove_all(dir);

@@ -10,7 +10,7 @@
 namespace market {
 namespace {
 
-MenuModel::Objects item(std::vector<std::pair<int, int>> price) {
+MenuModel::Objects item(const std::vector<std::pair<int, int>>& price) {
   MenuModel::Objects made;
   for (auto [type, count] : price) made.Packets.push_back({type, count});
   return made;

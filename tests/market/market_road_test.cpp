@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The boy's first tab: item 2 costs one packet of type 1, item 6 one of type 1 and one of type 3.
-const char* kShopping = R"(until - scene 1
+constexpr const char* kShopping = R"(until - scene 1
 wait 1.5
 tap #canvas/9/Body/Tap
 until - scene 2

@@ -22,7 +22,7 @@ std::string playThirdQuizOf(int level) {
 }
 
 // From the result: the menu button's exit dialog back to the category screen, and on to the level screen.
-const char* kBackToLevels = R"(tap @ResultDialog/MenuButton
+constexpr const char* kBackToLevels = R"(tap @ResultDialog/MenuButton
 wait 2
 tap #exitDialog/Yes
 until - scene 3

@@ -26,8 +26,8 @@ class RewardStore : public ::testing::Test {
     engine::log().setQuiet(true);
     engine::log().clear();
   }
-  fs::path folder = testsupport::freshFolder("rewards");
-  engine::Settings settings{folder / "settings.txt"};
+  fs::path folder_ = testsupport::freshFolder("rewards");
+  engine::Settings settings_{folder_ / "settings.txt"};
 };
 
 TEST(StoredKeys, AreSpelledAsDevicesHoldThem) {
@@ -35,7 +35,7 @@ TEST(StoredKeys, AreSpelledAsDevicesHoldThem) {
   EXPECT_EQ(content::keys::packetCount(3), "packetType3");
   EXPECT_EQ(content::keys::ownedItems(1, 0), "sepetTab_1_Images0");
   EXPECT_EQ(content::keys::wornItem(2, 0), "sepetTab_2Secilen0");
-  EXPECT_EQ(content::keys::selectedLanguage, "selectedLang");
+  EXPECT_EQ(content::keys::kSelectedLanguage, "selectedLang");
 }
 
 TEST(WheelSlots, ASlotIsItsLevelsRowAndItsQuizsColumn) {
@@ -61,12 +61,12 @@ TEST_F(RewardStore, ASlotIsEarnedOnlyWhenItsStoredFlagIsOne) {
       {[&](engine::Settings& s) { s.setString(key, "1"); }, false, true},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    settings.deleteKey(key);
+    settings_.deleteKey(key);
     engine::log().clear();
-    cases[i].store(settings);
-    EXPECT_EQ(content::slotEarned(settings, 0, 5), cases[i].earned) << "case " << i;
+    cases[i].store(settings_);
+    EXPECT_EQ(content::slotEarned(settings_, 0, 5), cases[i].earned) << "case " << i;
     EXPECT_EQ(engine::log().lines().size(), cases[i].logged ? 1u : 0u) << "case " << i;
-    EXPECT_FALSE(content::slotEarned(settings, 1, 5)) << "slots are per language";
+    EXPECT_FALSE(content::slotEarned(settings_, 1, 5)) << "slots are per language";
   }
 }
 
@@ -84,24 +84,24 @@ TEST_F(RewardStore, APacketCountReadsWithinZeroAndAMillion) {
       {[](engine::Settings& s) { s.setString("packetType2", "many"); }, 0, true},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
-    settings.deleteKey("packetType2");
+    settings_.deleteKey("packetType2");
     engine::log().clear();
-    cases[i].store(settings);
-    EXPECT_EQ(content::packetCount(settings, 2), cases[i].count) << "case " << i;
+    cases[i].store(settings_);
+    EXPECT_EQ(content::packetCount(settings_, 2), cases[i].count) << "case " << i;
     EXPECT_EQ(engine::log().lines().size(), cases[i].logged ? 1u : 0u) << "case " << i;
   }
 }
 
 TEST_F(RewardStore, AGrantClearsItsColumnAndAddsOnePacketOfItsType) {
-  for (int slot = 0; slot < content::kWheelSlots; ++slot) content::earnSlot(settings, 1, slot);
-  settings.setInt("packetType2", 4);
-  content::grantPacket(settings, 1, 1);
+  for (int slot = 0; slot < content::kWheelSlots; ++slot) content::earnSlot(settings_, 1, slot);
+  settings_.setInt("packetType2", 4);
+  content::grantPacket(settings_, 1, 1);
   for (int slot = 0; slot < content::kWheelSlots; ++slot)
-    EXPECT_EQ(content::slotEarned(settings, 1, slot), slot % 3 != 1) << "slot " << slot;
-  EXPECT_EQ(content::packetCount(settings, 2), 5);
-  EXPECT_EQ(content::packetCount(settings, 1), 0);
-  settings.waitForWrites();
-  engine::Settings reread(folder / "settings.txt");
+    EXPECT_EQ(content::slotEarned(settings_, 1, slot), slot % 3 != 1) << "slot " << slot;
+  EXPECT_EQ(content::packetCount(settings_, 2), 5);
+  EXPECT_EQ(content::packetCount(settings_, 1), 0);
+  settings_.waitForWrites();
+  engine::Settings reread(folder_ / "settings.txt");
   EXPECT_EQ(content::packetCount(reread, 2), 5);
   EXPECT_FALSE(content::slotEarned(reread, 1, 4));
 }
@@ -120,12 +120,12 @@ std::map<std::string, int> storedIntegers(const fs::path& file) {
 }
 
 TEST_F(RewardStore, EveryStateOnDiskDuringGrantsIsBeforeOrAfterAWholeGrant) {
-  settings.setString("padding", std::string(200000, 'x'));  // so that each write takes long enough to be seen
+  settings_.setString("padding", std::string(200000, 'x'));  // so that each write takes long enough to be seen
   std::atomic<bool> done = false;
   std::set<std::pair<int, int>> seen;  // (column slots earned, packets)
   std::thread reader([&] {
     while (!done) {
-      auto values = storedIntegers(folder / "settings.txt");
+      auto values = storedIntegers(folder_ / "settings.txt");
       int earned = 0;
       for (int slot : content::columnSlots(2)) earned += values["lang0pizzaPart" + std::to_string(slot)];
       seen.insert({earned, values["packetType3"]});
@@ -133,16 +133,16 @@ TEST_F(RewardStore, EveryStateOnDiskDuringGrantsIsBeforeOrAfterAWholeGrant) {
   });
   for (int grant = 0; grant < 40; ++grant) {
     {
-      engine::Settings::Batch oneWrite(settings);
-      for (int slot : content::columnSlots(2)) content::earnSlot(settings, 0, slot);
+      engine::Settings::Batch oneWrite(settings_);
+      for (int slot : content::columnSlots(2)) content::earnSlot(settings_, 0, slot);
     }
-    content::grantPacket(settings, 0, 2);
+    content::grantPacket(settings_, 0, 2);
   }
-  settings.waitForWrites();
+  settings_.waitForWrites();
   done = true;
   reader.join();
   for (auto [earned, packets] : seen) EXPECT_TRUE(earned == 0 || earned == 4) << earned << " slots with " << packets << " packets";
-  EXPECT_EQ(content::packetCount(settings, 3), 40);
+  EXPECT_EQ(content::packetCount(settings_, 3), 40);
 }
 
 }  // namespace

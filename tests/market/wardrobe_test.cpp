@@ -24,8 +24,8 @@ class Wardrobe : public ::testing::Test {
     engine::log().setQuiet(true);
     engine::log().clear();
   }
-  fs::path folder = testsupport::freshFolder("wardrobe");
-  engine::Settings settings{folder / "settings.txt"};
+  fs::path folder_ = testsupport::freshFolder("wardrobe");
+  engine::Settings settings_{folder_ / "settings.txt"};
 };
 
 using Price = std::vector<MenuModel::Packet>;
@@ -42,31 +42,31 @@ TEST_F(Wardrobe, OwnedListsReadLenientlyWithItemOneAlwaysOwned) {
   };
   for (const Case& c : cases) {
     if (c.stored)
-      settings.setString("sepetTab_2_Images0", c.stored);
+      settings_.setString("sepetTab_2_Images0", c.stored);
     else
-      settings.deleteKey("sepetTab_2_Images0");
-    EXPECT_EQ(ownedItems(settings, 2, 0, 6), c.owned) << (c.stored ? c.stored : "nothing");
+      settings_.deleteKey("sepetTab_2_Images0");
+    EXPECT_EQ(ownedItems(settings_, 2, 0, 6), c.owned) << (c.stored ? c.stored : "nothing");
   }
-  EXPECT_EQ(ownedItems(settings, 2, 1, 6), (std::vector<int>{1})) << "each avatar has its own";
+  EXPECT_EQ(ownedItems(settings_, 2, 1, 6), (std::vector<int>{1})) << "each avatar has its own";
 }
 
 TEST_F(Wardrobe, TheWornItemIsOneThatIsOwned) {
-  settings.setString("sepetTab_3_Images1", "1,4,2");
+  settings_.setString("sepetTab_3_Images1", "1,4,2");
   struct Case {
     int worn;
     int shown;
   };
   for (const Case& c : {Case{2, 2}, Case{4, 4}, Case{5, 1}, Case{0, 1}}) {
-    settings.setInt("sepetTab_3Secilen1", c.worn);
-    EXPECT_EQ(wornItem(settings, 3, 1, 6), c.shown) << c.worn;
+    settings_.setInt("sepetTab_3Secilen1", c.worn);
+    EXPECT_EQ(wornItem(settings_, 3, 1, 6), c.shown) << c.worn;
   }
-  settings.deleteKey("sepetTab_3Secilen1");
-  EXPECT_EQ(wornItem(settings, 3, 1, 6), 1);
+  settings_.deleteKey("sepetTab_3Secilen1");
+  EXPECT_EQ(wornItem(settings_, 3, 1, 6), 1);
 }
 
 TEST_F(Wardrobe, APriceIsCoveredTypeByType) {
-  settings.setInt("packetType1", 2);
-  settings.setInt("packetType3", 1);
+  settings_.setInt("packetType1", 2);
+  settings_.setInt("packetType3", 1);
   struct Case {
     Price price;
     bool covered;
@@ -76,24 +76,24 @@ TEST_F(Wardrobe, APriceIsCoveredTypeByType) {
       {{{3, 2}}, false},         {{{2, 1}}, false},        {{{1, 1}, {1, 1}}, true},
       {{{1, 2}, {1, 1}}, false},  // two lines of one type add up
   };
-  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(affordable(settings, cases[i].price), cases[i].covered) << "case " << i;
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(affordable(settings_, cases[i].price), cases[i].covered) << "case " << i;
 }
 
 TEST_F(Wardrobe, BuyingAddsTheItemAndTakesThePriceOnlyOnce) {
-  settings.setInt("packetType1", 2);
-  settings.setInt("packetType3", 1);
+  settings_.setInt("packetType1", 2);
+  settings_.setInt("packetType3", 1);
   Price price{{1, 2}, {3, 1}};
-  EXPECT_TRUE(buy(settings, 1, 0, 3, 6, price));
-  EXPECT_EQ(settings.getString("sepetTab_1_Images0", ""), "1,3");
-  EXPECT_EQ(settings.getInt("packetType1", -1), 0);
-  EXPECT_EQ(settings.getInt("packetType3", -1), 0);
-  settings.setInt("packetType1", 5);
-  EXPECT_FALSE(buy(settings, 1, 0, 3, 6, {{1, 1}})) << "an item owned already is not sold again";
-  EXPECT_EQ(settings.getInt("packetType1", -1), 5);
-  EXPECT_FALSE(buy(settings, 1, 0, 2, 6, {{1, 3}, {1, 3}})) << "nor one the packets do not cover";
-  EXPECT_EQ(settings.getInt("packetType1", -1), 5);
-  EXPECT_TRUE(buy(settings, 1, 0, 2, 6, {{1, 1}}));
-  EXPECT_EQ(settings.getString("sepetTab_1_Images0", ""), "1,3,2");
+  EXPECT_TRUE(buy(settings_, 1, 0, 3, 6, price));
+  EXPECT_EQ(settings_.getString("sepetTab_1_Images0", ""), "1,3");
+  EXPECT_EQ(settings_.getInt("packetType1", -1), 0);
+  EXPECT_EQ(settings_.getInt("packetType3", -1), 0);
+  settings_.setInt("packetType1", 5);
+  EXPECT_FALSE(buy(settings_, 1, 0, 3, 6, {{1, 1}})) << "an item owned already is not sold again";
+  EXPECT_EQ(settings_.getInt("packetType1", -1), 5);
+  EXPECT_FALSE(buy(settings_, 1, 0, 2, 6, {{1, 3}, {1, 3}})) << "nor one the packets do not cover";
+  EXPECT_EQ(settings_.getInt("packetType1", -1), 5);
+  EXPECT_TRUE(buy(settings_, 1, 0, 2, 6, {{1, 1}}));
+  EXPECT_EQ(settings_.getString("sepetTab_1_Images0", ""), "1,3,2");
 }
 
 // The settings on disk as they are now.
@@ -109,18 +109,18 @@ std::map<std::string, std::string> stored(const fs::path& file) {
 }
 
 TEST_F(Wardrobe, EveryStateOnDiskDuringPurchasesHasEachItemWithItsPayment) {
-  settings.setString("padding", std::string(200000, 'x'));  // so that each write takes long enough to be seen
-  settings.setInt("packetType2", 12);
+  settings_.setString("padding", std::string(200000, 'x'));  // so that each write takes long enough to be seen
+  settings_.setInt("packetType2", 12);
   std::atomic<bool> done = false;
   std::set<std::pair<std::string, std::string>> seen;
   std::thread reader([&] {
     while (!done) {
-      auto values = stored(folder / "settings.txt");
+      auto values = stored(folder_ / "settings.txt");
       seen.insert({values["sepetTab_4_Images1"], values["packetType2"]});
     }
   });
-  for (int item = 2; item <= 6; ++item) ASSERT_TRUE(buy(settings, 4, 1, item, 6, {{2, 2}}));
-  settings.waitForWrites();
+  for (int item = 2; item <= 6; ++item) ASSERT_TRUE(buy(settings_, 4, 1, item, 6, {{2, 2}}));
+  settings_.waitForWrites();
   done = true;
   reader.join();
   for (const auto& [owned, packets] : seen) {

@@ -12,7 +12,7 @@ namespace {
 
 using ::testing::UnorderedElementsAreArray;
 
-Concepts conceptsWithIds(std::vector<int> ids) {
+Concepts conceptsWithIds(const std::vector<int>& ids) {
   Concepts concepts;
   for (int id : ids) {
     content::CategoryModel::SubCategory c;

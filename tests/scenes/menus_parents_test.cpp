@@ -122,19 +122,19 @@ TEST(ParentsCorner, EachSettingTakesEffectAndSurvivesARestart) {
   run.openSettings();
 
   run.tap(kSettings + "/Music/Step1");
-  EXPECT_EQ(run.setting(content::keys::musicVolume), 25);
+  EXPECT_EQ(run.setting(content::keys::kMusicVolume), 25);
   EXPECT_NEAR(run.jingleHeard(), fullJingle / 4, 0.01) << "the playing music follows at once";
   EXPECT_EQ(run.colour(kSettings + "/Music/Step1/Bar"), run.colour(kSettings + "/Sound/Step4/Bar")) << "lit";
   EXPECT_NE(run.colour(kSettings + "/Music/Step2/Bar"), run.colour(kSettings + "/Music/Step1/Bar")) << "not lit";
 
   std::size_t mark = run.trace().size();
   run.tap(kSettings + "/Sound/Step2");
-  EXPECT_EQ(run.setting(content::keys::soundVolume), 50);
+  EXPECT_EQ(run.setting(content::keys::kSoundVolume), 50);
   EXPECT_NEAR(run.tracedVolume("Sounds/balonpatlama", mark), 0.5, 1e-6) << "a sample at the new volume";
 
   EXPECT_TRUE(run.get(kSettings + "/WordAgain/Switch/On").activeSelf());
   run.tap(kSettings + "/WordAgain/Switch");
-  EXPECT_EQ(run.setting(content::keys::wordAgain), 0);
+  EXPECT_EQ(run.setting(content::keys::kWordAgain), 0);
   EXPECT_FALSE(run.get(kSettings + "/WordAgain/Switch/On").activeSelf());
   EXPECT_TRUE(run.get(kSettings + "/WordAgain/Switch/Off").activeSelf());
 
@@ -178,7 +178,7 @@ TEST(ParentsCorner, ResetClearsTheProgressOnlyAfterTheSecondYes) {
     stored.setInt(content::keys::packetCount(2), 3);
     stored.setString(content::keys::ownedItems(1, 1), "1,3");
     stored.setInt(content::keys::wornItem(1, 1), 3);
-    stored.setInt(content::keys::selectedLanguage, 0);
+    stored.setInt(content::keys::kSelectedLanguage, 0);
   }
   run.openSettings();
   const std::string rows = kSettings + "/Progress/Rows";
@@ -219,8 +219,8 @@ TEST(ParentsCorner, ResetClearsTheProgressOnlyAfterTheSecondYes) {
   EXPECT_EQ(content::packetCount(stored, 2), 0);
   EXPECT_FALSE(stored.hasKey(content::keys::ownedItems(1, 1)));
   EXPECT_FALSE(stored.hasKey(content::keys::wornItem(1, 1)));
-  EXPECT_EQ(stored.getInt(content::keys::selectedLanguage, -1), 0) << "the language stays";
-  EXPECT_EQ(stored.getInt(content::keys::wordAgain, 1), 1);
+  EXPECT_EQ(stored.getInt(content::keys::kSelectedLanguage, -1), 0) << "the language stays";
+  EXPECT_EQ(stored.getInt(content::keys::kWordAgain, 1), 1);
   EXPECT_EQ(run.colour(rows + "/2/Slots/Slot11"), content::unearnedColour()) << "the progress shows it";
   EXPECT_EQ(run.label(kSettings + "/Packets/Type2/Plate/Count"), "0");
 
@@ -242,7 +242,7 @@ TEST(ParentsCorner, EveryLanguageShowsItInItsOwnWords) {
   std::set<std::string> titles;
   for (int language = 0; language < 5; ++language) {
     // Each start has settings of its own, read from the kept data folder.
-    run.runtime().settings().setInt(content::keys::selectedLanguage, language);
+    run.runtime().settings().setInt(content::keys::kSelectedLanguage, language);
     run.openLevelScreen();
     run.holdCornerButton(3.1);
     ASSERT_TRUE(run.corner());

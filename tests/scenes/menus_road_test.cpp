@@ -13,7 +13,7 @@
 namespace {
 namespace fs = std::filesystem;
 
-const char* kRoad = R"(# first start: the splash screen, then the language screen
+constexpr const char* kRoad = R"(# first start: the splash screen, then the language screen
 wait 1
 screenshot SHOTS/road-0-splash.png
 wait 8.5

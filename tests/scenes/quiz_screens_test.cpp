@@ -13,7 +13,7 @@
 namespace {
 namespace fs = std::filesystem;
 
-const char* kRound = R"(# level 2, shapes: six concepts, three answer bubbles a question
+constexpr const char* kRound = R"(# level 2, shapes: six concepts, three answer bubbles a question
 wait 2.1
 expect #scoreText text 0/6
 expect #conceptWord/RightMark active-self false

@@ -47,7 +47,7 @@ class ScreenRun : public testsupport::HeadlessGame {
     options.grantPackets = place.grantPackets;
     start(options);
     // The level screen takes the language stored by the language screen.
-    runtime().settings().setInt(content::keys::selectedLanguage, place.language);
+    runtime().settings().setInt(content::keys::kSelectedLanguage, place.language);
   }
 
   engine::Object& scene() { return runtime().scene(); }
@@ -81,7 +81,7 @@ class ScreenRun : public testsupport::HeadlessGame {
 // Where an object is along a path of names from the scene root, for messages.
 inline std::string pathOf(const engine::Object& o) {
   std::string path = o.name();
-  for (const engine::Object* p = o.parent(); p && p->parent(); p = p->parent()) path = p->name() + "/" + path;
+  for (const engine::Object* p = o.parent(); p && p->parent(); p = p->parent()) path.insert(0, p->name() + "/");
   return path;
 }
 

@@ -90,10 +90,9 @@ std::optional<double> contrastOf(ScreenRun& run, engine::Object& o) {
       if (last) break;
       if (text.compare(at, joiner.size(), joiner) == 0)
         at += joiner.size();
-      else if (text.compare(at, 1, "\n") == 0)
+      // A line break, or a blank where an item too wide for a line on its own breaks.
+      else if (text.compare(at, 1, "\n") == 0 || (!label.separator.empty() && text.compare(at, 1, " ") == 0))
         at += 1;
-      else if (!label.separator.empty() && text.compare(at, 1, " ") == 0)
-        at += 1;  // an item too wide for a line on its own breaks at its blanks
       else
         return ::testing::AssertionFailure() << "\"" << text << "\" breaks inside a word after \"" << line << "\"";
       continue;
@@ -239,6 +238,7 @@ TEST_P(ScreenTexts, EveryLabelStandsOutFromWhatIsBehindIt) {
       ++measured;
       const std::string& text = o->get<engine::Label>()->text;
       EXPECT_GE(*contrast, kLeastContrast) << screen << ": " << pathOf(*o) << " \"" << text << "\"";
+      // NOLINTNEXTLINE(performance-inefficient-string-concatenation): made only for a new lowest
       if (*contrast < lowest) lowest = *contrast, lowestWhere = screen + ": " + pathOf(*o) + " \"" + text + "\"";
     }
   });

@@ -40,6 +40,7 @@ class ChildProcess {
       ::close(output[0]);
       ::close(output[1]);
       std::vector<char*> argv;
+      argv.reserve(arguments.size() + 1);
       for (auto& argument : arguments) {
         argv.push_back(argument.data());
       }

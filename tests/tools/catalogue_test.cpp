@@ -17,15 +17,15 @@ namespace {
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-const fs::path assets = BUBBLEQUIZ_ASSET_DIR;
-const fs::path generated = BUBBLEQUIZ_GENERATED_DIR;
-const fs::path shippedCatalogue = assets / "resources/categories.json";
-const fs::path servedCatalogue = generated / "served-catalogue.json";
+const fs::path kAssets = BUBBLEQUIZ_ASSET_DIR;
+const fs::path kGenerated = BUBBLEQUIZ_GENERATED_DIR;
+const fs::path kShippedCatalogue = kAssets / "resources/categories.json";
+const fs::path kServedCatalogue = kGenerated / "served-catalogue.json";
 
-const std::vector<std::string> languageNames{"Türkçe", "English", "Deutsch", "Français", "Español"};
-const std::vector<std::string> languageTexts{"yesText",        "noText",         "language",          "languageImageName",
-                                             "closeDialogTitle", "priceDialogTitle", "finishDialogTitle", "buyDialogTitle",
-                                             "levelTitle",     "categoryTitle",  "marketCartTitle",   "marketShowcaseTitle"};
+const std::vector<std::string> kLanguageNames{"Türkçe", "English", "Deutsch", "Français", "Español"};
+const std::vector<std::string> kLanguageTexts{"yesText",        "noText",         "language",          "languageImageName",
+                                              "closeDialogTitle", "priceDialogTitle", "finishDialogTitle", "buyDialogTitle",
+                                              "levelTitle",     "categoryTitle",  "marketCartTitle",   "marketShowcaseTitle"};
 
 Json readJson(const fs::path& path) {
   std::ifstream file(path);
@@ -64,17 +64,18 @@ bool mediaExists(const std::string& fileName, const std::vector<fs::path>& resou
       return true;
     }
   }
-  return fs::is_regular_file(generated / "media" / fileName);
+  return fs::is_regular_file(kGenerated / "media" / fileName);
 }
 
+// NOLINTBEGIN(performance-inefficient-string-concatenation): a fault's message reads best as one sum
 class ContentChecker {
  public:
   std::vector<std::string> check(const Json& document) {
     faults_.clear();
     const Json& languages = document.at("languages");
-    expect(languages.size() == languageNames.size(), "there are " + std::to_string(languages.size()) + " languages");
+    expect(languages.size() == kLanguageNames.size(), "there are " + std::to_string(languages.size()) + " languages");
     for (std::size_t l = 0; l < languages.size(); ++l) {
-      checkLanguage(languages[l], l < languageNames.size() ? languageNames[l] : "?", "language " + std::to_string(l));
+      checkLanguage(languages[l], l < kLanguageNames.size() ? kLanguageNames[l] : "?", "language " + std::to_string(l));
     }
     return faults_;
   }
@@ -87,12 +88,12 @@ class ContentChecker {
   }
 
   void checkLanguage(const Json& language, const std::string& expectedName, const std::string& where) {
-    for (const auto& text : languageTexts) {
+    for (const auto& text : kLanguageTexts) {
       expect(language.contains(text) && isNonEmptyText(language[text]), where + ": " + text + " is missing or empty");
     }
     expect(language.value("language", "") == expectedName, where + " is not " + expectedName);
     const std::string flag = language.value("languageImageName", "");
-    expect(mediaExists(flag, {assets / "resources/Sprites" / (baseName(flag) + ".svg")}), where + ": no flag picture " + flag);
+    expect(mediaExists(flag, {kAssets / "resources/Sprites" / (baseName(flag) + ".svg")}), where + ": no flag picture " + flag);
     const Json& levels = language.at("levels");
     expect(levels.size() == 4, where + " has " + std::to_string(levels.size()) + " levels");
     for (std::size_t v = 0; v < levels.size(); ++v) {
@@ -111,7 +112,7 @@ class ContentChecker {
     expect(category.at("packetType").is_string(), where + ": packetType is no text");
     expect(category.at("categoryAnimationType").is_string(), where + ": categoryAnimationType is no text");
     const std::string sound = category.at("soundFileName");
-    expect(mediaExists(sound, {generated / "resources/Sounds/AnaKavramlar" / (baseName(sound) + ".ogg")}), where + ": no sound " + sound);
+    expect(mediaExists(sound, {kGenerated / "resources/Sounds/AnaKavramlar" / (baseName(sound) + ".ogg")}), where + ": no sound " + sound);
     const int bubbleCount = category.at("bubbleCount");
     expect(bubbleCount >= 3 && bubbleCount <= 5, where + ": bubbleCount " + std::to_string(bubbleCount));
 
@@ -131,8 +132,8 @@ class ContentChecker {
     expect(isNonEmptyText(subCategory.at("name")), where + " has no name");
     const std::string picture = subCategory.at("imageFileName");
     const std::string sound = subCategory.at("soundFileName");
-    expect(mediaExists(picture, {generated / "resources/Sprites/categoryImages" / (baseName(picture) + ".png")}), where + ": no picture " + picture);
-    expect(mediaExists(sound, {generated / "resources/Sounds" / (baseName(sound) + ".ogg")}), where + ": no sound " + sound);
+    expect(mediaExists(picture, {kGenerated / "resources/Sprites/categoryImages" / (baseName(picture) + ".png")}), where + ": no picture " + picture);
+    expect(mediaExists(sound, {kGenerated / "resources/Sounds" / (baseName(sound) + ".ogg")}), where + ": no sound " + sound);
 
     const std::string ownId = std::to_string(subCategory.at("id").get<int>());
     const auto notCross = idList(subCategory.at("notCrossWith"));
@@ -152,6 +153,7 @@ class ContentChecker {
 
   std::vector<std::string> faults_;
 };
+// NOLINTEND(performance-inefficient-string-concatenation)
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
@@ -194,11 +196,11 @@ TEST_P(Catalogues, UseEveryVariantOfTheCategorySettings) {
   EXPECT_TRUE(anyNotCross);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedAndServed, Catalogues, ::testing::Values(shippedCatalogue, servedCatalogue),
+INSTANTIATE_TEST_SUITE_P(ShippedAndServed, Catalogues, ::testing::Values(kShippedCatalogue, kServedCatalogue),
                          [](const auto& test) { return test.index == 0 ? std::string("Shipped") : std::string("Served"); });
 
 TEST(ShippedCatalogue, LeavesSomeConceptsToTheMediaServerInEveryLanguage) {
-  const Json document = readJson(shippedCatalogue);
+  const Json document = readJson(kShippedCatalogue);
   for (const auto& language : document.at("languages")) {
     int mediaOnly = 0;
     for (const auto& level : language.at("levels")) {
@@ -206,11 +208,11 @@ TEST(ShippedCatalogue, LeavesSomeConceptsToTheMediaServerInEveryLanguage) {
         for (const auto& subCategory : category.at("subCategories")) {
           const std::string picture = subCategory.at("imageFileName");
           const std::string sound = subCategory.at("soundFileName");
-          const bool shippedPicture = fs::exists(generated / "resources/Sprites/categoryImages" / (baseName(picture) + ".png"));
-          const bool shippedSound = fs::exists(generated / "resources/Sounds" / (baseName(sound) + ".ogg"));
+          const bool shippedPicture = fs::exists(kGenerated / "resources/Sprites/categoryImages" / (baseName(picture) + ".png"));
+          const bool shippedSound = fs::exists(kGenerated / "resources/Sounds" / (baseName(sound) + ".ogg"));
           if (!shippedPicture && !shippedSound) {
-            EXPECT_TRUE(fs::exists(generated / "media" / picture)) << picture;
-            EXPECT_TRUE(fs::exists(generated / "media" / sound)) << sound;
+            EXPECT_TRUE(fs::exists(kGenerated / "media" / picture)) << picture;
+            EXPECT_TRUE(fs::exists(kGenerated / "media" / sound)) << sound;
             ++mediaOnly;
           } else {
             EXPECT_TRUE(shippedPicture && shippedSound) << picture << " and " << sound << " are shipped only in part";
@@ -242,7 +244,7 @@ TEST(ContentChecker, FindsBrokenContent) {
       {"a picture by path", [&](Json& d) { firstCategory(d)["subCategories"][0]["imageFileName"] = "../cat.png"; }},
       {"a missing category sound", [&](Json& d) { firstCategory(d)["soundFileName"] = "en_cat_nothing.ogg"; }},
   };
-  const Json shipped = readJson(shippedCatalogue);
+  const Json shipped = readJson(kShippedCatalogue);
   for (const auto& [name, breakIt] : cases) {
     Json broken = shipped;
     breakIt(broken);

@@ -17,14 +17,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-const fs::path resources = fs::path(BUBBLEQUIZ_ASSET_DIR) / "resources";
-const fs::path shippedMenues = resources / "menues.json";
+const fs::path kResources = fs::path(BUBBLEQUIZ_ASSET_DIR) / "resources";
+const fs::path kShippedMenues = kResources / "menues.json";
 
 // The market shows the avatar number's group and asks for the tab icons by these names, whatever the
 // catalogue calls its groups.
-const std::vector<std::string> avatarNames{"kiz", "erkek"};
-constexpr std::size_t tabCount = 5;
-constexpr std::size_t itemsPerTab = 6;
+const std::vector<std::string> kAvatarNames{"kiz", "erkek"};
+constexpr std::size_t kTabCount = 5;
+constexpr std::size_t kItemsPerTab = 6;
 
 Json readJson(const fs::path& path) {
   std::ifstream file(path);
@@ -39,6 +39,7 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// NOLINTBEGIN(performance-inefficient-string-concatenation): a fault's message reads best as one sum
 class MenuesChecker {
  public:
   // Pictures listed here count as missing, so that a test can take one away without touching the assets.
@@ -47,9 +48,9 @@ class MenuesChecker {
   std::vector<std::string> check(const Json& document) {
     faults_.clear();
     const Json& groups = document.at("groups");
-    expect(groups.size() == avatarNames.size(), "there are " + std::to_string(groups.size()) + " groups");
-    for (std::size_t a = 0; a < groups.size() && a < avatarNames.size(); ++a) {
-      checkGroup(groups[a], avatarNames[a]);
+    expect(groups.size() == kAvatarNames.size(), "there are " + std::to_string(groups.size()) + " groups");
+    for (std::size_t a = 0; a < groups.size() && a < kAvatarNames.size(); ++a) {
+      checkGroup(groups[a], kAvatarNames[a]);
     }
     return faults_;
   }
@@ -63,7 +64,7 @@ class MenuesChecker {
 
   // A resource path without extension, found as the game finds pictures: a PNG, else an SVG.
   void expectPicture(const std::string& path, const std::string& where) {
-    const bool drawn = fs::is_regular_file(resources / (path + ".png")) || fs::is_regular_file(resources / (path + ".svg"));
+    const bool drawn = fs::is_regular_file(kResources / (path + ".png")) || fs::is_regular_file(kResources / (path + ".svg"));
     expect(drawn && !missingPictures_.contains(path), where + ": no picture " + path);
   }
 
@@ -71,7 +72,7 @@ class MenuesChecker {
     const std::string name = group.value("name", "");
     expect(name == avatar, "group " + avatar + " is named \"" + name + "\"");
     const Json& tabs = group.at("tabs");
-    expect(tabs.size() == tabCount, avatar + " has " + std::to_string(tabs.size()) + " tabs");
+    expect(tabs.size() == kTabCount, avatar + " has " + std::to_string(tabs.size()) + " tabs");
     for (std::size_t t = 0; t < tabs.size(); ++t) {
       const std::string tabNumber = std::to_string(t + 1);
       const std::string where = avatar + " tab " + tabNumber;
@@ -81,7 +82,7 @@ class MenuesChecker {
   }
 
   void checkTab(const Json& objects, const std::string& group, const std::string& tabNumber, const std::string& where) {
-    expect(objects.size() >= itemsPerTab, where + " has only " + std::to_string(objects.size()) + " items");
+    expect(objects.size() >= kItemsPerTab, where + " has only " + std::to_string(objects.size()) + " items");
     std::set<std::size_t> lineCounts;
     std::set<int> singlePacketTypes;
     for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -130,9 +131,10 @@ class MenuesChecker {
   std::set<std::string> missingPictures_;
   std::vector<std::string> faults_;
 };
+// NOLINTEND(performance-inefficient-string-concatenation)
 
 TEST(MenuesCatalogue, KeepsTheMarketRulesAndHasEveryPicture) {
-  const auto faults = MenuesChecker().check(readJson(shippedMenues));
+  const auto faults = MenuesChecker().check(readJson(kShippedMenues));
   EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 
@@ -190,7 +192,7 @@ TEST(MenuesCatalogueChecker, FindsBrokenCatalogues) {
       {"a worn picture missing", [](Json&) {}, "kiz tab 4 item 6: no picture", {"Sprites/kiz/kiz_4_6"}},
       {"a tab icon missing", [](Json&) {}, "erkek tab 2 icon", {"Sprites/erkek/erkek_2_1_sample"}},
   };
-  const Json shipped = readJson(shippedMenues);
+  const Json shipped = readJson(kShippedMenues);
   for (const auto& [name, breakIt, expectedFault, missingPictures] : cases) {
     Json broken = shipped;
     breakIt(broken);

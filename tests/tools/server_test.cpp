@@ -20,9 +20,9 @@ namespace {
 using tools_test::ServerProcess;
 using Json = nlohmann::ordered_json;
 
-const std::string versionPath = "/VESKO001_Zubrik_JSON/GetVersion";
-const std::string languagesPath = "/VESKO001_Zubrik_JSON/ListLanguages";
-const std::string marketPath = "/VESKO001_MarketServer_JSON/GetVersion?package=org.bubblequiz.game&minsdk=21";
+const std::string kVersionPath = "/VESKO001_Zubrik_JSON/GetVersion";
+const std::string kLanguagesPath = "/VESKO001_Zubrik_JSON/ListLanguages";
+const std::string kMarketPath = "/VESKO001_MarketServer_JSON/GetVersion?package=org.bubblequiz.game&minsdk=21";
 
 // The game's reading of a version answer: the text after "currentVersion": up to the first closing brace.
 std::optional<int> versionAsTheGameReadsIt(const std::string& answer) {
@@ -70,7 +70,7 @@ class TempFolder {
   const std::filesystem::path& path() const { return path_; }
 
   std::filesystem::path write(const std::filesystem::path& name, const std::string& bytes) const {
-    const auto file = path_ / name;
+    auto file = path_ / name;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
@@ -95,7 +95,7 @@ TEST(ServerVersion, AnswerHoldsTheVersionInTheFormTheGameReads) {
   for (const auto& [options, expected, expectedEnd] : cases) {
     ServerProcess server(options);
     ASSERT_TRUE(server.listening()) << server.firstLine();
-    const auto answer = server.client().Get(versionPath);
+    const auto answer = server.client().Get(kVersionPath);
     ASSERT_TRUE(answer) << httplib::to_string(answer.error());
     EXPECT_EQ(answer->status, 200);
     EXPECT_TRUE(answer->body.ends_with(expectedEnd)) << answer->body;
@@ -106,7 +106,7 @@ TEST(ServerVersion, AnswerHoldsTheVersionInTheFormTheGameReads) {
 TEST(ServerLanguages, CutAnswerReadsAsTheServedCatalogue) {
   ServerProcess server({});
   ASSERT_TRUE(server.listening()) << server.firstLine();
-  const auto answer = server.client().Get(languagesPath);
+  const auto answer = server.client().Get(kLanguagesPath);
   ASSERT_TRUE(answer) << httplib::to_string(answer.error());
   ASSERT_EQ(answer->status, 200);
 
@@ -132,7 +132,7 @@ TEST(ServerLanguages, ServesTheCatalogueNamedOnTheCommandLine) {
   const auto file = folder.write("catalogue.json", catalogue.dump());
   ServerProcess server({"--catalogue", file.string()});
   ASSERT_TRUE(server.listening()) << server.firstLine();
-  const auto answer = server.client().Get(languagesPath);
+  const auto answer = server.client().Get(kLanguagesPath);
   ASSERT_TRUE(answer) << httplib::to_string(answer.error());
   EXPECT_EQ(catalogueAsTheGameReadsIt(answer->body).at("languages"), catalogue.at("languages"));
 }
@@ -151,7 +151,7 @@ TEST(ServerLanguages, RefusesToStartWithACatalogueWithoutLanguages) {
 class ServerMedia : public ::testing::Test {
  protected:
   ServerMedia() {
-    folder_.write("media/cat.png", pictureBytes);
+    folder_.write("media/cat.png", pictureBytes_);
     folder_.write("media/en_cat.ogg", "OggS spoken cat");
     folder_.write("media/sub/inner.png", "inside a subfolder");
     folder_.write("secret.txt", "outside the media folder");
@@ -159,7 +159,7 @@ class ServerMedia : public ::testing::Test {
 
   ServerProcess start() { return ServerProcess({"--media-dir", (folder_.path() / "media").string()}); }
 
-  const std::string pictureBytes = std::string("\x89PNG\r\n\x1a\n\0\0binary", 16);
+  const std::string pictureBytes_ = std::string("\x89PNG\r\n\x1a\n\0\0binary", 16);
   TempFolder folder_;
 };
 
@@ -170,7 +170,7 @@ TEST_F(ServerMedia, ServesFilesOfTheMediaFolderByName) {
   const auto picture = client.Get("/mobileimages/cat.png");
   ASSERT_TRUE(picture) << httplib::to_string(picture.error());
   EXPECT_EQ(picture->status, 200);
-  EXPECT_EQ(picture->body, pictureBytes);
+  EXPECT_EQ(picture->body, pictureBytes_);
   EXPECT_EQ(picture->get_header_value("Content-Type"), "image/png");
   const auto sound = client.Get("/mobileimages/en_cat.ogg");
   ASSERT_TRUE(sound);
@@ -215,7 +215,7 @@ TEST(ServerWebRoot, ServesThePageBesideTheAnswersAndNothingOutsideIt) {
     EXPECT_EQ(answer->get_header_value("Content-Type"), file.type) << file.path;
     EXPECT_EQ(answer->get_header_value("Cache-Control"), "no-cache") << file.path;
   }
-  const auto version = client.Get(versionPath);
+  const auto version = client.Get(kVersionPath);
   ASSERT_TRUE(version);
   EXPECT_EQ(version->status, 200);
   EXPECT_NE(version->body.find("currentVersion"), std::string::npos) << version->body;
@@ -257,11 +257,11 @@ struct KindRequest {
   std::string kind;
   std::string path;
 };
-const std::vector<KindRequest> kindRequests{
-    {"version", versionPath},
-    {"languages", languagesPath},
+const std::vector<KindRequest> kKindRequests{
+    {"version", kVersionPath},
+    {"languages", kLanguagesPath},
     {"media", "/mobileimages/cat.png"},
-    {"market", marketPath},
+    {"market", kMarketPath},
 };
 
 class ServerFaults : public ServerMedia {
@@ -315,7 +315,7 @@ struct FailureCase {
   double patience = 0.4;  // how long the client reads
 };
 
-const std::vector<FailureCase> failureCases{
+const std::vector<FailureCase> kFailureCases{
     {"503",
      [](const Sighting& seen, std::size_t, const std::string&) {
        EXPECT_EQ(seen.status, 503);
@@ -380,13 +380,13 @@ TEST_F(ServerFaults, EachFailureHitsOnlyItsKind) {
   std::map<std::string, std::size_t> realSizes;
   {
     ServerProcess healthy = start();
-    for (const auto& request : kindRequests) realSizes[request.kind] = sight(healthy, request.path).received;
+    for (const auto& request : kKindRequests) realSizes[request.kind] = sight(healthy, request.path).received;
   }
-  for (const auto& [failure, check, patience] : failureCases) {
-    for (const auto& failing : kindRequests) {
+  for (const auto& [failure, check, patience] : kFailureCases) {
+    for (const auto& failing : kKindRequests) {
       ServerProcess server = startFailing(failing.kind, failure);
       ASSERT_TRUE(server.listening()) << server.firstLine();
-      for (const auto& request : kindRequests) {
+      for (const auto& request : kKindRequests) {
         SCOPED_TRACE("--fail-" + failing.kind + " " + failure + ", request " + request.kind);
         const Sighting seen = sight(server, request.path, request.kind == failing.kind ? patience : 5);
         if (request.kind != failing.kind) {
@@ -406,7 +406,7 @@ TEST_F(ServerFaults, AHeldRequestEndsWithTheStopAndGetsNoAnswer) {
   ServerProcess server = startFailing("languages", "hang");
   ASSERT_TRUE(server.listening()) << server.firstLine();
   Sighting seen;
-  std::thread waiting([&] { seen = sight(server, languagesPath, 60); });
+  std::thread waiting([&] { seen = sight(server, kLanguagesPath, 60); });
   while (server.log().find("the languages request fails") == std::string::npos) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -425,11 +425,11 @@ TEST_F(ServerFaults, DelayedKindKeepsAClientWaitingWhileOthersAnswer) {
   ASSERT_TRUE(server.listening()) << server.firstLine();
   auto impatient = server.client();
   impatient.set_read_timeout(0, 300000);
-  const auto languages = impatient.Get(languagesPath);
+  const auto languages = impatient.Get(kLanguagesPath);
   EXPECT_FALSE(languages);
   EXPECT_EQ(languages.error(), httplib::Error::Read);
 
-  const auto version = server.client().Get(versionPath);
+  const auto version = server.client().Get(kVersionPath);
   ASSERT_TRUE(version) << httplib::to_string(version.error());
   EXPECT_EQ(version->status, 200);
   // A pending delay must not hold up the stop.
@@ -441,7 +441,7 @@ TEST_F(ServerFaults, DelayedAnswerArrivesWhole) {
   ASSERT_TRUE(server.listening()) << server.firstLine();
   const auto picture = server.client().Get("/mobileimages/cat.png");
   ASSERT_TRUE(picture) << httplib::to_string(picture.error());
-  EXPECT_EQ(picture->body, pictureBytes);
+  EXPECT_EQ(picture->body, pictureBytes_);
 }
 
 TEST(ServerProcessLife, StopsCleanlyOnTerminateAndInterrupt) {
@@ -455,9 +455,9 @@ TEST(ServerProcessLife, StopsCleanlyOnTerminateAndInterrupt) {
 TEST(ServerProcessLife, LogsEveryRequestLine) {
   ServerProcess server({});
   ASSERT_TRUE(server.listening()) << server.firstLine();
-  ASSERT_TRUE(server.client().Get(versionPath + "?probe=1"));
+  ASSERT_TRUE(server.client().Get(kVersionPath + "?probe=1"));
   ASSERT_EQ(server.stop(SIGTERM), 0);
-  EXPECT_NE(server.log().find("GET " + versionPath + "?probe=1 HTTP/1.1"), std::string::npos) << server.log();
+  EXPECT_NE(server.log().find("GET " + kVersionPath + "?probe=1 HTTP/1.1"), std::string::npos) << server.log();
 }
 
 TEST(ServerProcessLife, RejectsBadCommandLines) {

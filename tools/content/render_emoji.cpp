@@ -8,6 +8,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -19,10 +21,10 @@
 namespace {
 
 // The colour font holds a single bitmap strike; asking for this size gets it without FreeType rescaling.
-constexpr int strikeSize = 109;
-constexpr int pictureSize = 256;
+constexpr int kStrikeSize = 109;
+constexpr int kPictureSize = 256;
 // A little air around the emoji so that its edges never touch the bubble's rim.
-constexpr int margin = 12;
+constexpr int kMargin = 12;
 
 struct SurfaceDeleter {
   void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
@@ -77,7 +79,8 @@ std::string utf8FromCodePoints(TTF_Font* font, const std::string& hexCodePoints)
 // emoji's edges; the PNG wants straight alpha back.
 void unpremultiply(SDL_Surface* surface) {
   for (int y = 0; y < surface->h; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * surface->pitch);
     for (int x = 0; x < surface->w; ++x) {
       const std::uint32_t pixel = row[x];
       const std::uint32_t alpha = pixel >> 24;
@@ -99,15 +102,15 @@ void renderPicture(TTF_Font* font, const std::string& hexCodePoints, const std::
   SDL_PremultiplyAlpha(straight->w, straight->h, straight->format->format, straight->pixels, straight->pitch,
                        premultiplied->format->format, premultiplied->pixels, premultiplied->pitch);
 
-  Surface picture = checked(SDL_CreateRGBSurfaceWithFormat(0, pictureSize, pictureSize, 32, SDL_PIXELFORMAT_ARGB8888), "allocating");
+  Surface picture = checked(SDL_CreateRGBSurfaceWithFormat(0, kPictureSize, kPictureSize, 32, SDL_PIXELFORMAT_ARGB8888), "allocating");
   SDL_FillRect(picture.get(), nullptr, 0);
-  const int inner = pictureSize - 2 * margin;
+  const int inner = kPictureSize - 2 * kMargin;
   const double scale = std::min(static_cast<double>(inner) / premultiplied->w, static_cast<double>(inner) / premultiplied->h);
   SDL_Rect target;
-  target.w = static_cast<int>(premultiplied->w * scale + 0.5);
-  target.h = static_cast<int>(premultiplied->h * scale + 0.5);
-  target.x = (pictureSize - target.w) / 2;
-  target.y = (pictureSize - target.h) / 2;
+  target.w = static_cast<int>(std::lround(premultiplied->w * scale));
+  target.h = static_cast<int>(std::lround(premultiplied->h * scale));
+  target.x = (kPictureSize - target.w) / 2;
+  target.y = (kPictureSize - target.h) / 2;
   if (SDL_SoftStretchLinear(premultiplied.get(), nullptr, picture.get(), &target) != 0) {
     throw std::runtime_error("scaling " + hexCodePoints + ": " + SDL_GetError());
   }
@@ -121,7 +124,7 @@ void renderList(const std::string& fontPath, const std::string& listPath) {
   if (TTF_Init() != 0) {
     throw std::runtime_error(std::string("starting the font renderer: ") + TTF_GetError());
   }
-  TTF_Font* font = TTF_OpenFont(fontPath.c_str(), strikeSize);
+  TTF_Font* font = TTF_OpenFont(fontPath.c_str(), kStrikeSize);
   if (font == nullptr) {
     throw std::runtime_error("opening " + fontPath + ": " + TTF_GetError());
   }
@@ -133,6 +136,7 @@ void renderList(const std::string& fontPath, const std::string& listPath) {
   while (std::getline(list, line)) {
     const auto tab = line.find('\t');
     if (tab == std::string::npos) {
+      // NOLINTNEXTLINE(performance-inefficient-string-concatenation): made once, as the throw ends the loop
       throw std::runtime_error(listPath + ": line without a tab: " + line);
     }
     renderPicture(font, line.substr(0, tab), line.substr(tab + 1));

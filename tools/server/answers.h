@@ -8,10 +8,10 @@
 namespace server {
 
 // The paths the game asks for; a media file is asked for by its name after the media path.
-inline constexpr const char* contentVersionPath = "/VESKO001_Zubrik_JSON/GetVersion";
-inline constexpr const char* languageListPath = "/VESKO001_Zubrik_JSON/ListLanguages";
-inline constexpr const char* marketVersionPath = "/VESKO001_MarketServer_JSON/GetVersion";
-inline constexpr const char* mediaPath = "/mobileimages/";
+inline constexpr const char* kContentVersionPath = "/VESKO001_Zubrik_JSON/GetVersion";
+inline constexpr const char* kLanguageListPath = "/VESKO001_Zubrik_JSON/ListLanguages";
+inline constexpr const char* kMarketVersionPath = "/VESKO001_MarketServer_JSON/GetVersion";
+inline constexpr const char* kMediaPath = "/mobileimages/";
 
 // The content version: the game looks for "currentVersion": and reads the number up to the closing brace.
 std::string versionAnswer(int version, bool blanks);

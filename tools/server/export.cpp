@@ -23,11 +23,11 @@ void writeAnswer(const std::filesystem::path& folder, std::string_view path, con
 }  // namespace
 
 void exportAnswers(const Options& options, const std::string& languageList, const std::filesystem::path& folder) {
-  writeAnswer(folder, contentVersionPath, versionAnswer(options.contentVersion, options.versionBlanks));
-  writeAnswer(folder, languageListPath, languageList);
+  writeAnswer(folder, kContentVersionPath, versionAnswer(options.contentVersion, options.versionBlanks));
+  writeAnswer(folder, kLanguageListPath, languageList);
   // A file cannot echo the request's query, so the members the game does not read stay empty.
-  writeAnswer(folder, marketVersionPath, marketAnswer(options.marketVersion, "", ""));
-  const std::filesystem::path media = folder / std::string_view(mediaPath).substr(1);
+  writeAnswer(folder, kMarketVersionPath, marketAnswer(options.marketVersion, "", ""));
+  const std::filesystem::path media = folder / std::string_view(kMediaPath).substr(1);
   std::filesystem::create_directories(media);
   for (const auto& entry : std::filesystem::directory_iterator(options.mediaDir)) {
     const std::string name = entry.path().filename().string();

@@ -16,19 +16,19 @@ namespace {
 
 // What a captive portal shows in place of the answer. It holds the word "content", as such pages do, so a
 // reader that looks for that word finds it and must still refuse what follows.
-constexpr const char* portalPage =
+constexpr const char* kPortalPage =
     "<!DOCTYPE html>\n<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
     "<title>Sign in to the network</title></head>\n"
     "<body><h1>Sign in to the network</h1><p>Accept the terms to go on.</p></body></html>\n";
 
-constexpr const char* localFileUrl = "file:///etc/passwd";
+constexpr const char* kLocalFileUrl = "file:///etc/passwd";
 
 // "A few bytes a second": slow enough that no answer of ours arrives within any of the game's time limits.
-constexpr std::size_t dripBytes = 2;
-constexpr double dripPauseSeconds = 0.5;
+constexpr std::size_t kDripBytes = 2;
+constexpr double kDripPauseSeconds = 0.5;
 
 // An endless body goes out in blocks of at least this size, so that it soon passes any size cap.
-constexpr std::size_t endlessBlockBytes = 64 * 1024;
+constexpr std::size_t kEndlessBlockBytes = std::size_t{64} * 1024;
 
 std::uint16_t portOf(const sockaddr_storage& address) {
   if (address.ss_family == AF_INET) {
@@ -66,18 +66,18 @@ void drip(httplib::Response& response, StopSignal& stop) {
   const RealAnswer answer = takeAnswer(response);
   response.set_content_provider(answer.body->size(), answer.type,
                                 [body = answer.body, &stop](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                  const std::size_t count = std::min(length, dripBytes);
+                                  const std::size_t count = std::min(length, kDripBytes);
                                   if (!sink.write(body->data() + offset, count)) {
                                     return false;
                                   }
-                                  return count == length || !stop.waitFor(dripPauseSeconds);
+                                  return count == length || !stop.waitFor(kDripPauseSeconds);
                                 });
 }
 
 void endless(httplib::Response& response, StopSignal& stop) {
   const RealAnswer answer = takeAnswer(response);
   auto block = std::make_shared<std::string>();
-  while (block->size() < endlessBlockBytes) {
+  while (block->size() < kEndlessBlockBytes) {
     block->append(answer.body->empty() ? std::string(" ") : *answer.body);
   }
   response.set_chunked_content_provider(answer.type, [block, &stop](std::size_t, httplib::DataSink& sink) {
@@ -135,30 +135,30 @@ void dropConnection(const httplib::Request& request) {
 
 void fail(const Fault& fault, const httplib::Request& request, httplib::Response& response, StopSignal& stop) {
   switch (fault.failure) {
-    case Failure::none:
+    case Failure::None:
       return;
-    case Failure::status:
+    case Failure::Status:
       response.status = fault.failStatus;
       response.set_content("forced failure\n", "text/plain");
       return;
-    case Failure::drop:
+    case Failure::Drop:
       return dropConnection(request);
-    case Failure::html:
+    case Failure::Html:
       response.status = 200;
-      response.set_content(portalPage, "text/html; charset=utf-8");
+      response.set_content(kPortalPage, "text/html; charset=utf-8");
       return;
-    case Failure::cut:
+    case Failure::Cut:
       return cutShort(response);
-    case Failure::drip:
+    case Failure::Drip:
       return drip(response, stop);
-    case Failure::endless:
+    case Failure::Endless:
       return endless(response, stop);
-    case Failure::redirectLoop:
-    case Failure::redirectFile:
+    case Failure::RedirectLoop:
+    case Failure::RedirectFile:
       // No real answer goes with the redirect, so a client that does not follow it gets nothing usable.
       response.set_content("moved\n", "text/plain");
-      return response.set_redirect(fault.failure == Failure::redirectLoop ? request.target : localFileUrl);
-    case Failure::hang:
+      return response.set_redirect(fault.failure == Failure::RedirectLoop ? request.target : kLocalFileUrl);
+    case Failure::Hang:
       stop.waitForStop();
       // Even now the real answer must not go out.
       return dropConnection(request);

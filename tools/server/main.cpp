@@ -59,16 +59,16 @@ class LocalServer {
       logLine(request.method + " " + request.target + " " + request.version);
       return httplib::Server::HandlerResponse::Unhandled;
     });
-    answer(server::contentVersionPath, RequestKind::version, [this](const httplib::Request&, httplib::Response& response) {
+    answer(server::kContentVersionPath, RequestKind::Version, [this](const httplib::Request&, httplib::Response& response) {
       response.set_content(server::versionAnswer(options_.contentVersion, options_.versionBlanks), "application/json");
     });
-    answer(server::languageListPath, RequestKind::languages, [this](const httplib::Request&, httplib::Response& response) {
+    answer(server::kLanguageListPath, RequestKind::Languages, [this](const httplib::Request&, httplib::Response& response) {
       response.set_content(languageList_, "application/json; charset=utf-8");
     });
-    answer(std::string(server::mediaPath) + "(.*)", RequestKind::media, [this](const httplib::Request& request, httplib::Response& response) {
+    answer(std::string(server::kMediaPath) + "(.*)", RequestKind::Media, [this](const httplib::Request& request, httplib::Response& response) {
       serveMedia(request.matches[1], response);
     });
-    answer(server::marketVersionPath, RequestKind::market, [this](const httplib::Request& request, httplib::Response& response) {
+    answer(server::kMarketVersionPath, RequestKind::Market, [this](const httplib::Request& request, httplib::Response& response) {
       serveMarketVersion(request, response);
     });
     if (options_.webRoot) serveWebRoot(*options_.webRoot);
@@ -109,14 +109,14 @@ class LocalServer {
     });
   }
 
-  void answer(const std::string& pattern, RequestKind kind, httplib::Server::Handler handler) {
+  void answer(const std::string& pattern, RequestKind kind, const httplib::Server::Handler& handler) {
     http_.Get(pattern, [this, kind, handler](const httplib::Request& request, httplib::Response& response) {
       const server::Fault& fault = options_.faultFor(kind);
       if (fault.delaySeconds > 0) {
         stopSignal_.waitFor(fault.delaySeconds);
       }
       handler(request, response);
-      if (fault.failure != server::Failure::none) {
+      if (fault.failure != server::Failure::None) {
         logLine("the " + std::string(server::kindName(kind)) + " request fails: " + std::string(server::failureName(fault.failure)));
         server::fail(fault, request, response, stopSignal_);
       }
@@ -166,7 +166,7 @@ sigset_t stopSignals() {
 std::filesystem::path generatedFolder() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path installed = program.parent_path() / BUBBLEQUIZ_DATA_FROM_PROGRAM / "generated";
+  std::filesystem::path installed = program.parent_path() / BUBBLEQUIZ_DATA_FROM_PROGRAM / "generated";
   if (!error && std::filesystem::exists(installed / "served-catalogue.json", error)) {
     return installed;
   }
@@ -188,11 +188,11 @@ int main(int argc, char** argv) {
   try {
     options = server::parseOptions(std::vector<std::string>(argv + 1, argv + argc), defaultOptions());
   } catch (const std::invalid_argument& error) {
-    std::cerr << "bubblequiz-server: " << error.what() << '\n' << server::usage;
+    std::cerr << "bubblequiz-server: " << error.what() << '\n' << server::kUsage;
     return 2;
   }
   if (options.help) {
-    std::cout << server::usage;
+    std::cout << server::kUsage;
     return 0;
   }
 
@@ -221,6 +221,7 @@ int main(int argc, char** argv) {
     });
     const bool served = localServer.run();
     // Wakes the stopper when the server ended by itself; after a real signal this one is simply dropped.
+    // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread): blocked in every thread, it only ends the sigwait
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
     return served ? 0 : 1;

@@ -7,7 +7,7 @@ namespace server {
 
 namespace {
 
-constexpr std::array<std::string_view, requestKindCount> kindNames{"version", "languages", "media", "market"};
+constexpr std::array<std::string_view, kRequestKindCount> kKindNames{"version", "languages", "media", "market"};
 
 int integerValue(const std::string& option, const std::string& text) {
   int value = 0;
@@ -36,19 +36,19 @@ struct NamedFailure {
   std::string_view name;
   Failure failure;
 };
-constexpr std::array<NamedFailure, 8> namedFailures{{
-    {"drop", Failure::drop},
-    {"html", Failure::html},
-    {"cut", Failure::cut},
-    {"drip", Failure::drip},
-    {"endless", Failure::endless},
-    {"redirect-loop", Failure::redirectLoop},
-    {"redirect-file", Failure::redirectFile},
-    {"hang", Failure::hang},
+constexpr std::array<NamedFailure, 8> kNamedFailures{{
+    {"drop", Failure::Drop},
+    {"html", Failure::Html},
+    {"cut", Failure::Cut},
+    {"drip", Failure::Drip},
+    {"endless", Failure::Endless},
+    {"redirect-loop", Failure::RedirectLoop},
+    {"redirect-file", Failure::RedirectFile},
+    {"hang", Failure::Hang},
 }};
 
 void setFailure(Fault& fault, const std::string& option, const std::string& text) {
-  for (const auto& [name, failure] : namedFailures) {
+  for (const auto& [name, failure] : kNamedFailures) {
     if (text == name) {
       fault.failure = failure;
       return;
@@ -60,7 +60,7 @@ void setFailure(Fault& fault, const std::string& option, const std::string& text
     throw std::invalid_argument(option + " wants an HTTP status from 100 to 599, drop, html, cut, drip, endless, " +
                                 "redirect-loop, redirect-file or hang, not \"" + text + "\"");
   }
-  fault.failure = Failure::status;
+  fault.failure = Failure::Status;
   fault.failStatus = status;
 }
 
@@ -70,8 +70,8 @@ Fault* faultOption(Options& options, const std::string& option, std::string_view
     return nullptr;
   }
   const std::string_view kind = std::string_view(option).substr(prefix.size());
-  for (std::size_t k = 0; k < requestKindCount; ++k) {
-    if (kind == kindNames[k]) {
+  for (std::size_t k = 0; k < kRequestKindCount; ++k) {
+    if (kind == kKindNames[k]) {
       return &options.faults[k];
     }
   }
@@ -80,13 +80,13 @@ Fault* faultOption(Options& options, const std::string& option, std::string_view
 
 }  // namespace
 
-std::string_view kindName(RequestKind kind) { return kindNames[static_cast<std::size_t>(kind)]; }
+std::string_view kindName(RequestKind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
 
 std::string_view failureName(Failure failure) {
-  if (failure == Failure::status) {
+  if (failure == Failure::Status) {
     return "status";
   }
-  for (const auto& named : namedFailures) {
+  for (const auto& named : kNamedFailures) {
     if (named.failure == failure) {
       return named.name;
     }
@@ -94,7 +94,7 @@ std::string_view failureName(Failure failure) {
   return "none";
 }
 
-const char* const usage =
+const char* const kUsage =
     "usage: bubblequiz-server [options]\n"
     "  --host ADDRESS            address to listen on (default 127.0.0.1)\n"
     "  --port N                  port (default 8765; 0 picks a free one)\n"

@@ -12,23 +12,23 @@
 
 namespace server {
 
-enum class RequestKind : std::size_t { version, languages, media, market };
-inline constexpr std::size_t requestKindCount = 4;
+enum class RequestKind : std::size_t { Version, Languages, Media, Market };
+inline constexpr std::size_t kRequestKindCount = 4;
 
 std::string_view kindName(RequestKind kind);
 
 // How every answer of one kind goes wrong: the ways a broken server, a proxy or a captive portal does.
 enum class Failure {
-  none,
-  status,        // the status `failStatus` in place of the real answer
-  drop,          // the connection closed without an answer
-  html,          // a web page with status 200 in place of the real answer
-  cut,           // the real answer's whole length promised, half of it sent, then the connection closed
-  drip,          // the real answer, a few bytes a second
-  endless,       // the real answer over and over, a body that never ends
-  redirectLoop,  // a redirect to the request's own address, every time
-  redirectFile,  // a redirect to a file URL of this machine (file:///etc/passwd)
-  hang,          // the request taken and held unanswered until the server stops
+  None,
+  Status,        // the status `failStatus` in place of the real answer
+  Drop,          // the connection closed without an answer
+  Html,          // a web page with status 200 in place of the real answer
+  Cut,           // the real answer's whole length promised, half of it sent, then the connection closed
+  Drip,          // the real answer, a few bytes a second
+  Endless,       // the real answer over and over, a body that never ends
+  RedirectLoop,  // a redirect to the request's own address, every time
+  RedirectFile,  // a redirect to a file URL of this machine (file:///etc/passwd)
+  Hang,          // the request taken and held unanswered until the server stops
 };
 
 std::string_view failureName(Failure failure);
@@ -36,8 +36,8 @@ std::string_view failureName(Failure failure);
 // What happens to every request of one kind before it is answered.
 struct Fault {
   double delaySeconds = 0;
-  Failure failure = Failure::none;
-  int failStatus = 0;  // with Failure::status
+  Failure failure = Failure::None;
+  int failStatus = 0;  // with Failure::Status
 };
 
 struct Options {
@@ -49,7 +49,7 @@ struct Options {
   std::filesystem::path mediaDir;
   std::string marketVersion = "1";
   std::optional<std::filesystem::path> webRoot;  // the built web game, served as static files
-  std::array<Fault, requestKindCount> faults{};
+  std::array<Fault, kRequestKindCount> faults{};
   std::optional<std::filesystem::path> exportFolder;  // write the answers there as files instead of serving
   bool help = false;
 
@@ -59,6 +59,6 @@ struct Options {
 // Throws std::invalid_argument with a message for the user on a bad command line.
 Options parseOptions(const std::vector<std::string>& arguments, Options defaults);
 
-extern const char* const usage;
+extern const char* const kUsage;
 
 }  // namespace server
