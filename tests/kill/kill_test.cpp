@@ -80,16 +80,16 @@ const char* kPurchase =
     "wait 1.5\ntap @Market/PurchaseDialog/Yes\nwait 0.5\nquit\n";
 
 Outcome firstOpen(const engine::Settings& settings, int) {
-  bool opened = settings.getInt(keys::firstOpen, 0) != 0;
-  if (opened != settings.hasKey(keys::selectedLanguage)) return {opened, "a first open and a language stored apart"};
-  if (opened && settings.getInt(keys::selectedLanguage, -1) != 0) return {opened, "not the language tapped"};
+  bool opened = settings.getInt(keys::kFirstOpen, 0) != 0;
+  if (opened != settings.hasKey(keys::kSelectedLanguage)) return {opened, "a first open and a language stored apart"};
+  if (opened && settings.getInt(keys::kSelectedLanguage, -1) != 0) return {opened, "not the language tapped"};
   return {opened, ""};
 }
 
 // A kill in a round must not lose what the first start stored.
 Outcome roundSlot(const engine::Settings& settings, int) {
-  if (settings.getInt(keys::firstOpen, 0) != 1 || settings.getInt(keys::selectedLanguage, -1) != 0 ||
-      settings.getInt(keys::contentVersion, -1) != 2)
+  if (settings.getInt(keys::kFirstOpen, 0) != 1 || settings.getInt(keys::kSelectedLanguage, -1) != 0 ||
+      settings.getInt(keys::kContentVersion, -1) != 2)
     return {false, "the first start's values are lost"};
   return {content::slotEarned(settings, 0, 9), ""};
 }
@@ -128,8 +128,8 @@ const std::vector<Phase>& phases() {
        .share = 4,
        .server = true,
        .script = kFirstStart,
-       .write = writeOf(keys::firstOpen),
-       .otherWrites = {writeOf(keys::contentVersion), downloadOf("/ListLanguages", "categories_2.txt")},
+       .write = writeOf(keys::kFirstOpen),
+       .otherWrites = {writeOf(keys::kContentVersion), downloadOf("/ListLanguages", "categories_2.txt")},
        .prepare = [](engine::Settings&, int) {},
        .outcome = firstOpen},
       {.name = "QuizRound",
@@ -296,7 +296,7 @@ class Kills : public ::testing::TestWithParam<Phase> {
   // screen comes again unless a language is stored with the first open.
   bool nextStartReachesAMenu() const {
     engine::Settings settings(data_ / "settings.txt");
-    bool languageChosen = settings.getInt(keys::firstOpen, 0) != 0 && settings.hasKey(keys::selectedLanguage);
+    bool languageChosen = settings.getInt(keys::kFirstOpen, 0) != 0 && settings.hasKey(keys::kSelectedLanguage);
     fs::path script = dir_ / (languageChosen ? "level.script" : "language.script");
     std::ofstream(script) << "until - scene " << (languageChosen ? 2 : 1) << "\nquit\n";
     auto run = testsupport::runProgram(
