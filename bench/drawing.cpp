@@ -42,7 +42,9 @@ nlohmann::json label(int i) {
           {"rect", {{"size", {900, 120}}}},
           {"position", {0, 800 - i * 170}},
           {"components",
-           {{{"type", "Label"}, {"text", "Elma " + std::to_string(i) + " çğıöşü"}, {"fontSize", 70},
+           {{{"type", "Label"},
+             {"text", "Elma " + std::to_string(i) + " çğıöşü"},
+             {"fontSize", 70},
              {"color", "#ffffff"}}}}};
 }
 
@@ -57,7 +59,8 @@ fs::path writeScene() {
                               {"components", {{{"type", "Image"}, {"picture", "Sprites/background_game"}}}}}}}};
   for (int i = 0; i < 60; ++i) canvas["children"].push_back(bubble(i));
   for (int i = 0; i < 10; ++i) canvas["children"].push_back(label(i));
-  std::ofstream(dir / "layouts/scenes/drawing.json") << nlohmann::json{{"name", "drawing"}, {"children", {canvas}}}.dump();
+  std::ofstream(dir / "layouts/scenes/drawing.json")
+      << nlohmann::json{{"name", "drawing"}, {"children", {canvas}}}.dump();
   return dir;
 }
 

@@ -66,7 +66,8 @@ Figures levelScreen(bool online, const fs::path& server) {
   }
   fs::path media = *options.dataDir / "media";
   for (const auto& file : fs::directory_iterator(server)) engine::Files::waitForWrites(media / file.path().filename());
-  if (fs::exists(media)) figures.files = static_cast<int>(std::distance(fs::directory_iterator(media), fs::directory_iterator()));
+  if (fs::exists(media))
+    figures.files = static_cast<int>(std::distance(fs::directory_iterator(media), fs::directory_iterator()));
   return figures;
 }
 
@@ -80,7 +81,8 @@ void fetchBesideTheLevelScreen(benchmark::State& state) {
     online = levelScreen(true, server);
     Figures offline = levelScreen(false, server);
     for (std::size_t k = 0; k < online.frames.size() && k < offline.frames.size(); ++k) {
-      if (static_cast<long long>(k) <= online.framesFetching) mostAdded = std::max(mostAdded, online.frames[k] - offline.frames[k]);
+      if (static_cast<long long>(k) <= online.framesFetching)
+        mostAdded = std::max(mostAdded, online.frames[k] - offline.frames[k]);
       longestOffline = std::max(longestOffline, offline.frames[k]);
     }
   }

@@ -1,8 +1,8 @@
 // A whole ten-question round on the real game screen, headless, answered by the autoplayer: how much faster
 // than real time the simulation runs, and the longest frame while the bubbles are being spawned.
 #include "app/game.h"
-#include "game_options.h"
 #include "content/game_session.h"
+#include "game_options.h"
 #include "quiz/round_controller.h"
 
 #include <benchmark/benchmark.h>

@@ -22,9 +22,8 @@
 namespace {
 
 double secondsSince(long long launchNanoseconds) {
-  auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
-                 .count();
+  auto now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   return static_cast<double>(now - launchNanoseconds) / 1e9;
 }
 
@@ -49,7 +48,8 @@ int main(int argc, char** argv) {
   options.headless = !window;
   auto runtime = app::startGame(options);
   // A headless run draws only when asked; here the first frame is drawn as the window would draw it.
-  if (auto* headless = dynamic_cast<engine::HeadlessPresenter*>(runtime->presenter())) headless->setDrawEveryFrame(true);
+  if (auto* headless = dynamic_cast<engine::HeadlessPresenter*>(runtime->presenter()))
+    headless->setDrawEveryFrame(true);
   runtime->runFrame();
   double firstFrame = secondsSince(launched);
   std::printf("first_frame_s=%.3f rss_MB=%.1f\n", firstFrame, residentMegabytes());

@@ -10,7 +10,8 @@ namespace fuzzing {
 
 inline const std::filesystem::path& scratchFolder() {
   struct Folder {
-    std::filesystem::path path = std::filesystem::temp_directory_path() / ("bubblequiz-fuzz-" + std::to_string(getpid()));
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("bubblequiz-fuzz-" + std::to_string(getpid()));
     Folder() {
       std::filesystem::remove_all(path);
       std::filesystem::create_directories(path);

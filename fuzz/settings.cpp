@@ -1,10 +1,10 @@
 // The stored settings file: whatever a device holds, the settings read (skipping lines that do not), and
 // every value the game reads from them reads leniently: the wheel's slots, the packet counts and each
 // tab's owned and worn items.
+#include "engine/settings.h"
 #include "app/game.h"
 #include "content/rewards.h"
 #include "engine/log.h"
-#include "engine/settings.h"
 #include "market/wardrobe.h"
 #include "scratch_folder.h"
 
@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::filesystem::path file = fuzzing::scratchFolder() / "settings.txt";
   static const market::MenuModel catalogue = shippedMarketCatalogue();
-  std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                static_cast<std::streamsize>(size));
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   engine::Settings settings(file);
   readLikeTheGame(settings, catalogue);
   return 0;

@@ -2,8 +2,6 @@
 
 #include "content/splash_screen.h"
 #include "engine/layout.h"
-#include "menus/category_screen.h"
-#include "menus/language_screen.h"
 #include "market/avatar_chooser.h"
 #include "market/avatar_display.h"
 #include "market/market_door.h"
@@ -13,6 +11,8 @@
 #include "market/purchase_dialog.h"
 #include "market/reward_wheel.h"
 #include "market/tab_bar.h"
+#include "menus/category_screen.h"
+#include "menus/language_screen.h"
 #include "menus/level_screen.h"
 #include "menus/parents_corner.h"
 #include "menus/update_dialog.h"

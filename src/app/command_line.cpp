@@ -17,8 +17,8 @@ double number(const std::string& option, const std::string& value) {
 int wholeNumber(const std::string& option, const std::string& value, int lo, int hi) {
   double n = number(option, value);
   if (n != static_cast<int>(n) || n < lo || n > hi)
-    throw UsageError(option + ": expected a whole number from " + std::to_string(lo) + " to " +
-                     std::to_string(hi) + ", got \"" + value + "\"");
+    throw UsageError(option + ": expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                     ", got \"" + value + "\"");
   return static_cast<int>(n);
 }
 
@@ -98,7 +98,8 @@ GameOptions parseCommandLine(const std::vector<std::string>& args) {
          if (o.seconds < 0) throw UsageError("--seconds: must not be negative");
        }},
       {"--script", [&](const std::string& v) { o.script = v; }},
-      {"--seed", [&](const std::string& v) { o.seed = static_cast<std::uint32_t>(wholeNumber("--seed", v, 1, 2147483647)); }},
+      {"--seed",
+       [&](const std::string& v) { o.seed = static_cast<std::uint32_t>(wholeNumber("--seed", v, 1, 2147483647)); }},
       {"--scene", [&](const std::string& v) { o.scene = wholeNumber("--scene", v, 0, 4); }},
       {"--language", [&](const std::string& v) { o.language = wholeNumber("--language", v, 0, 1000); }},
       {"--level", [&](const std::string& v) { o.level = wholeNumber("--level", v, 1, 4); }},

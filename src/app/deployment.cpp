@@ -32,9 +32,12 @@ const std::map<std::string, Setter>& setters() {
       {"portalUrl", text(&D::portalUrl)},
       {"androidStore",
        [](const Json& v, D& d) {
-         if (v == "google-play") d.androidStore = content::AndroidStore::GooglePlay;
-         else if (v == "maker-store") d.androidStore = content::AndroidStore::MakerStore;
-         else throw ConfigError(R"(expected "google-play" or "maker-store")");
+         if (v == "google-play")
+           d.androidStore = content::AndroidStore::GooglePlay;
+         else if (v == "maker-store")
+           d.androidStore = content::AndroidStore::MakerStore;
+         else
+           throw ConfigError(R"(expected "google-play" or "maker-store")");
        }},
       {"minimumSystemLevel",
        [](const Json& v, D& d) {

@@ -6,13 +6,13 @@
 #include "content/media_prefetch.h"
 #include "content/parents_settings.h"
 #include "content/rewards.h"
-#include "content/stored_keys.h"
 #include "content/scenes.h"
+#include "content/stored_keys.h"
 #include "engine/layout.h"
-#include "market/market_catalogue.h"
 #include "engine/platform.h"
 #include "engine/script.h"
 #include "engine/trace.h"
+#include "market/market_catalogue.h"
 #include "quiz/autoplay.h"
 
 #include <chrono>
@@ -79,7 +79,8 @@ engine::RuntimeOptions runtimeOptions(const GameOptions& options, const content:
 }
 
 void checkAllLayouts(engine::Runtime& runtime) {
-  for (const std::string& name : runtime.resources().allLayouts()) runtime.resources().layout(name).build(runtime.resources());
+  for (const std::string& name : runtime.resources().allLayouts())
+    runtime.resources().layout(name).build(runtime.resources());
 }
 
 void checkShippedCatalogues() { market::readMarketCatalogue(); }
@@ -106,8 +107,8 @@ void takeStartingPlace(const GameOptions& options, content::GameSession& session
     throw UsageError("--language: the catalogue has " + std::to_string(languages.size()) + " languages");
   const auto& levels = languages[static_cast<std::size_t>(options.language)].levels;
   if (options.level > static_cast<int>(levels.size()))
-    throw UsageError("--level: language " + std::to_string(options.language) + " has " +
-                     std::to_string(levels.size()) + " levels");
+    throw UsageError("--level: language " + std::to_string(options.language) + " has " + std::to_string(levels.size()) +
+                     " levels");
   session.languageIndex = options.language;
   session.level = options.level;
   session.quizIndex = options.category;

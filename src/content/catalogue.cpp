@@ -57,7 +57,8 @@ Language parentsCornerTexts(const Languages& catalogue, std::size_t language) {
     if (text.empty() && english) text = english->*entry.text;
     if (!text.empty()) continue;
     if (!shipped) shipped = readShippedCatalogue();
-    if (const Language* shippedEnglish = shipped ? fallbackLanguageOf(*shipped) : nullptr) text = shippedEnglish->*entry.text;
+    if (const Language* shippedEnglish = shipped ? fallbackLanguageOf(*shipped) : nullptr)
+      text = shippedEnglish->*entry.text;
   }
   return texts;
 }

@@ -20,11 +20,12 @@ struct CategoryModel {
     std::string soundFileName;
     std::string notCrossWith;
     std::string crossWith;
-    static constexpr auto jsonFields = std::make_tuple(
-        engine::member("id", &SubCategory::id), engine::member("name", &SubCategory::name),
-        engine::member("imageFileName", &SubCategory::imageFileName),
-        engine::member("soundFileName", &SubCategory::soundFileName),
-        engine::member("notCrossWith", &SubCategory::notCrossWith), engine::member("crossWith", &SubCategory::crossWith));
+    static constexpr auto jsonFields =
+        std::make_tuple(engine::member("id", &SubCategory::id), engine::member("name", &SubCategory::name),
+                        engine::member("imageFileName", &SubCategory::imageFileName),
+                        engine::member("soundFileName", &SubCategory::soundFileName),
+                        engine::member("notCrossWith", &SubCategory::notCrossWith),
+                        engine::member("crossWith", &SubCategory::crossWith));
   };
 
   struct MainCategory {
@@ -35,13 +36,13 @@ struct CategoryModel {
     int bubbleCount = 0;
     std::string categoryAnimationType;
     std::vector<SubCategory> subCategories;
-    static constexpr auto jsonFields = std::make_tuple(
-        engine::member("id", &MainCategory::id), engine::member("name", &MainCategory::name),
-        engine::member("packetType", &MainCategory::packetType),
-        engine::member("soundFileName", &MainCategory::soundFileName),
-        engine::member("bubbleCount", &MainCategory::bubbleCount),
-        engine::member("categoryAnimationType", &MainCategory::categoryAnimationType),
-        engine::member("subCategories", &MainCategory::subCategories));
+    static constexpr auto jsonFields =
+        std::make_tuple(engine::member("id", &MainCategory::id), engine::member("name", &MainCategory::name),
+                        engine::member("packetType", &MainCategory::packetType),
+                        engine::member("soundFileName", &MainCategory::soundFileName),
+                        engine::member("bubbleCount", &MainCategory::bubbleCount),
+                        engine::member("categoryAnimationType", &MainCategory::categoryAnimationType),
+                        engine::member("subCategories", &MainCategory::subCategories));
   };
 
   struct Level {

@@ -36,20 +36,27 @@ class RuleCheck {
   std::vector<std::string> problems;
 
   void language(const CategoryModel::LanguageModel& l, const std::string& where) {
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"yesText", &l.yesText},           {"noText", &l.noText},
-        {"language", &l.language},         {"languageImageName", &l.languageImageName},
-        {"closeDialogTitle", &l.closeDialogTitle}, {"priceDialogTitle", &l.priceDialogTitle},
-        {"finishDialogTitle", &l.finishDialogTitle}, {"buyDialogTitle", &l.buyDialogTitle},
-        {"levelTitle", &l.levelTitle},     {"categoryTitle", &l.categoryTitle},
-        {"marketCartTitle", &l.marketCartTitle}, {"marketShowcaseTitle", &l.marketShowcaseTitle}};
+    const std::pair<const char*, const std::string*> texts[] = {{"yesText", &l.yesText},
+                                                                {"noText", &l.noText},
+                                                                {"language", &l.language},
+                                                                {"languageImageName", &l.languageImageName},
+                                                                {"closeDialogTitle", &l.closeDialogTitle},
+                                                                {"priceDialogTitle", &l.priceDialogTitle},
+                                                                {"finishDialogTitle", &l.finishDialogTitle},
+                                                                {"buyDialogTitle", &l.buyDialogTitle},
+                                                                {"levelTitle", &l.levelTitle},
+                                                                {"categoryTitle", &l.categoryTitle},
+                                                                {"marketCartTitle", &l.marketCartTitle},
+                                                                {"marketShowcaseTitle", &l.marketShowcaseTitle}};
     for (auto& [member, text] : texts)
       if (text->empty()) report(where, std::string(member) + " is empty");
     for (const LanguageText& corner : kParentsTexts)
-      if ((l.*corner.text).empty()) report(where, std::string(corner.member) + " is empty (the parents' corner shows English's)");
+      if ((l.*corner.text).empty())
+        report(where, std::string(corner.member) + " is empty (the parents' corner shows English's)");
     if (l.levels.size() != 4)
       report(where, "has " + std::to_string(l.levels.size()) + " levels; the result dialog's next quiz walks 4");
-    for (std::size_t i = 0; i < l.levels.size(); ++i) level(l.levels[i], where + " " + named("level", i + 1, l.levels[i].name));
+    for (std::size_t i = 0; i < l.levels.size(); ++i)
+      level(l.levels[i], where + " " + named("level", i + 1, l.levels[i].name));
   }
 
  private:
@@ -73,11 +80,12 @@ class RuleCheck {
       if (!ids.insert(s.id).second) report(where, "concept id " + std::to_string(s.id) + " is used twice");
     int wrongNeeded = std::max(c.bubbleCount - 1, 0);
     for (const auto& s : concepts)
-      subCategory(s, ids, wrongNeeded, concepts.size(), where + " concept id " + std::to_string(s.id) + " (" + s.name + ")");
+      subCategory(s, ids, wrongNeeded, concepts.size(),
+                  where + " concept id " + std::to_string(s.id) + " (" + s.name + ")");
   }
 
   void subCategory(const CategoryModel::SubCategory& s, const std::set<int>& ids, int wrongNeeded, std::size_t count,
-               const std::string& where) {
+                   const std::string& where) {
     auto isId = [&](const std::string& text) {
       auto id = idFrom(text);
       return id && ids.count(*id) > 0;
@@ -141,7 +149,8 @@ std::vector<NamedMedia> namedMedia(const Languages& languages) {
         media.push_back({li, cw, c.soundFileName, "Sounds/AnaKavramlar/" + engine::baseName(c.soundFileName), false});
         for (const auto& s : c.subCategories) {
           std::string sw = cw + " concept id " + std::to_string(s.id) + " (" + s.name + ")";
-          media.push_back({li, sw, s.imageFileName, "Sprites/categoryImages/" + engine::baseName(s.imageFileName), true});
+          media.push_back(
+              {li, sw, s.imageFileName, "Sprites/categoryImages/" + engine::baseName(s.imageFileName), true});
           media.push_back({li, sw, s.soundFileName, "Sounds/" + engine::baseName(s.soundFileName), false});
         }
       }

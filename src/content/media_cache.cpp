@@ -49,7 +49,8 @@ namespace {
 
 bool refused(const std::string& fileName) {
   if (isCacheableName(fileName)) return false;
-  engine::log().warn("media file name \"" + fileName + "\" is not a plain file name the data folder can hold; not fetched");
+  engine::log().warn("media file name \"" + fileName +
+                     "\" is not a plain file name the data folder can hold; not fetched");
   return true;
 }
 

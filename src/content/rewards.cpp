@@ -30,7 +30,9 @@ bool slotEarned(const engine::Settings& settings, int language, int slot) {
   return *value == 1;
 }
 
-void earnSlot(engine::Settings& settings, int language, int slot) { settings.setInt(keys::wheelSlot(language, slot), 1); }
+void earnSlot(engine::Settings& settings, int language, int slot) {
+  settings.setInt(keys::wheelSlot(language, slot), 1);
+}
 
 int packetCount(const engine::Settings& settings, int type) {
   std::string key = keys::packetCount(type);

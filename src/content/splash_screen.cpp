@@ -16,7 +16,9 @@ namespace {
 constexpr const char* kVersionPath = "/VESKO001_Zubrik_JSON/GetVersion";
 constexpr const char* kLanguagesPath = "/VESKO001_Zubrik_JSON/ListLanguages";
 
-void takeCatalogue(Languages languages) { session().catalogue = std::make_shared<const Languages>(std::move(languages)); }
+void takeCatalogue(Languages languages) {
+  session().catalogue = std::make_shared<const Languages>(std::move(languages));
+}
 
 // A catalogue without languages would leave the child nothing to play: it is neither taken nor stored,
 // so the shipped copy serves instead.

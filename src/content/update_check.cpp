@@ -14,7 +14,8 @@ constexpr const char* kMarketVersionPath = "/VESKO001_MarketServer_JSON/GetVersi
 // The market server's answer as far as the game reads it.
 struct PublishedVersion {
   std::string versionInternal;
-  static constexpr auto jsonFields = std::make_tuple(engine::member("versionInternal", &PublishedVersion::versionInternal));
+  static constexpr auto jsonFields =
+      std::make_tuple(engine::member("versionInternal", &PublishedVersion::versionInternal));
 };
 struct MarketVersionAnswer {
   PublishedVersion content;
@@ -25,11 +26,14 @@ struct MarketVersionAnswer {
 
 Store storeOf(engine::Platform platform, const Deployment& deployment) {
   switch (platform) {
-    case engine::Platform::Desktop: return Store::ProductPage;
+    case engine::Platform::Desktop:
+      return Store::ProductPage;
     case engine::Platform::Android:
       return deployment.androidStore == AndroidStore::MakerStore ? Store::MakerStore : Store::GooglePlay;
-    case engine::Platform::Ios: return Store::AppStore;
-    case engine::Platform::Web: return Store::None;
+    case engine::Platform::Ios:
+      return Store::AppStore;
+    case engine::Platform::Web:
+      return Store::None;
   }
   return Store::None;
 }
@@ -75,14 +79,18 @@ engine::SequenceOf<std::optional<int>> newestPublishedVersion() {
 void openStore(Store store, const Deployment& deployment) {
   engine::App& app = engine::runtime().app();
   switch (store) {
-    case Store::GooglePlay: return app.openUrl(deployment.playStoreUrl);
-    case Store::AppStore: return app.openUrl(deployment.appStoreUrl);
-    case Store::ProductPage: return app.openUrl(deployment.productUrl);
+    case Store::GooglePlay:
+      return app.openUrl(deployment.playStoreUrl);
+    case Store::AppStore:
+      return app.openUrl(deployment.appStoreUrl);
+    case Store::ProductPage:
+      return app.openUrl(deployment.productUrl);
     case Store::MakerStore:
       if (!app.launchPackage(deployment.storePackageName))
         engine::log().warn("the store application " + deployment.storePackageName + " could not be started");
       return;
-    case Store::None: return;
+    case Store::None:
+      return;
   }
 }
 

@@ -53,8 +53,7 @@ Keyframe keyframeFrom(const nlohmann::json& v, std::size_t values) {
   if (value.is_number()) key.value = {value.get<float>()};
   if (value.is_array() && std::all_of(value.begin(), value.end(), [](auto& x) { return x.is_number(); }))
     key.value = value.get<std::vector<float>>();
-  if (key.value.size() != values)
-    throw MemberError("a key's \"value\" needs " + std::to_string(values) + " number(s)");
+  if (key.value.size() != values) throw MemberError("a key's \"value\" needs " + std::to_string(values) + " number(s)");
   if (v.contains("ease")) key.ease = easingFrom(argumentFrom<std::string>(v.at("ease")));
   if (v.contains("mark")) key.mark = argumentFrom<std::string>(v.at("mark"));
   return key;
@@ -79,11 +78,16 @@ AnimationTrack trackFrom(const nlohmann::json& v) {
 
 float eased(Easing ease, float u) {
   switch (ease) {
-    case Easing::Linear: return u;
-    case Easing::EaseIn: return u * u;
-    case Easing::EaseOut: return u * (2 - u);
-    case Easing::EaseInOut: return u * u * (3 - 2 * u);
-    case Easing::Step: return u < 1 ? 0.0f : 1.0f;
+    case Easing::Linear:
+      return u;
+    case Easing::EaseIn:
+      return u * u;
+    case Easing::EaseOut:
+      return u * (2 - u);
+    case Easing::EaseInOut:
+      return u * u * (3 - 2 * u);
+    case Easing::Step:
+      return u < 1 ? 0.0f : 1.0f;
   }
   return u;
 }
@@ -201,7 +205,9 @@ void Animator::apply(AnimationTrack& track, float time) {
   if (!target) return;
   std::vector<float> v = sample(track.keys, time);
   switch (track.property) {
-    case AnimatedProperty::Position: target->setAnchoredPosition({v[0], v[1]}); break;
+    case AnimatedProperty::Position:
+      target->setAnchoredPosition({v[0], v[1]});
+      break;
     case AnimatedProperty::Rotation: {
       Vec3 r = target->localRotation();
       target->setLocalRotation({r.x, r.y, v[0]});
@@ -212,9 +218,15 @@ void Animator::apply(AnimationTrack& track, float time) {
       target->setLocalScale({v[0], v[1], s.z});
       break;
     }
-    case AnimatedProperty::Color: tint(*target, v, false); break;
-    case AnimatedProperty::Alpha: tint(*target, v, true); break;
-    case AnimatedProperty::Active: target->setActive(v[0] >= 0.5f); break;
+    case AnimatedProperty::Color:
+      tint(*target, v, false);
+      break;
+    case AnimatedProperty::Alpha:
+      tint(*target, v, true);
+      break;
+    case AnimatedProperty::Active:
+      target->setActive(v[0] >= 0.5f);
+      break;
   }
 }
 

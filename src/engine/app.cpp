@@ -48,10 +48,14 @@ bool App::launchPackage(const std::string& packageName) {
 
 const char* platformName(Platform platform) {
   switch (platform) {
-    case Platform::Desktop: return "desktop";
-    case Platform::Android: return "android";
-    case Platform::Ios: return "ios";
-    case Platform::Web: return "web";
+    case Platform::Desktop:
+      return "desktop";
+    case Platform::Android:
+      return "android";
+    case Platform::Ios:
+      return "ios";
+    case Platform::Web:
+      return "web";
   }
   return "desktop";
 }

@@ -2,9 +2,9 @@
 // gesture as the back key, frames on the page's animation frames, and the few queries a test of the page
 // may make (browser.js wraps them as window.engineTestHook).
 #include "engine/log.h"
-#include "engine/script.h"
 #include "engine/platform.h"
 #include "engine/runtime.h"
+#include "engine/script.h"
 #include "engine/window.h"
 
 #include <SDL.h>
@@ -22,9 +22,13 @@ std::unique_ptr<Runtime> pageRuntime;
 void noteFrameTime(double milliseconds) {
   static bool firstDrawn = false;
   if (!firstDrawn) {
+    // The formatter reads JavaScript as C++ (and would split its => and ===), so it leaves these blocks be.
+    // clang-format off
     EM_ASM({ performance.mark("first-frame"); });
+    // clang-format on
     firstDrawn = true;
   }
+  // clang-format off
   EM_ASM(
       {
         const times = Module.frameMilliseconds || (Module.frameMilliseconds = []);
@@ -32,6 +36,7 @@ void noteFrameTime(double milliseconds) {
         if (times.length > 3600) times.shift();
       },
       milliseconds);
+  // clang-format on
 }
 
 void runPageFrame() {
@@ -44,6 +49,7 @@ void runPageFrame() {
 // The page keeps one history entry of its own above where it was opened: the back gesture takes the page
 // back to it, which is heard here, and the entry is put back for the next time.
 void listenForTheBackGesture() {
+  // clang-format off
   EM_ASM({
     history.pushState({game : true}, "");
     window.addEventListener('popstate', function() {
@@ -51,6 +57,7 @@ void listenForTheBackGesture() {
       _engine_browser_back();
     });
   });
+  // clang-format on
 }
 
 // Answers handed to JavaScript stay valid until the next query.
@@ -68,7 +75,9 @@ void openUrlOnDevice(const std::string& url) {
     log().warn("not opening \"" + url + "\": only web pages are opened");
     return;
   }
+  // clang-format off
   EM_ASM({ window.location.assign(UTF8ToString($0)); }, url.c_str());
+  // clang-format on
 }
 
 void runWindowed(std::unique_ptr<Runtime> runtime) {
@@ -101,8 +110,12 @@ EMSCRIPTEN_KEEPALIVE const char* engine_test_dump(const char* selector) {
   return engine::answer(object ? std::optional(engine::dumpJson(*object)) : std::nullopt);
 }
 
-EMSCRIPTEN_KEEPALIVE int engine_test_canvas_width() { return static_cast<int>(engine::runtime().options().game.canvasSize.x); }
+EMSCRIPTEN_KEEPALIVE int engine_test_canvas_width() {
+  return static_cast<int>(engine::runtime().options().game.canvasSize.x);
+}
 
-EMSCRIPTEN_KEEPALIVE int engine_test_canvas_height() { return static_cast<int>(engine::runtime().options().game.canvasSize.y); }
+EMSCRIPTEN_KEEPALIVE int engine_test_canvas_height() {
+  return static_cast<int>(engine::runtime().options().game.canvasSize.y);
+}
 
 }  // extern "C"

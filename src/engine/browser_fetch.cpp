@@ -75,7 +75,8 @@ void Web::pollTransfers() {
       failStatus(*request);
     } else {
       request->status_ = 0;
-      complete(*request, Outcome::Error, "no answer (the server could not be reached, or the browser refused the answer)");
+      complete(*request, Outcome::Error,
+               "no answer (the server could not be reached, or the browser refused the answer)");
     }
   }
 }
@@ -86,7 +87,10 @@ void Web::stopTransfer(WebRequest& request) {
   // freed memory: the request is aborted first (its events, if any, come now, while the memory is ours), and
   // nothing that comes after points back to this request.
   fetch->userData = nullptr;
+  // The formatter reads JavaScript as C++ (and would split its => and ===), so it leaves these blocks be.
+  // clang-format off
   EM_ASM({ var xhr = Fetch.xhrs[$0 - 1]; if (xhr) xhr.abort(); }, fetch->id);
+  // clang-format on
   emscripten_fetch_close(fetch);
 }
 

@@ -10,6 +10,9 @@
 namespace engine {
 namespace {
 
+// The formatter reads JavaScript as C++ (and would split its => and ===), so it leaves these blocks be.
+
+// clang-format off
 EM_JS(void, startPersisting, (), {
   const state = Module.persistentStorage || (Module.persistentStorage = {copying: false, asked: false, failure: null});
   state.asked = true;
@@ -25,13 +28,17 @@ EM_JS(void, startPersisting, (), {
   };
   copy();
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, persistingDone, (), {
   const state = Module.persistentStorage;
   return !state || (!state.copying && !state.asked);
 });
+// clang-format on
 
 // The last copy's failure, once (malloc'd; null when there was none).
+// clang-format off
 EM_JS(char*, takePersistFailure, (), {
   const state = Module.persistentStorage;
   if (!state || state.failure === null) return 0;
@@ -39,6 +46,7 @@ EM_JS(char*, takePersistFailure, (), {
   state.failure = null;
   return allocateUTF8(failure);
 });
+// clang-format on
 
 }  // namespace
 

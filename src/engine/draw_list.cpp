@@ -11,15 +11,16 @@ constexpr float kMargin = 3;
 
 SDL_Rect enclosing(float minX, float minY, float maxX, float maxY) {
   int left = static_cast<int>(std::floor(minX - kMargin)), top = static_cast<int>(std::floor(minY - kMargin));
-  return {left, top, static_cast<int>(std::ceil(maxX + kMargin)) - left, static_cast<int>(std::ceil(maxY + kMargin)) - top};
+  return {left, top, static_cast<int>(std::ceil(maxX + kMargin)) - left,
+          static_cast<int>(std::ceil(maxY + kMargin)) - top};
 }
 
 bool empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
 
 bool sameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
   return a.position.x == b.position.x && a.position.y == b.position.y && a.tex_coord.x == b.tex_coord.x &&
-         a.tex_coord.y == b.tex_coord.y && a.color.r == b.color.r && a.color.g == b.color.g &&
-         a.color.b == b.color.b && a.color.a == b.color.a;
+         a.tex_coord.y == b.tex_coord.y && a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
+         a.color.a == b.color.a;
 }
 
 bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
@@ -85,7 +86,8 @@ SDL_Rect DrawCall::bounds() const {
   } else {
     float radians = static_cast<float>(degrees * M_PI / 180);
     float c = std::fabs(std::cos(radians)), s = std::fabs(std::sin(radians));
-    float halfWidth = (destination.w * c + destination.h * s) / 2, halfHeight = (destination.w * s + destination.h * c) / 2;
+    float halfWidth = (destination.w * c + destination.h * s) / 2,
+          halfHeight = (destination.w * s + destination.h * c) / 2;
     float x = destination.x + destination.w / 2, y = destination.y + destination.h / 2;
     outline = enclosing(x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight);
   }

@@ -17,7 +17,7 @@ struct DrawCall {
   enum class Shape { Copy, Fan, Fill };
   Shape shape = Shape::Copy;
   SDL_Texture* texture = nullptr;  // none for a plain colour
-  std::uint64_t textureId = 0;  // what is compared: an SDL texture's address may come back for another one
+  std::uint64_t textureId = 0;     // what is compared: an SDL texture's address may come back for another one
   SDL_Color color{};
   // A copy of part of the texture into a turned and flipped rectangle; the rectangle a fill fills.
   SDL_Rect source{};

@@ -87,14 +87,17 @@ struct ReferenceMember {
 };
 
 template <class R>
-concept ReferenceRecord = requires { R::references; };
+concept ReferenceRecord = requires {
+  R::references;
+};
 
 template <class R>
-  requires ReferenceRecord<R>
-struct NamesObjects<R> : std::true_type {};
+requires ReferenceRecord<R>
+struct NamesObjects<R> : std::true_type {
+};
 
 template <class R>
-  requires ReferenceRecord<R>
+requires ReferenceRecord<R>
 struct FieldCodec<R> {
   static void read(const nlohmann::json& v, R& out, LoadContext& context) {
     if (!v.is_object()) throw MemberError("expected an object of object paths");

@@ -8,9 +8,8 @@
 namespace engine {
 
 void FieldCodec<FillMethod>::read(const nlohmann::json& v, FillMethod& out, LoadContext&) {
-  out = choiceFrom<FillMethod>(v, {{"none", FillMethod::None},
-                                {"horizontal", FillMethod::Horizontal},
-                                {"radial360", FillMethod::Radial360}});
+  out = choiceFrom<FillMethod>(
+      v, {{"none", FillMethod::None}, {"horizontal", FillMethod::Horizontal}, {"radial360", FillMethod::Radial360}});
 }
 
 void Image::setPicture(PictureRef newPicture) {
@@ -42,7 +41,8 @@ std::optional<std::string> Image::property(std::string_view name) const {
 }
 
 void setPicture(Object* object, const std::string& resourcePath) {
-  if (auto* image = object ? object->get<Image>() : nullptr) image->setPicture(loadPicture(runtime().resources(), resourcePath));
+  if (auto* image = object ? object->get<Image>() : nullptr)
+    image->setPicture(loadPicture(runtime().resources(), resourcePath));
 }
 
 }  // namespace engine

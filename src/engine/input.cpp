@@ -10,8 +10,7 @@ namespace {
 
 bool catchesPointer(const Object& o) {
   if (!o.hasRect()) return false;
-  return std::any_of(o.components().begin(), o.components().end(),
-                     [](const auto& c) { return c->catchesPointer(); });
+  return std::any_of(o.components().begin(), o.components().end(), [](const auto& c) { return c->catchesPointer(); });
 }
 
 // Later siblings are on top: search children from last to first, each before its parent.
@@ -57,9 +56,15 @@ void Input::dispatch(Object& scene) {
   events.swap(queued_);
   for (const PointerInput& p : events) {
     switch (p.action) {
-      case PointerAction::Down: down(scene, p); break;
-      case PointerAction::Move: move(scene, p); break;
-      case PointerAction::Up: up(scene, p); break;
+      case PointerAction::Down:
+        down(scene, p);
+        break;
+      case PointerAction::Move:
+        move(scene, p);
+        break;
+      case PointerAction::Up:
+        up(scene, p);
+        break;
     }
   }
 }
@@ -69,8 +74,8 @@ void Input::down(Object& scene, const PointerInput& p) {
   presses_.erase(std::remove_if(presses_.begin(), presses_.end(),
                                 [&](const Press& press) { return press.pointerId == p.pointerId; }),
                  presses_.end());
-  presses_.push_back({p.pointerId, ObjectRef(handler), ObjectRef(draggableAt(scene, p.position)), p.position,
-                      p.position});
+  presses_.push_back(
+      {p.pointerId, ObjectRef(handler), ObjectRef(draggableAt(scene, p.position)), p.position, p.position});
   sendTo(handler, [&](Behaviour& b) { b.pointerDown({p.position, p.pointerId}); });
 }
 
@@ -79,7 +84,8 @@ void Input::move(Object& scene, const PointerInput& p) {
   for (Press& press : presses_) {
     if (press.pointerId != p.pointerId) continue;
     Object* dragged = press.dragged.get();
-    if (dragged && !press.dragging && std::hypot(p.position.x - press.start.x, p.position.y - press.start.y) > kDragStart) {
+    if (dragged && !press.dragging &&
+        std::hypot(p.position.x - press.start.x, p.position.y - press.start.y) > kDragStart) {
       // The press becomes a drag: what it went down on hears it leave and will hear no click, and the
       // dragged content catches up with the finger from where it went down.
       press.dragging = true;

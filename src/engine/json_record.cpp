@@ -6,8 +6,8 @@ nlohmann::json parseJsonDocument(std::string_view text) {
   // The parser builds its tree without recursion, but a tree nested without bound would still cost
   // memory and every later reader its stack; stop at the first level too deep.
   const auto refuseDeepNesting = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-    const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                       event == nlohmann::json::parse_event_t::array_start;
+    const bool opens =
+        event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start;
     if (opens && depth >= kMaxJsonDepth) {
       throw JsonRecordError("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     }

@@ -45,7 +45,9 @@ constexpr JsonMember<Record, Field> member(const char* name, Field Record::*fiel
 }
 
 template <class T>
-concept JsonRecord = requires { T::jsonFields; };
+concept JsonRecord = requires {
+  T::jsonFields;
+};
 
 // Documents nested deeper than this are refused while parsing, before they can cost stack or memory.
 inline constexpr int kMaxJsonDepth = 64;
@@ -78,7 +80,8 @@ inline int readInt(const nlohmann::json& value, const Path& path) {
   constexpr double lowest = std::numeric_limits<int>::min();
   constexpr double highest = std::numeric_limits<int>::max();
   if (value.is_number_unsigned()) {
-    if (value.get<std::uint64_t>() <= static_cast<std::uint64_t>(highest)) return static_cast<int>(value.get<std::uint64_t>());
+    if (value.get<std::uint64_t>() <= static_cast<std::uint64_t>(highest))
+      return static_cast<int>(value.get<std::uint64_t>());
   } else if (value.is_number_integer()) {
     const std::int64_t number = value.get<std::int64_t>();
     if (std::in_range<int>(number)) return static_cast<int>(number);

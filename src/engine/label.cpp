@@ -8,15 +8,13 @@
 namespace engine {
 
 void FieldCodec<HorizontalAlign>::read(const nlohmann::json& v, HorizontalAlign& out, LoadContext&) {
-  out = choiceFrom<HorizontalAlign>(v, {{"left", HorizontalAlign::Left},
-                                     {"center", HorizontalAlign::Center},
-                                     {"right", HorizontalAlign::Right}});
+  out = choiceFrom<HorizontalAlign>(
+      v, {{"left", HorizontalAlign::Left}, {"center", HorizontalAlign::Center}, {"right", HorizontalAlign::Right}});
 }
 
 void FieldCodec<VerticalAlign>::read(const nlohmann::json& v, VerticalAlign& out, LoadContext&) {
-  out = choiceFrom<VerticalAlign>(v, {{"top", VerticalAlign::Top},
-                                   {"middle", VerticalAlign::Middle},
-                                   {"bottom", VerticalAlign::Bottom}});
+  out = choiceFrom<VerticalAlign>(
+      v, {{"top", VerticalAlign::Top}, {"middle", VerticalAlign::Middle}, {"bottom", VerticalAlign::Bottom}});
 }
 
 void Label::describe(Members& m) {

@@ -24,12 +24,12 @@ struct FieldCodec<VerticalAlign> {
 
 class Label : public Component {
  public:
-  std::string text;  // UTF-8
+  std::string text;     // UTF-8
   float fontSize = 60;  // canvas units; the largest size when bestFit is on
   Color color{0, 0, 0, 1};
   HorizontalAlign align = HorizontalAlign::Center;
   VerticalAlign verticalAlign = VerticalAlign::Middle;
-  bool wrap = true;  // break lines at the rectangle's width; off: only at line breaks in the text
+  bool wrap = true;      // break lines at the rectangle's width; off: only at line breaks in the text
   bool bestFit = false;  // shrink from fontSize down to minFontSize until the text fits the rectangle
   float minFontSize = 10;
   // A ring of this colour and width (canvas units) around every letter; none while the width is 0.

@@ -103,8 +103,8 @@ struct Layout::Node {
   struct Field {
     std::string name;
     nlohmann::json value;
-    std::string where;           // "object Panel/Go: Button.onClick", for messages
-    mutable ReadValue read;      // the value as read at the first build
+    std::string where;       // "object Panel/Go: Button.onClick", for messages
+    mutable ReadValue read;  // the value as read at the first build
   };
   struct Component {
     std::string type;
@@ -158,7 +158,7 @@ class Reader {
       if (!children->is_array()) fail(path, "\"children\" must be a list");
       for (const auto& child : *children) {
         auto childName = child.is_object() ? child.find("name") : child.end();
-        std::string name = childName == child.end()  ? (child.is_object() ? std::to_string(node.children.size()) : "?")
+        std::string name = childName == child.end() ? (child.is_object() ? std::to_string(node.children.size()) : "?")
                            : childName->is_string() ? childName->get<std::string>()
                                                     : "?";
         if (!path.empty()) name.insert(0, path + "/");
@@ -209,7 +209,8 @@ class Reader {
       component.type = json.at("type").get<std::string>();
       for (auto& [key, value] : json.items())
         if (key != "type")
-          component.fields.push_back({key, value, describePath(node.path) + ": " + component.type + "." + key, nullptr});
+          component.fields.push_back(
+              {key, value, describePath(node.path) + ": " + component.type + "." + key, nullptr});
     }
   }
 

@@ -115,10 +115,10 @@ class Members {
     auto convert = [](const nlohmann::json& args) {
       return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return std::tuple<Args...>{argumentFrom<Args>(args.at(I))...};
-      }(std::index_sequence_for<Args...>{});
+      }
+      (std::index_sequence_for<Args...>{});
     };
-    callers_[name] = Operation{sizeof...(Args),
-                               [=](const nlohmann::json& args) { std::apply(invoke, convert(args)); },
+    callers_[name] = Operation{sizeof...(Args), [=](const nlohmann::json& args) { std::apply(invoke, convert(args)); },
                                [=](const nlohmann::json& args) { (void)convert(args); }};
   }
 

@@ -40,9 +40,7 @@ bool Object::activeInTree() const {
   return true;
 }
 
-Object* Object::child(std::size_t index) const {
-  return index < children_.size() ? children_[index].get() : nullptr;
-}
+Object* Object::child(std::size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
 
 int Object::siblingIndex() const {
   if (!parent_) return 0;
@@ -156,8 +154,8 @@ bool Object::containsCanvasPoint(Vec2 point) const {
 }
 
 bool Object::clipsChildren() const {
-  return hasRect() && std::any_of(components_.begin(), components_.end(),
-                                  [](const auto& c) { return c->clipsChildren(); });
+  return hasRect() &&
+         std::any_of(components_.begin(), components_.end(), [](const auto& c) { return c->clipsChildren(); });
 }
 
 Component* Object::componentOfType(const std::string& typeName) const {

@@ -76,7 +76,10 @@ class Object {
   Vec3 localPosition() const;
   void setLocalPosition(Vec3 position);
   Vec2 anchoredPosition() const { return {position_.x, position_.y}; }
-  void setAnchoredPosition(Vec2 position) { position_.x = position.x; position_.y = position.y; }
+  void setAnchoredPosition(Vec2 position) {
+    position_.x = position.x;
+    position_.y = position.y;
+  }
   Vec3 localRotation() const { return rotation_; }
   void setLocalRotation(Vec3 degrees) { rotation_ = degrees; }
   Vec3 localScale() const { return scale_; }

@@ -153,9 +153,8 @@ class ContactCollector : public b2ContactListener {
 }  // namespace
 
 void FieldCodec<BodyType>::read(const nlohmann::json& v, BodyType& out, LoadContext&) {
-  out = choiceFrom<BodyType>(v, {{"dynamic", BodyType::Dynamic},
-                              {"kinematic", BodyType::Kinematic},
-                              {"static", BodyType::Static}});
+  out = choiceFrom<BodyType>(
+      v, {{"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}});
 }
 
 void FieldCodec<PhysicsMaterial>::read(const nlohmann::json& v, PhysicsMaterial& out, LoadContext& context) {

@@ -311,7 +311,8 @@ PictureRef loadPicture(const Resources& resources, const std::string& path) {
   forgetUnusedPictures();
   std::string error;
   current.picture = lookAt(*file, baseName(fs::path(path).filename().string()), error);
-  if (!current.picture) log().warn("picture resource \"" + path + "\" (" + file->string() + ") does not decode: " + error);
+  if (!current.picture)
+    log().warn("picture resource \"" + path + "\" (" + file->string() + ") does not decode: " + error);
   files[file->string()] = current;
   return current.picture;
 }

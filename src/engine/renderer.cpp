@@ -138,7 +138,8 @@ std::pair<int, int> steppedSize(const Picture& picture, Vec2 drawnPixels) {
 // made larger than its own size.
 std::pair<int, int> textureSize(const Picture& picture, Vec2 drawnPixels) {
   constexpr int kLargest = 4096;
-  int widest = picture.isDrawing() ? kLargest : picture.width(), highest = picture.isDrawing() ? kLargest : picture.height();
+  int widest = picture.isDrawing() ? kLargest : picture.width(),
+      highest = picture.isDrawing() ? kLargest : picture.height();
   return {std::clamp(static_cast<int>(std::lround(drawnPixels.x)), 1, widest),
           std::clamp(static_cast<int>(std::lround(drawnPixels.y)), 1, highest)};
 }
@@ -353,7 +354,8 @@ void Renderer::listObject(Object& o, const SDL_Rect* clip) {
     minX = std::min(minX, p.x), minY = std::min(minY, p.y), maxX = std::max(maxX, p.x), maxY = std::max(maxY, p.y);
   }
   SDL_Rect inner{static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)),
-                 static_cast<int>(std::ceil(maxX) - std::floor(minX)), static_cast<int>(std::ceil(maxY) - std::floor(minY))};
+                 static_cast<int>(std::ceil(maxX) - std::floor(minX)),
+                 static_cast<int>(std::ceil(maxY) - std::floor(minY))};
   if (clip && !SDL_IntersectRect(clip, &inner, &inner)) inner = {0, 0, 0, 0};
   for (std::size_t i = 0; i < o.childCount(); ++i) listObject(*o.child(i), &inner);
 }
@@ -451,7 +453,8 @@ Renderer::PictureTexture& Renderer::entry(const std::shared_ptr<const Picture>& 
 Renderer::PictureTexture* Renderer::nearestTexture(std::uint64_t picture, int width, int height) {
   PictureTexture* nearest = nullptr;
   int nearestGap = 0;
-  for (auto it = pictures_.lower_bound({picture, 0, 0}); it != pictures_.end() && std::get<0>(it->first) == picture; ++it) {
+  for (auto it = pictures_.lower_bound({picture, 0, 0}); it != pictures_.end() && std::get<0>(it->first) == picture;
+       ++it) {
     int gap = std::abs(it->second.width - width) + std::abs(it->second.height - height);
     if (it->second.texture && (!nearest || gap < nearestGap)) nearest = &it->second, nearestGap = gap;
   }

@@ -38,7 +38,7 @@ class Picture;
 
 // Canvas units to output pixels and back: the canvas as large as it fits, centred, bars around it.
 struct Viewport {
-  float scale = 1;  // pixels per canvas unit
+  float scale = 1;          // pixels per canvas unit
   float left = 0, top = 0;  // where the canvas's top left corner lands, in pixels
   Vec2 canvasSize;
 
@@ -105,7 +105,7 @@ class Renderer {
   Viewport viewport_;
   int width_ = 0, height_ = 0;
   long long frame_ = 0;
-  std::uint64_t nextTextureId_ = 1;  // 0 is no texture: a plain colour
+  std::uint64_t nextTextureId_ = 1;                                         // 0 is no texture: a plain colour
   std::map<std::tuple<std::uint64_t, int, int>, PictureTexture> pictures_;  // picture, width, height
   std::map<const Label*, TextTexture> texts_;
   std::map<std::string, int> groupPixels_;  // this frame's size of each size group

@@ -14,8 +14,7 @@ Resources::Resources(std::vector<fs::path> roots, fs::path layoutDir)
 
 Resources::~Resources() = default;
 
-std::optional<fs::path> Resources::find(const std::string& path,
-                                        std::initializer_list<const char*> extensions) const {
+std::optional<fs::path> Resources::find(const std::string& path, std::initializer_list<const char*> extensions) const {
   for (const fs::path& root : roots_)
     for (const char* extension : extensions) {
       fs::path candidate = root / (path + extension);
@@ -60,8 +59,7 @@ const Layout& Resources::layout(const std::string& path) {
 std::vector<std::string> Resources::allLayouts() const {
   std::vector<std::string> names;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(layoutDir_, ec); it != fs::recursive_directory_iterator();
-       ++it) {
+  for (auto it = fs::recursive_directory_iterator(layoutDir_, ec); it != fs::recursive_directory_iterator(); ++it) {
     if (it->path().extension() != ".json") continue;
     fs::path relative = fs::relative(it->path(), layoutDir_).replace_extension();
     names.push_back(relative.generic_string());

@@ -171,7 +171,7 @@ void Runtime::keepPaceWithTheNetwork() {
     return;
   }
   auto due = *paceWall_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double>(clock_.time() - paceSimulated_));
+                              std::chrono::duration<double>(clock_.time() - paceSimulated_));
   if (due > now) std::this_thread::sleep_until(due);
 }
 

@@ -18,9 +18,8 @@ namespace {
 
 // Verb -> how many arguments it takes (min, max); expect keeps the rest of the line as its value.
 const std::map<std::string, std::pair<int, int>> kVerbs = {
-    {"wait", {1, 1}},  {"frames", {1, 1}}, {"tap", {1, 1}},        {"down", {1, 1}},
-    {"up", {1, 1}},    {"drag", {3, 3}},   {"back", {0, 0}},   {"expect", {3, 3}},     {"until", {3, 3}},
-    {"dump", {0, 1}},
+    {"wait", {1, 1}},       {"frames", {1, 1}},  {"tap", {1, 1}},    {"down", {1, 1}},  {"up", {1, 1}},
+    {"drag", {3, 3}},       {"back", {0, 0}},    {"expect", {3, 3}}, {"until", {3, 3}}, {"dump", {0, 1}},
     {"screenshot", {1, 1}}, {"setting", {1, 1}}, {"quit", {0, 0}}};
 
 struct ScriptFailure : std::runtime_error {
@@ -240,7 +239,8 @@ bool ScriptRunner::execute(Runtime& runtime, const ScriptCommand& c, std::ostrea
     return !ended_;
   }
   if (verb == "frames") return frames(runtime, std::stoll(c.args[0]));
-  if (verb == "tap") return pointer(Input::PointerAction::Down, c.args[0]) && pointer(Input::PointerAction::Up, c.args[0]);
+  if (verb == "tap")
+    return pointer(Input::PointerAction::Down, c.args[0]) && pointer(Input::PointerAction::Up, c.args[0]);
   if (verb == "down") return pointer(Input::PointerAction::Down, c.args[0]);
   if (verb == "drag") {
     // Down on the object, then the pointer moves DX, DY canvas units over ten frames, then up.

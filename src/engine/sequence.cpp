@@ -6,10 +6,14 @@ namespace engine {
 
 bool SequenceRun::due() const {
   switch (wait) {
-    case Wait::None: return true;
-    case Wait::Seconds: return clock->time() + 1e-9 >= resumeAt;
-    case Wait::Frame: return clock->frameCount() >= resumeFrame;
-    case Wait::Condition: return condition();
+    case Wait::None:
+      return true;
+    case Wait::Seconds:
+      return clock->time() + 1e-9 >= resumeAt;
+    case Wait::Frame:
+      return clock->frameCount() >= resumeFrame;
+    case Wait::Condition:
+      return condition();
   }
   return true;
 }

@@ -2,9 +2,10 @@
 // value set is a value kept even if the game is killed once the write has landed.
 //
 // Values change in memory at once; the file is replaced on the background writer's thread (Files), so a
-// slow disk never holds up a frame (in a browser, IndexedDB's copy follows the write in the same way). Writes land in order, each atomically: a kill leaves the old file or
-// the new one. Whoever must know a write has landed waits for it: a scene change and the end of the
-// game do (the runtime, and this class's destructor), and so does reading the file again in this process.
+// slow disk never holds up a frame (in a browser, IndexedDB's copy follows the write in the same way). Writes land in
+// order, each atomically: a kill leaves the old file or the new one. Whoever must know a write has landed waits for it:
+// a scene change and the end of the game do (the runtime, and this class's destructor), and so does reading the file
+// again in this process.
 //
 // The file holds one setting a line: type ("i" or "s"), key, value and a CRC-32 of the three, separated by
 // tabs, with backslashes and control characters escaped. A line that is cut, garbled or junk fails its

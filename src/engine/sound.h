@@ -1,8 +1,8 @@
 // Sound: clips found by resource path ("Sounds/true", an .ogg or .wav file) or made from downloaded bytes,
 // and the "SoundPlayer" component that plays them. A clip from the resources is only a file's name until it
-// first plays: the sound system then reads and decodes it, once, and mixes up to kChannels sounds at a time, so that a burst of pops is not cut short. Every play is
-// written to the trace ("sound", clip name, effective volume). A headless run mixes the same way on SDL's
-// silent driver: nothing is heard.
+// first plays: the sound system then reads and decodes it, once, and mixes up to kChannels sounds at a time, so that a
+// burst of pops is not cut short. Every play is written to the trace ("sound", clip name, effective volume). A headless
+// run mixes the same way on SDL's silent driver: nothing is heard.
 //
 // Each player belongs to one of two mixes, music or effects (speech included), and every sound plays at its
 // player's volume times its mix's volume, which the game may tie to a setting of its own.
@@ -39,7 +39,7 @@ class SoundClip {
   struct Samples;
   std::string name_;
   std::filesystem::path file_;  // empty for a clip made from bytes
-  std::string bytes_;  // released once decoded
+  std::string bytes_;           // released once decoded
   bool decodeTried_ = false;
   std::unique_ptr<Samples> samples_;  // null until decoded, and for good when the bytes did not decode
 };

@@ -54,7 +54,8 @@ WindowPresenter::WindowPresenter(const GameFacts& game) : canvasSize_(game.canva
   // SDL would otherwise start OpenGL to see whether to use it for the software renderer's window surface.
   if (!card) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (window_)
-    target_ = SDL_CreateRenderer(window_, -1, card ? SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC : SDL_RENDERER_SOFTWARE);
+    target_ = SDL_CreateRenderer(window_, -1,
+                                 card ? SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC : SDL_RENDERER_SOFTWARE);
   if (window_ && !target_ && card) target_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   try {
     if (!target_) throw PlatformError(std::string("no window can be opened: ") + SDL_GetError());
@@ -62,8 +63,9 @@ WindowPresenter::WindowPresenter(const GameFacts& game) : canvasSize_(game.canva
     SDL_GetRendererInfo(target_, &info);
     bool software = info.flags & SDL_RENDERER_SOFTWARE;
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !software;  // SDL's software renderer claims it, idly
-    renderer_ = std::make_unique<Renderer>(target_, game.canvasSize, game.fontFile, software,
-                                           software ? textureFormatFor(window_) : std::uint32_t{SDL_PIXELFORMAT_ARGB8888});
+    renderer_ =
+        std::make_unique<Renderer>(target_, game.canvasSize, game.fontFile, software,
+                                   software ? textureFormatFor(window_) : std::uint32_t{SDL_PIXELFORMAT_ARGB8888});
   } catch (...) {
     if (target_) SDL_DestroyRenderer(target_);
     if (window_) SDL_DestroyWindow(window_);
@@ -104,7 +106,8 @@ bool WindowPresenter::pollEvents(Input& input) {
 
   for (SDL_Event e; SDL_PollEvent(&e);) {
     switch (e.type) {
-      case SDL_QUIT: return false;
+      case SDL_QUIT:
+        return false;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) renderer_->repaintAll();
         break;
@@ -116,22 +119,26 @@ bool WindowPresenter::pollEvents(Input& input) {
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
           input.queuePointer(e.type == SDL_MOUSEBUTTONDOWN ? Input::PointerAction::Down : Input::PointerAction::Up,
-                  mouseAt(e.button.x, e.button.y), 0);
+                             mouseAt(e.button.x, e.button.y), 0);
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
           input.queuePointer(Input::PointerAction::Move, mouseAt(e.motion.x, e.motion.y), 0);
         break;
       case SDL_FINGERDOWN:
-        input.queuePointer(Input::PointerAction::Down, fingerAt(e.tfinger.x, e.tfinger.y), fingerPointer(e.tfinger.fingerId, false));
+        input.queuePointer(Input::PointerAction::Down, fingerAt(e.tfinger.x, e.tfinger.y),
+                           fingerPointer(e.tfinger.fingerId, false));
         break;
       case SDL_FINGERMOTION:
-        input.queuePointer(Input::PointerAction::Move, fingerAt(e.tfinger.x, e.tfinger.y), fingerPointer(e.tfinger.fingerId, false));
+        input.queuePointer(Input::PointerAction::Move, fingerAt(e.tfinger.x, e.tfinger.y),
+                           fingerPointer(e.tfinger.fingerId, false));
         break;
       case SDL_FINGERUP:
-        input.queuePointer(Input::PointerAction::Up, fingerAt(e.tfinger.x, e.tfinger.y), fingerPointer(e.tfinger.fingerId, true));
+        input.queuePointer(Input::PointerAction::Up, fingerAt(e.tfinger.x, e.tfinger.y),
+                           fingerPointer(e.tfinger.fingerId, true));
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return true;

@@ -17,8 +17,9 @@ struct MenuModel {
   struct Packet {
     int packetType = 0;  // 1, 2 or 3
     int packetCountForPrice = 0;
-    static constexpr auto jsonFields = std::make_tuple(engine::member("packetType", &Packet::packetType),
-                                                       engine::member("packetCountForPrice", &Packet::packetCountForPrice));
+    static constexpr auto jsonFields =
+        std::make_tuple(engine::member("packetType", &Packet::packetType),
+                        engine::member("packetCountForPrice", &Packet::packetCountForPrice));
   };
 
   struct Objects {

@@ -6,11 +6,7 @@
 #include "engine/runtime.h"
 
 namespace market {
-namespace {
-
-
-
-}  // namespace
+namespace {}  // namespace
 
 void BasketItem::describe(engine::Members& m) {
   m.required("preview", preview);
@@ -47,7 +43,8 @@ void ShowcaseItem::showPrice(const std::vector<MenuModel::Packet>& price) {
 
 void ShowcaseItem::showOwned() {
   shownLayout_ = 0;
-  for (std::size_t layout = 0; layout < priceLayouts.size(); ++layout) engine::setActive(priceLayouts[layout], layout == 0);
+  for (std::size_t layout = 0; layout < priceLayouts.size(); ++layout)
+    engine::setActive(priceLayouts[layout], layout == 0);
   if (!oneLine.empty()) {
     engine::setPicture(oneLine[0].icon.get(), "Sprites/cek-isareti");
     engine::setActive(oneLine[0].count, false);

@@ -19,7 +19,6 @@ namespace {
 
 int avatarNumber() { return content::session().avatar == content::Avatar::Boy ? 1 : 0; }
 
-
 TabBar* tabBar(const engine::ObjectRef& bar) { return bar ? bar->get<TabBar>() : nullptr; }
 
 // Empties a list: its entries are made again from their template.
@@ -56,7 +55,8 @@ void MarketPanel::describe(engine::Members& m) {
 void MarketPanel::onStart() {
   content::GameSession& game = content::session();
   engine::setActive(chooser, content::avatarChooserOffered());
-  if (auto* choosing = chooser ? chooser->get<AvatarChooser>() : nullptr) choosing->avatarChanged = [this] { rebuild(); };
+  if (auto* choosing = chooser ? chooser->get<AvatarChooser>() : nullptr)
+    choosing->avatarChanged = [this] { rebuild(); };
   game.marketOpen = true;
   game.bubbleSoundsOn = false;
   game.swapCategoryMusicVolume = true;
@@ -119,7 +119,8 @@ void MarketPanel::showShowcaseTab(int tab) {
 void MarketPanel::showPackets() {
   const engine::Settings& settings = engine::runtime().settings();
   for (std::size_t t = 0; t < packetCounters.size(); ++t)
-    engine::setLabelText(packetCounters[t].get(), "x " + std::to_string(content::packetCount(settings, static_cast<int>(t) + 1)));
+    engine::setLabelText(packetCounters[t].get(),
+                         "x " + std::to_string(content::packetCount(settings, static_cast<int>(t) + 1)));
 }
 
 void MarketPanel::showTabIcons() {
@@ -136,7 +137,8 @@ void MarketPanel::buildBasket(int tab) {
   int avatarIndex = avatarNumber();
   const engine::Settings& settings = engine::runtime().settings();
   std::vector<int> owned = ownedItems(settings, tab + 1, avatarIndex, itemsIn(tab));
-  if (auto* scroll = basketScroll ? basketScroll->get<engine::ScrollView>() : nullptr) scroll->horizontal = owned.size() >= 4;
+  if (auto* scroll = basketScroll ? basketScroll->get<engine::ScrollView>() : nullptr)
+    scroll->horizontal = owned.size() >= 4;
   int worn = wornItem(settings, tab + 1, avatarIndex, itemsIn(tab));
   std::string group = catalogue_.groups[static_cast<std::size_t>(avatarIndex)].name;
   for (std::size_t j = 0; j < owned.size() && basketItems; ++j) {

@@ -18,7 +18,8 @@ void PriceDialog::describe(engine::Members& m) {
 void PriceDialog::onStart() {
   const engine::Settings& settings = engine::runtime().settings();
   for (std::size_t k = 0; k < packetCounts.size(); ++k)
-    engine::setLabelText(packetCounts[k].get(), "x " + std::to_string(content::packetCount(settings, static_cast<int>(k) + 1)));
+    engine::setLabelText(packetCounts[k].get(),
+                         "x " + std::to_string(content::packetCount(settings, static_cast<int>(k) + 1)));
   if (const content::Language* language = content::session().language())
     engine::setLabelText(title.get(), language->priceDialogTitle);
 }

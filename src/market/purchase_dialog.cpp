@@ -43,11 +43,14 @@ void PurchaseDialog::offer(int item) {
   }
   // What each type is short of, counted over every line of that type.
   std::array<int, content::kPacketTypes + 1> due{};
-  for (const MenuModel::Packet& line : offered->Packets) due[static_cast<std::size_t>(line.packetType)] += line.packetCountForPrice;
+  for (const MenuModel::Packet& line : offered->Packets)
+    due[static_cast<std::size_t>(line.packetType)] += line.packetCountForPrice;
   for (std::size_t j = 0; j < offered->Packets.size(); ++j) {
     int type = offered->Packets[j].packetType;
     if (content::packetCount(settings, type) >= due[static_cast<std::size_t>(type)]) continue;
-    engine::ObjectRef counter = panel->packetCounters.size() >= static_cast<std::size_t>(type) ? panel->packetCounters[static_cast<std::size_t>(type - 1)] : engine::ObjectRef{};
+    engine::ObjectRef counter = panel->packetCounters.size() >= static_cast<std::size_t>(type)
+                                    ? panel->packetCounters[static_cast<std::size_t>(type - 1)]
+                                    : engine::ObjectRef{};
     start(blink(counter, engine::ObjectRef(entry ? entry->lineCount(j) : nullptr)));
   }
 }
@@ -63,7 +66,8 @@ engine::Sequence PurchaseDialog::blink(engine::ObjectRef counter, engine::Object
 void PurchaseDialog::confirm() {
   auto* panel = market ? market->get<MarketPanel>() : nullptr;
   // The price is taken only for an item that becomes owned now.
-  if (panel && panel->buy(chosen_)) engine::soundPlayerOf(object()).playOneShot(engine::soundClip("Sounds/urunsatinalma"));
+  if (panel && panel->buy(chosen_))
+    engine::soundPlayerOf(object()).playOneShot(engine::soundClip("Sounds/urunsatinalma"));
   cancel();
 }
 

@@ -14,7 +14,6 @@ namespace {
 // The wheel shows the slots of the language the child chose, as stored.
 int storedLanguage() { return engine::runtime().settings().getInt(content::keys::kSelectedLanguage, 0); }
 
-
 }  // namespace
 
 void RewardWheel::describe(engine::Members& m) {
@@ -55,9 +54,11 @@ void RewardWheel::repaint() {
   int language = storedLanguage();
   for (int s = 0; s < content::kWheelSlots; ++s) {
     earned_[static_cast<std::size_t>(s)] = content::slotEarned(settings, language, s);
-    const engine::ObjectRef* slice = static_cast<std::size_t>(s) < slices.size() ? &slices[static_cast<std::size_t>(s)] : nullptr;
+    const engine::ObjectRef* slice =
+        static_cast<std::size_t>(s) < slices.size() ? &slices[static_cast<std::size_t>(s)] : nullptr;
     if (auto* image = slice && *slice ? (*slice)->get<engine::Image>() : nullptr)
-      image->color = earned_[static_cast<std::size_t>(s)] ? content::columnColours()[static_cast<std::size_t>(s % 3)] : content::unearnedColour();
+      image->color = earned_[static_cast<std::size_t>(s)] ? content::columnColours()[static_cast<std::size_t>(s % 3)]
+                                                          : content::unearnedColour();
   }
 }
 
@@ -80,7 +81,8 @@ void RewardWheel::startSpin(int column) {
 void RewardWheel::prepareSpin() {
   engine::setActive(packet, false);
   engine::setActive(board, false);
-  for (std::size_t k = 0; k < slices.size(); ++k) engine::setActive(slices[k], static_cast<int>(k % 3) + 1 == packetType_);
+  for (std::size_t k = 0; k < slices.size(); ++k)
+    engine::setActive(slices[k], static_cast<int>(k % 3) + 1 == packetType_);
   prepared_ = true;
 }
 

@@ -9,9 +9,9 @@
 // "enlarge" and "shrink".
 #pragma once
 
-#include "engine/math.h"
 #include "engine/component.h"
 #include "engine/layout.h"
+#include "engine/math.h"
 
 #include <array>
 #include <vector>

@@ -47,7 +47,9 @@ std::vector<int> ownedItems(const engine::Settings& settings, int tab, int avata
     odd = true;
     owned.insert(owned.begin(), 1);
   }
-  if (odd) engine::log().warn("stored " + key + " \"" + text + "\" names items the tab does not have; read as " + joined(owned));
+  if (odd)
+    engine::log().warn("stored " + key + " \"" + text + "\" names items the tab does not have; read as " +
+                       joined(owned));
   return owned;
 }
 
@@ -64,7 +66,8 @@ void wear(engine::Settings& settings, int tab, int avatar, int item) {
 bool affordable(const engine::Settings& settings, const std::vector<MenuModel::Packet>& price) {
   std::array<long long, content::kPacketTypes + 1> due{};
   for (const MenuModel::Packet& line : price)
-    if (line.packetType >= 1 && line.packetType <= content::kPacketTypes) due[static_cast<std::size_t>(line.packetType)] += line.packetCountForPrice;
+    if (line.packetType >= 1 && line.packetType <= content::kPacketTypes)
+      due[static_cast<std::size_t>(line.packetType)] += line.packetCountForPrice;
   for (int type = 1; type <= content::kPacketTypes; ++type)
     if (content::packetCount(settings, type) < due[static_cast<std::size_t>(type)]) return false;
   return true;

@@ -16,7 +16,7 @@ namespace menus {
 class LanguageScreen : public engine::Behaviour {
  public:
   engine::TemplateRef bubbleTemplate;
-  engine::ObjectRef flagLayer;        // where the flag bubbles rise, in front of the decorations
+  engine::ObjectRef flagLayer;  // where the flag bubbles rise, in front of the decorations
   engine::ObjectRef decorationLayer;
   engine::ObjectRef languageLine;
   std::vector<engine::ObjectRef> stars;  // their twinkle starts after the wave

@@ -201,7 +201,8 @@ void ParentsCorner::showProgress() {
     if (auto* row = rows->child(i)->get<ParentsProgressRow>()) row->show((*catalogue)[i], static_cast<int>(i));
   const engine::Settings& settings = engine::runtime().settings();
   for (std::size_t t = 0; t < packetCounts.size(); ++t)
-    engine::setLabelText(packetCounts[t].get(), std::to_string(content::packetCount(settings, static_cast<int>(t) + 1)));
+    engine::setLabelText(packetCounts[t].get(),
+                         std::to_string(content::packetCount(settings, static_cast<int>(t) + 1)));
 }
 
 void ParentsCorner::setMusicVolume(int step) {

@@ -54,8 +54,9 @@ std::vector<std::string> wrongAnswerCandidates(const Concepts& concepts, const c
 std::vector<int> answerSlate(const Concepts& concepts, int askedId, int bubbleCount, engine::Random& random,
                              const ClockSecond& clockSecond) {
   int asked = indexOfConcept(concepts, askedId);
-  std::vector<std::string> candidates =
-      asked >= 0 ? wrongAnswerCandidates(concepts, concepts[static_cast<std::size_t>(asked)]) : std::vector<std::string>{};
+  std::vector<std::string> candidates = asked >= 0
+                                            ? wrongAnswerCandidates(concepts, concepts[static_cast<std::size_t>(asked)])
+                                            : std::vector<std::string>{};
   int slots = std::max(1, std::min(bubbleCount, static_cast<int>(candidates.size()) + 1));
   std::vector<int> slate(static_cast<std::size_t>(slots), 0);
   int askedSlot = random.range(0, slots);

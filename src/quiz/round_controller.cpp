@@ -30,7 +30,6 @@ float tokenGravityScale(const content::Quiz& quiz) {
   return 1;
 }
 
-
 }  // namespace
 
 RoundController::RoundController()
@@ -144,7 +143,8 @@ engine::Sequence RoundController::askQuestion() {
   Concepts offered = answerableConcepts();
   std::vector<content::Concept> answers;
   for (int id : slate_)
-    if (int index = indexOfConcept(offered, id); index >= 0) answers.push_back(offered[static_cast<std::size_t>(index)]);
+    if (int index = indexOfConcept(offered, id); index >= 0)
+      answers.push_back(offered[static_cast<std::size_t>(index)]);
   asked = askedConcept();
   engine::setLabelText(conceptWord.get(), asked ? asked->name : "");
   group_->popsOpen = false;
@@ -157,7 +157,9 @@ engine::SequenceOf<bool> RoundController::pictureAtHand(content::Concept shown) 
   if (unavailable_.count(shown.id)) co_return false;
   bool had = static_cast<bool>(co_await content::conceptPicture(shown));
   (had ? pictured_ : unavailable_).insert(shown.id);
-  if (!had) engine::log().warn("the picture " + shown.imageFileName + " of \"" + shown.name + "\" cannot be had; left out of this round");
+  if (!had)
+    engine::log().warn("the picture " + shown.imageFileName + " of \"" + shown.name +
+                       "\" cannot be had; left out of this round");
   co_return had;
 }
 
@@ -205,7 +207,8 @@ void RoundController::silenceFloor() {
 
 engine::Sequence RoundController::judge(engine::ObjectRef token) {
   std::string shown;
-  if (auto* image = token ? token->get<engine::Image>() : nullptr; image && image->picture) shown = image->picture->name();
+  if (auto* image = token ? token->get<engine::Image>() : nullptr; image && image->picture)
+    shown = image->picture->name();
   bool right = shown == expectedPictureName();
   if (right) ++rightAnswers_;
   showMarks(right, !right);
@@ -241,7 +244,8 @@ void RoundController::endRound() {
   if (conceptCount() > 0 && rightAnswers_ == conceptCount()) storeWheelSlot();
   if (engine::Object* layer = dialogLayer.get()) {
     engine::Object& dialog = engine::runtime().instantiate(*resultDialogTemplate.layout, *layer);
-    if (auto* result = dialog.get<ResultDialog>()) result->show(rightAnswers_, conceptCount() - rightAnswers_, exitDialog);
+    if (auto* result = dialog.get<ResultDialog>())
+      result->show(rightAnswers_, conceptCount() - rightAnswers_, exitDialog);
   }
   engine::soundPlayerOf(object()).playOneShot(engine::soundClip("Sounds/tebrikler"));
 }

@@ -38,8 +38,8 @@ class RoundController : public engine::Behaviour {
   engine::ObjectRef answerArea;             // where the answer bubbles of a question are spread
   engine::ObjectRef decorationArea;         // where the decoration bubbles float, clear of the answer area
   std::vector<int> decorationKinds;         // the decoration kinds sent up (1 to 4)
-  engine::ObjectRef tokenLayer;   // where popped pictures fall
-  engine::ObjectRef dialogLayer;  // in front of everything but the exit dialog
+  engine::ObjectRef tokenLayer;             // where popped pictures fall
+  engine::ObjectRef dialogLayer;            // in front of everything but the exit dialog
   engine::ObjectRef quizName;
   engine::ObjectRef conceptWord;
   engine::ObjectRef rightMark;

@@ -13,7 +13,9 @@ namespace {
 
 // What a pop or a sweep touches may already be gone: a bubble destroyed in the same frame. Those steps are
 // skipped, the removal follows.
-engine::Animator* animatorOf(const engine::ObjectRef& object) { return object ? object->get<engine::Animator>() : nullptr; }
+engine::Animator* animatorOf(const engine::ObjectRef& object) {
+  return object ? object->get<engine::Animator>() : nullptr;
+}
 
 }  // namespace
 

@@ -64,7 +64,8 @@ TEST(Layers, IncludesGoOnlyToTheSameLayerOrBelow) {
     for (const Include& i : includesOf(kSources / layer)) {
       std::string target = layerOf(i.header);
       if (!allowedIncludes().count(target)) continue;  // a library's or the standard library's header
-      EXPECT_TRUE(allowed.count(target)) << i.file.string() << ":" << i.line << " (" << layer << ") includes " << i.header;
+      EXPECT_TRUE(allowed.count(target)) << i.file.string() << ":" << i.line << " (" << layer << ") includes "
+                                         << i.header;
     }
   }
 }

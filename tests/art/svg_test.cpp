@@ -94,7 +94,8 @@ TEST_P(SvgPicture, HasViewBoxAndPixelSize) {
 
 std::string testName(const testing::TestParamInfo<fs::path>& info) {
   std::string name = fs::relative(info.param, BUBBLEQUIZ_SOURCE_DIR).replace_extension().generic_string();
-  std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
   return name;
 }
 

@@ -1,12 +1,11 @@
 // The content checker: each broken rule is named with its entry, and the shipped and served catalogues
 // (with the local media server) pass.
+#include "content/content_rules.h"
+#include "content/catalogue.h"
 #include "support/run_command.h"
 #include "support/server_process.h"
-#include "content/catalogue.h"
-#include "content/content_rules.h"
 
 #include <gtest/gtest.h>
-
 
 namespace {
 

@@ -1,10 +1,10 @@
 // A headless game run against the local server on loopback, for the start-up and media tests.
 #pragma once
 
+#include "app/game.h"
 #include "support/headless_game.h"
 #include "support/server_process.h"
 #include "support/temp_folder.h"
-#include "app/game.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,8 @@ class GameRun : public testsupport::HeadlessGame {
     // Every server is the one server of the test, as the shipped deployment file has it for the local one.
     writeFile(dir_ / "config.json", R"({"contentServerUrl":")" + base + R"(","marketServerUrl":")" + base +
                                         R"(","mediaServerUrl":")" + base +
-                                        R"(/mobileimages/","requestTimeoutSeconds":)" + std::to_string(requestTimeoutSeconds) +
-                                        R"(,"maxAnswerBytes":1048576})");
+                                        R"(/mobileimages/","requestTimeoutSeconds":)" +
+                                        std::to_string(requestTimeoutSeconds) + R"(,"maxAnswerBytes":1048576})");
     app::GameOptions options;
     options.dataDir = dir_ / "data";
     options.config = dir_ / "config.json";

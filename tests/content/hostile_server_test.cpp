@@ -109,8 +109,9 @@ class HostileServer : public ::testing::TestWithParam<HostileCase> {
   }
 
   std::vector<std::string> serverOptions() const {
-    std::vector<std::string> options{"--content-version", std::to_string(kServedVersion), "--catalogue",
-                                     (dir_ / "served.json").string(), "--media-dir", (dir_ / "media").string()};
+    std::vector<std::string> options{"--content-version", std::to_string(kServedVersion),
+                                     "--catalogue",       (dir_ / "served.json").string(),
+                                     "--media-dir",       (dir_ / "media").string()};
     if (!GetParam().kind.empty()) options.insert(options.end(), {"--fail-" + GetParam().kind, GetParam().failure.how});
     return options;
   }
@@ -135,7 +136,8 @@ std::vector<std::string> outcomesOf(const std::string& trace, const std::string&
   std::istringstream lines(trace);
   for (std::string line; std::getline(lines, line);) {
     auto event = nlohmann::json::parse(line, nullptr, false);
-    if (event.is_object() && event.value("event", "") == "request" && event.value("url", "").find(mark) != std::string::npos)
+    if (event.is_object() && event.value("event", "") == "request" &&
+        event.value("url", "").find(mark) != std::string::npos)
       outcomes.push_back(event.value("outcome", ""));
   }
   return outcomes;
@@ -160,7 +162,7 @@ TEST_P(HostileServer, NothingOfTheAnswerIsKeptAndTheMenuComesOnTime) {
   // Which catalogue the menus got: without the list, the stored copy of the known version or the shipped one.
   const auto& catalogue = game.session().catalogue;
   ASSERT_TRUE(catalogue && !catalogue->empty());
-  const std::string expectedLanguage = faulted("languages") ? catalogue->front().language
+  const std::string expectedLanguage = faulted("languages")          ? catalogue->front().language
                                        : later && faulted("version") ? "Stored"
                                                                      : "Served";
   EXPECT_EQ(catalogue->front().language, expectedLanguage);
@@ -177,7 +179,8 @@ TEST_P(HostileServer, NothingOfTheAnswerIsKeptAndTheMenuComesOnTime) {
   // A list is kept only when both the version and the list came whole; an earlier one is never touched.
   std::set<std::string> expectedLists;
   if (later) expectedLists.insert("categories_" + std::to_string(kStoredVersion) + ".txt");
-  if (!faulted("version") && !faulted("languages")) expectedLists.insert("categories_" + std::to_string(kServedVersion) + ".txt");
+  if (!faulted("version") && !faulted("languages"))
+    expectedLists.insert("categories_" + std::to_string(kServedVersion) + ".txt");
   EXPECT_EQ(storedLists(), expectedLists);
   if (later) {
     EXPECT_EQ(readFile(storedList(kStoredVersion)), answerNamed("Stored"));
@@ -199,7 +202,8 @@ TEST_P(HostileServer, NothingOfTheAnswerIsKeptAndTheMenuComesOnTime) {
   // The failing request ended as the failure makes it end, and only its kind has a line in the log.
   const std::vector<std::string> lines = engine::log().lines();
   auto logged = [&lines](const std::string& mark) {
-    return std::any_of(lines.begin(), lines.end(), [&mark](const std::string& line) { return line.find(mark) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&mark](const std::string& line) { return line.find(mark) != std::string::npos; });
   };
   std::string logText;
   for (const auto& line : lines) logText += line + "\n";
@@ -219,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFailure, HostileServer, ::testing::ValuesIn(hostil
 TEST(HostileServerWithShippedLimits, RequestsTheSplashLeavesUnansweredAreLogged) {
   fs::path dir = testsupport::freshFolder("held");
   writeFile(dir / "served.json", catalogueNamed("Served"));
-  ServerProcess server({"--catalogue", (dir / "served.json").string(), "--fail-version", "hang", "--fail-languages", "hang"});
+  ServerProcess server(
+      {"--catalogue", (dir / "served.json").string(), "--fail-version", "hang", "--fail-languages", "hang"});
   ASSERT_TRUE(server.listening()) << server.firstLine();
   engine::log().clear();
   GameRun game(dir);
@@ -232,8 +237,9 @@ TEST(HostileServerWithShippedLimits, RequestsTheSplashLeavesUnansweredAreLogged)
   EXPECT_FALSE(fs::exists(game.stored(-1)));
   const std::vector<std::string> lines = engine::log().lines();
   for (const std::string kind : {"version", "languages"}) {
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(markOf(kind)) != std::string::npos; }))
-        << kind;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(markOf(kind)) != std::string::npos;
+    })) << kind;
   }
 }
 

@@ -1,8 +1,8 @@
 // The media cache over real HTTP: one download per file, none when cached, nothing kept from a failure or
 // from bytes that do not decode, a damaged copy fetched again, no download without a network, a server
 // that hangs given up on, refused names, and the local URL forms.
-#include "content/game_session.h"
 #include "content/media_cache.h"
+#include "content/game_session.h"
 #include "engine/files.h"
 #include "engine/image.h"
 #include "engine/picture.h"
@@ -150,9 +150,10 @@ TEST_F(MediaCacheTest, AnswersThatAreNoSoundAreNeitherUsedNorKept) {
   startGame(server.port());
   copySound("whole.ogg");
   std::string whole = readFile(mediaDir_ / "whole.ogg");
-  for (auto [name, bytes] : std::vector<std::pair<std::string, std::string>>{
-           {"page.ogg", "<html><body>Not here</body></html>"}, {"junk.ogg", std::string(3000, 'x')},
-           {"cut.ogg", whole.substr(0, 60)}}) {
+  for (auto [name, bytes] :
+       std::vector<std::pair<std::string, std::string>>{{"page.ogg", "<html><body>Not here</body></html>"},
+                                                        {"junk.ogg", std::string(3000, 'x')},
+                                                        {"cut.ogg", whole.substr(0, 60)}}) {
     writeFile(mediaDir_ / name, bytes);
     fetchFile(name);
     EXPECT_FALSE(driver().sound) << name;
@@ -229,8 +230,8 @@ TEST_F(MediaCacheTest, AMediaNameNeverMeetsTheGamesOwnFiles) {
 TEST_F(MediaCacheTest, NamesThatAreNotPlainFileNamesAreRefused) {
   ServerProcess server({"--media-dir", mediaDir_.string()});
   startGame(server.port());
-  for (const std::string& name :
-       std::vector<std::string>{"../settings.txt", "a/b.png", "a\\b.png", ".", "..", "", std::string(256, 'n') + ".png"}) {
+  for (const std::string& name : std::vector<std::string>{"../settings.txt", "a/b.png", "a\\b.png", ".", "..", "",
+                                                          std::string(256, 'n') + ".png"}) {
     fetchFile(name);
     showPicture(name);
   }

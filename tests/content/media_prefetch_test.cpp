@@ -2,9 +2,9 @@
 // the served catalogue names that the game does not ship, each fetched once, so that the next start
 // without a network plays a whole round of such concepts with no request at all. A slow media server holds
 // up no question, and files the server does not have are asked for once and then left alone.
+#include "content/media_prefetch.h"
 #include "content/content_rules.h"
 #include "content/media_cache.h"
-#include "content/media_prefetch.h"
 #include "content/scenes.h"
 #include "content/stored_keys.h"
 #include "engine/files.h"
@@ -108,7 +108,8 @@ TEST(MediaPrefetch, OneOnlineStartFillsTheCacheAndTheNextStartOfflineNeedsNothin
   int concepts = round.conceptCount();
   std::size_t mark = offline.trace().size();
   auto giveUp = offline.runtime().clock().time() + 150;
-  while (!offline.session().rewardButtonsLocked && offline.runtime().clock().time() < giveUp) offline.runtime().runFrame();
+  while (!offline.session().rewardButtonsLocked && offline.runtime().clock().time() < giveUp)
+    offline.runtime().runFrame();
   offline.runFor(3.5);
   EXPECT_EQ(concepts, 10);
   EXPECT_EQ(round.conceptCount(), 10) << "none was left out";
@@ -134,8 +135,8 @@ TEST(MediaPrefetch, ASlowMediaServerHoldsUpNoQuestion) {
   reference.start(0, engine::NetworkMode::Off);
   double usual = secondsToTheFirstQuestion(reference);
 
-  ServerProcess server({"--catalogue", kServedCatalogue.string(), "--media-dir", kMediaFolder.string(),
-                        "--delay-media", "2"});
+  ServerProcess server(
+      {"--catalogue", kServedCatalogue.string(), "--media-dir", kMediaFolder.string(), "--delay-media", "2"});
   ASSERT_TRUE(server.listening());
   GameRun game(testsupport::freshFolder("prefetch-slow"));
   game.start(server.port(), engine::NetworkMode::On);

@@ -1,9 +1,9 @@
 // The parents' corner's texts: every language of the shipped catalogue has them and the content checker
 // requires them; a served catalogue that lacks them shows English's, its own English first, else the
 // shipped one's.
-#include "support/run_command.h"
 #include "content/catalogue.h"
 #include "game_run.h"
+#include "support/run_command.h"
 
 #include <nlohmann/json.hpp>
 

@@ -40,9 +40,7 @@ class SplashTest : public ::testing::Test {
     extra.insert(extra.end(), {"--content-version", "12", "--catalogue", (dir_ / "served.json").string()});
     return ServerProcess(extra);
   }
-  void setVersion(int version) {
-    engine::Settings(game_.data() / "settings.txt").setInt("JsonVersion", version);
-  }
+  void setVersion(int version) { engine::Settings(game_.data() / "settings.txt").setInt("JsonVersion", version); }
 };
 
 TEST_F(SplashTest, FirstStartWithoutNetworkUsesTheShippedCatalogueThenTheLanguageScreen) {
@@ -223,10 +221,11 @@ TEST_F(SplashTest, BrokenAnswersNeitherCrashNorStoreAnything) {
     const std::string& what = answer.first;
     const std::string& body = answer.second;
     httplib::Server server;
-    server.Get("/VESKO001_Zubrik_JSON/GetVersion",
-                [](const httplib::Request&, httplib::Response& r) { r.set_content(R"({"currentVersion":5})", "application/json"); });
+    server.Get("/VESKO001_Zubrik_JSON/GetVersion", [](const httplib::Request&, httplib::Response& r) {
+      r.set_content(R"({"currentVersion":5})", "application/json");
+    });
     server.Get("/VESKO001_Zubrik_JSON/ListLanguages",
-                [&body](const httplib::Request&, httplib::Response& r) { r.set_content(body, "application/json"); });
+               [&body](const httplib::Request&, httplib::Response& r) { r.set_content(body, "application/json"); });
     int port = server.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { server.listen_after_bind(); });
     {

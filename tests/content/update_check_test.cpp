@@ -1,7 +1,7 @@
 // The update check's pieces that need no screen: the store each platform's build comes from, the market
 // server's request for it, and what counts as a published version in the answer.
-#include "content/server_text.h"
 #include "content/update_check.h"
+#include "content/server_text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,23 @@ namespace {
 
 TEST(DecimalNumber, TakesBlanksAroundAndOneSignButNothingElse) {
   const std::vector<std::pair<std::string, std::optional<int>>> cases = {
-      {"8", 8},          {" 8 ", 8},          {"\t+8\n", 8},      {"-3", -3},        {"  -0 ", 0},
-      {"2147483647", 2147483647},             {"+-8", std::nullopt}, {"--8", std::nullopt}, {"++8", std::nullopt},
-      {"8 8", std::nullopt}, {"8x", std::nullopt}, {"0x8", std::nullopt}, {"8.0", std::nullopt},
-      {"", std::nullopt}, {"  ", std::nullopt}, {"+", std::nullopt}, {"2147483648", std::nullopt},
+      {"8", 8},
+      {" 8 ", 8},
+      {"\t+8\n", 8},
+      {"-3", -3},
+      {"  -0 ", 0},
+      {"2147483647", 2147483647},
+      {"+-8", std::nullopt},
+      {"--8", std::nullopt},
+      {"++8", std::nullopt},
+      {"8 8", std::nullopt},
+      {"8x", std::nullopt},
+      {"0x8", std::nullopt},
+      {"8.0", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"+", std::nullopt},
+      {"2147483648", std::nullopt},
   };
   for (auto& [text, expected] : cases) EXPECT_EQ(decimalNumber(text), expected) << "\"" << text << "\"";
 }
@@ -57,7 +70,9 @@ TEST(UpdateCheck, TheMakersStoreSendsADeviceIdOfZeroAndTheOthersTheMinimumLevel)
 }
 
 TEST(UpdateCheck, TheNewestVersionIsTheContentsInternalVersionAndNothingElse) {
-  auto answer = [](const std::string& content) { return R"({"resultCode":"0","resultText":"OK","content":)" + content + "}"; };
+  auto answer = [](const std::string& content) {
+    return R"({"resultCode":"0","resultText":"OK","content":)" + content + "}";
+  };
   const std::vector<std::pair<std::string, std::optional<int>>> cases = {
       {answer(R"({"versionInternal":"8","appMinSdk":"21","appPackageName":"x","versionPublic":"1.8"})"), 8},
       {answer(R"({"versionInternal":" +8 "})"), 8},

@@ -13,7 +13,9 @@ inline std::string firstStartRound(int level) {
          "tap #canvas/9/0/2\n"
          "until - scene 2\n"
          "wait 2.5\n"
-         "tap #canvas/Level" + std::to_string(level) + "\n"
+         "tap #canvas/Level" +
+         std::to_string(level) +
+         "\n"
          "frames 2\n"
          "expect - scene 3\n"
          "wait 9\n"

@@ -34,7 +34,8 @@ std::string readFile(const fs::path& file) {
 class Installation : public testing::Test {
  protected:
   void SetUp() override {
-    CommandRun install = runCommand("DESTDIR=" + root_.string() + " " BUBBLEQUIZ_CMAKE " --install " + kBuild.string() + " --prefix /usr");
+    CommandRun install = runCommand("DESTDIR=" + root_.string() + " " BUBBLEQUIZ_CMAKE " --install " + kBuild.string() +
+                                    " --prefix /usr");
     ASSERT_EQ(install.code, 0) << install.output;
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -117,12 +118,14 @@ TEST_F(Installation, TheInstalledGamePlaysAFirstStartWithoutAServer) {
 TEST_F(Installation, TheInstalledGameReadsItsOwnDeploymentSettings) {
   fs::path settings = usr("share/bubblequiz/deployment.json");
   std::string text = readFile(settings);
-  text = std::regex_replace(text, std::regex(R"("marketServerUrl": *"[^"]*")"), R"("marketServerUrl": "http://127.0.0.1:9/installed")");
+  text = std::regex_replace(text, std::regex(R"("marketServerUrl": *"[^"]*")"),
+                            R"("marketServerUrl": "http://127.0.0.1:9/installed")");
   std::ofstream(settings) << text;
   fs::path data = testsupport::freshFolder("installed-settings");
   CommandRun run = installedGame("--headless --trace --seconds 0.5 --scene 2 --data-dir " + data.string());
   EXPECT_EQ(run.code, 0) << run.output;
-  EXPECT_NE(run.output.find(R"("url":"http://127.0.0.1:9/installed/VESKO001_MarketServer_JSON/GetVersion?)"), std::string::npos)
+  EXPECT_NE(run.output.find(R"("url":"http://127.0.0.1:9/installed/VESKO001_MarketServer_JSON/GetVersion?)"),
+            std::string::npos)
       << run.output;
   fs::remove_all(data);
 }
@@ -139,7 +142,8 @@ TEST_F(Installation, TheInstalledServerExportsTheInstalledContent) {
 
 TEST(DebianPackage, DependsOnDebiansPackagesAndHoldsTheInstallation) {
   fs::path out = testsupport::freshFolder("deb");
-  CommandRun pack = runCommand(BUBBLEQUIZ_CPACK " --config " + (kBuild / "CPackConfig.cmake").string() + " -B " + out.string());
+  CommandRun pack =
+      runCommand(BUBBLEQUIZ_CPACK " --config " + (kBuild / "CPackConfig.cmake").string() + " -B " + out.string());
   ASSERT_EQ(pack.code, 0) << pack.output;
   fs::path deb = out / ("bubblequiz_" BUBBLEQUIZ_VERSION "_amd64.deb");
   ASSERT_TRUE(fs::exists(deb)) << pack.output;

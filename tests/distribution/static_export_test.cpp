@@ -32,9 +32,11 @@ TEST(StaticExport, WritesEveryAnswerAtThePathTheGameAsksFor) {
   fs::path folder = testsupport::freshFolder("export");
   CommandRun run = exportTo(folder, "--content-version 12 --market-version 8");
   ASSERT_EQ(run.code, 0) << run.output;
-  EXPECT_EQ(readFile(folder / "VESKO001_Zubrik_JSON/GetVersion"), R"({"resultCode":"0","resultText":"OK","currentVersion":12})");
+  EXPECT_EQ(readFile(folder / "VESKO001_Zubrik_JSON/GetVersion"),
+            R"({"resultCode":"0","resultText":"OK","currentVersion":12})");
   auto languages = nlohmann::json::parse(readFile(folder / "VESKO001_Zubrik_JSON/ListLanguages"));
-  EXPECT_EQ(languages["content"], nlohmann::json::parse(readFile(fs::path(BUBBLEQUIZ_GENERATED_DIR) / "served-catalogue.json"))["languages"]);
+  EXPECT_EQ(languages["content"],
+            nlohmann::json::parse(readFile(fs::path(BUBBLEQUIZ_GENERATED_DIR) / "served-catalogue.json"))["languages"]);
   auto market = nlohmann::json::parse(readFile(folder / "VESKO001_MarketServer_JSON/GetVersion"));
   EXPECT_EQ(market["content"]["versionInternal"], "8");
   std::size_t media = 0;
@@ -62,7 +64,8 @@ TEST(StaticExport, AFolderThatCannotBeWrittenIsNamed) {
 class StaticServer {
  public:
   explicit StaticServer(const fs::path& folder)
-      : child_({"/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder.string()}) {
+      : child_({"/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
+                folder.string()}) {
     std::smatch port;
     if (std::regex_search(child_.firstLine(), port, std::regex(R"(port (\d+))"))) port_ = std::stoi(port[1]);
   }
@@ -82,12 +85,14 @@ TEST(StaticExport, AFirstStartPlaysFromTheExportServedAsPlainFiles) {
 
   std::string base = "http://127.0.0.1:" + std::to_string(files.port());
   std::ofstream(dir / "deployment.json") << R"({"contentServerUrl":")" + base + R"(","mediaServerUrl":")" + base +
-                                                R"(/mobileimages/","marketServerUrl":")" + base + R"(","requestTimeoutSeconds":2})";
+                                                R"(/mobileimages/","marketServerUrl":")" + base +
+                                                R"(","requestTimeoutSeconds":2})";
   // The fourth level's first quiz shows pictures and speaks words that only the media server has.
   std::ofstream(dir / "round.script") << distributiontest::firstStartRound(4);
   CommandRun round = testsupport::runProgram(
-      "bubblequiz", "--headless --trace --network on --autoplay R --seed 5 --config " + (dir / "deployment.json").string() +
-                        " --data-dir " + (dir / "data").string() + " --script " + (dir / "round.script").string());
+      "bubblequiz", "--headless --trace --network on --autoplay R --seed 5 --config " +
+                        (dir / "deployment.json").string() + " --data-dir " + (dir / "data").string() + " --script " +
+                        (dir / "round.script").string());
   EXPECT_EQ(round.code, 0) << round.output << files.log();
   const std::string requestToBase = R"({"event":"request","url":")" + base;
   for (std::string path : {"/VESKO001_Zubrik_JSON/GetVersion", "/VESKO001_Zubrik_JSON/ListLanguages",

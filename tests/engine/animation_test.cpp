@@ -18,10 +18,13 @@ using enginetest::TestWorld;
 // An animator on the root whose clips move the child "Panel" from x 0 to 600 in one second.
 std::string sceneWith(const std::string& animatorMembers, const std::string& ease = "linear") {
   std::string move = R"({ "path": "Panel", "property": "position",
-      "keys": [ { "time": 0, "value": [0, 0] }, { "time": 1, "value": [600, 0], "ease": ")" + ease + R"(" } ] })";
+      "keys": [ { "time": 0, "value": [0, 0] }, { "time": 1, "value": [600, 0], "ease": ")" +
+                     ease + R"(" } ] })";
   return R"({ "name": "root", "components": [ { "type": "Animator")" + animatorMembers + R"(, "clips": [
-      { "name": "move", "triggers": ["go", "again"], "tracks": [ )" + move + R"( ] },
-      { "name": "cycle", "triggers": ["spin"], "loop": true, "tracks": [ )" + move + R"( ] } ] } ],
+      { "name": "move", "triggers": ["go", "again"], "tracks": [ )" +
+         move + R"( ] },
+      { "name": "cycle", "triggers": ["spin"], "loop": true, "tracks": [ )" +
+         move + R"( ] } ] } ],
     "children": [ { "name": "Panel", "rect": { "size": [100, 100] } } ] })";
 }
 
@@ -79,9 +82,9 @@ TEST_F(AnimationTest, SpeedLoopsAndTheEnableFlagScaleTime) {
     float expectedX;
   };
   const std::vector<Case> cases = {
-      {"a looping clip wraps", "", "spin", 75, 150},              // 1.25 s into a 1 s loop
+      {"a looping clip wraps", "", "spin", 75, 150},  // 1.25 s into a 1 s loop
       {"a clip that does not loop stops at its end", "", "go", 75, 600},
-      {"double speed", R"(, "speed": 2)", "go", 15, 300},       // 0.25 s at speed 2
+      {"double speed", R"(, "speed": 2)", "go", 15, 300},  // 0.25 s at speed 2
       {"half speed", R"(, "speed": 0.5)", "go", 60, 300},
       {"a disabled animator stands still", R"(, "enabled": false)", "go", 60, 0},
   };
@@ -145,8 +148,8 @@ TEST_F(AnimationTest, EasingsShapeTheWayToEachKey) {
     const char* ease;
     float halfway;  // the share of the way covered at half the time
   };
-  for (const Case& c : {Case{"linear", 0.5f}, Case{"easeIn", 0.25f}, Case{"easeOut", 0.75f},
-                        Case{"easeInOut", 0.5f}, Case{"step", 0}}) {
+  for (const Case& c : {Case{"linear", 0.5f}, Case{"easeIn", 0.25f}, Case{"easeOut", 0.75f}, Case{"easeInOut", 0.5f},
+                        Case{"step", 0}}) {
     SCOPED_TRACE(c.ease);
     auto world = worldWith(sceneWith("", c.ease));
     animator(*world).trigger("go");

@@ -53,7 +53,8 @@ std::string greenBlueOverWhitePng() {
 
 std::string canvasWith(const std::string& children) {
   return R"({"name": "drawn", "children": [{"name": "Canvas", "tag": "canvas", "rect": {"size": [1200, 1920]},
-             "children": [)" + children + "]}]}";
+             "children": [)" +
+         children + "]}]}";
 }
 
 // An object with a rectangle and components, as layout text.
@@ -145,8 +146,9 @@ TEST_F(Drawing, APictureIsDrawnTheRightWayUpAndKeepsItsProportionsWhenAsked) {
 }
 
 TEST_F(Drawing, TheLaterSiblingIsDrawnOnTopAndTakesThePointer) {
-  Object& canvas = show(object("Below", R"({"size": [300, 300]})", colourImage("#ff0000")) + "," +
-                        object("Above", R"({"size": [300, 300]})", colourImage("#0000ff"), R"(, "position": [100, 0])"));
+  Object& canvas =
+      show(object("Below", R"({"size": [300, 300]})", colourImage("#ff0000")) + "," +
+           object("Above", R"({"size": [300, 300]})", colourImage("#0000ff"), R"(, "position": [100, 0])"));
   EXPECT_TRUE(looksLike(at(20, 0), 0, 0, 255));
   EXPECT_TRUE(looksLike(at(-100, 0), 255, 0, 0));
   EXPECT_EQ(engine::Input::targetAt(canvas, {20, 0}), &named("Above"));
@@ -170,8 +172,10 @@ TEST_F(Drawing, OnlyObjectsActiveInTheTreeAreDrawn) {
 }
 
 TEST_F(Drawing, ATurnedImageIsHitWhereItIsDrawn) {
-  Object& canvas = show(object("Parent", R"({"size": [10, 10]})", "", R"(, "rotation": 45, "children": [)" +
-                        object("Bar", R"({"size": [400, 40]})", colourImage("#ffffff"), R"(, "rotation": 45)") + "]"));
+  Object& canvas =
+      show(object("Parent", R"({"size": [10, 10]})", "",
+                  R"(, "rotation": 45, "children": [)" +
+                      object("Bar", R"({"size": [400, 40]})", colourImage("#ffffff"), R"(, "rotation": 45)") + "]"));
   // Two turns of 45 degrees stand the bar upright.
   EXPECT_TRUE(looksLike(at(0, 150), 255, 255, 255));
   EXPECT_TRUE(looksLike(at(150, 0), 0, 0, 0));
@@ -180,8 +184,10 @@ TEST_F(Drawing, ATurnedImageIsHitWhereItIsDrawn) {
 }
 
 TEST_F(Drawing, ScaleFromTheTreeGrowsWhatIsDrawn) {
-  show(object("Parent", R"({"size": [10, 10]})", "", R"(, "scale": 2, "children": [)" +
-              object("Square", R"({"size": [100, 100]})", colourImage("#ffffff"), R"(, "position": [50, 0])") + "]"));
+  show(object("Parent", R"({"size": [10, 10]})", "",
+              R"(, "scale": 2, "children": [)" +
+                  object("Square", R"({"size": [100, 100]})", colourImage("#ffffff"), R"(, "position": [50, 0])") +
+                  "]"));
   // Centre at 100, half width 100.
   EXPECT_TRUE(looksLike(at(180, 0), 255, 255, 255));
   EXPECT_TRUE(looksLike(at(-10, 0), 0, 0, 0));
@@ -226,8 +232,8 @@ TEST_P(RadialFill, FillsTheRingFromItsOriginRoundTheWayAsked) {
   const RadialCase& c = GetParam();
   show(object("Ring", R"({"size": [400, 400]})",
               colourImage("#ffffff", R"(, "fillMethod": "radial360", "fillAmount": )" + std::to_string(c.amount) +
-                                         R"(, "fillOrigin": )" + std::to_string(c.origin) +
-                                         R"(, "fillClockwise": )" + (c.clockwise ? "true" : "false"))));
+                                         R"(, "fillOrigin": )" + std::to_string(c.origin) + R"(, "fillClockwise": )" +
+                                         (c.clockwise ? "true" : "false"))));
   for (auto [x, y] : c.filled) EXPECT_TRUE(looksLike(at(x * 150, y * 150), 255, 255, 255)) << x << "," << y;
   for (auto [x, y] : c.empty) EXPECT_TRUE(looksLike(at(x * 150, y * 150), 0, 0, 0)) << x << "," << y;
 }
@@ -381,10 +387,10 @@ TEST_F(Drawing, ABrokenPictureLeavesTheImageAsItWasAndLogsOneLine) {
   struct Broken {
     std::string file, bytes;
   };
-  for (const Broken& broken : {Broken{"cut.png", png.substr(0, png.size() / 2)},
-                               Broken{"noise.png", "\x89PNG\r\n\x1a\nnot a picture at all"},
-                               Broken{"cut.svg", kRedSvg.substr(0, 40)},
-                               Broken{"empty.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>"}}) {
+  for (const Broken& broken :
+       {Broken{"cut.png", png.substr(0, png.size() / 2)}, Broken{"noise.png", "\x89PNG\r\n\x1a\nnot a picture at all"},
+        Broken{"cut.svg", kRedSvg.substr(0, 40)},
+        Broken{"empty.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>"}}) {
     engine::log().clear();
     image.setPicture(engine::pictureFromBytes(broken.bytes, broken.file));
     frames(1);
@@ -478,12 +484,15 @@ TEST_F(Drawing, AButtonLooksDarkerWhilePressedAndGreyWhenItCannotBeUsed) {
 }
 
 TEST_F(Drawing, AScrollViewShowsItsContentOnlyInsideItselfAndScrollsWithinIt) {
-  std::string content = object("Content", R"({"size": [400, 1200], "pivot": [0.5, 1]})", "",
-                               R"(, "children": [)" +
-                                   object("Top", R"({"size": [400, 400], "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1]})",
-                                          colourImage("#ff0000")) + "," +
-                                   object("Bottom", R"({"size": [400, 400], "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0]})",
-                                          colourImage("#0000ff")) + "]");
+  std::string content = object(
+      "Content", R"({"size": [400, 1200], "pivot": [0.5, 1]})", "",
+      R"(, "children": [)" +
+          object("Top", R"({"size": [400, 400], "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1]})",
+                 colourImage("#ff0000")) +
+          "," +
+          object("Bottom", R"({"size": [400, 400], "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0]})",
+                 colourImage("#0000ff")) +
+          "]");
   show(object("View", R"({"size": [400, 400]})", R"({"type": "ScrollView", "vertical": true})",
               R"(, "children": [)" + content + "]"));
   // The content's top sits at the view's top; what hangs below the view is not drawn.
@@ -554,20 +563,23 @@ TEST_P(PaintedWhereItChanged, IsTheFramePaintedWhole) {
   std::string busy =
       object("Back", R"({"size": [1200, 1920]})", GetParam()) + "," +
       object("Stretched", R"({"size": [600, 300]})", R"({"type": "Image", "picture": "Sprites/greenBlue"})",
-             R"(, "position": [-100, 400])") + "," +
+             R"(, "position": [-100, 400])") +
+      "," +
       object("Enlarged", R"({"size": [330, 330]})", R"({"type": "Image", "picture": "Sprites/dot"})",
-             R"(, "position": [-150, 420])") + "," +
-      object("Turning", R"({"size": [300, 300]})", R"({"type": "Image", "picture": "Sprites/red"})") + "," +
+             R"(, "position": [-150, 420])") +
+      "," + object("Turning", R"({"size": [300, 300]})", R"({"type": "Image", "picture": "Sprites/red"})") + "," +
       object("Growing", R"({"size": [200, 200]})", R"({"type": "Image", "picture": "Sprites/dot"})") + "," +
       object("Plain", R"({"size": [250, 120]})", colourImage("#ffcc00")) + "," +
       object("Ring", R"({"size": [300, 300]})", colourImage("#ffffff", R"(, "fillMethod": "radial360")")) + "," +
       label("Words", "Bir") + "," +
-      object("View", R"({"size": [500, 500]})", R"({"type": "ScrollView", "vertical": true})",
-             R"(, "children": [)" +
-                 object("Content", R"({"size": [500, 1500]})", colourImage("#3366ff"),
-                        R"(, "children": [)" + object("Inside", R"({"size": [200, 200]})",
-                                                       R"({"type": "Image", "picture": "Sprites/red"})") + "]") +
-                 "]");
+      object(
+          "View", R"({"size": [500, 500]})", R"({"type": "ScrollView", "vertical": true})",
+          R"(, "children": [)" +
+              object("Content", R"({"size": [500, 1500]})", colourImage("#3366ff"),
+                     R"(, "children": [)" +
+                         object("Inside", R"({"size": [200, 200]})", R"({"type": "Image", "picture": "Sprites/red"})") +
+                         "]") +
+              "]");
   // Finds see only active objects, and one of these comes and goes: they are found before anything moves.
   std::map<std::string, Object*> o;
   auto findThem = [&] {
@@ -614,7 +626,8 @@ TEST_P(PaintedWhereItChanged, IsTheFramePaintedWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backdrops, PaintedWhereItChanged,
-                         testing::Values(colourImage("#204060"), R"({"type": "Image", "picture": "Sprites/greenBlue"})"));
+                         testing::Values(colourImage("#204060"),
+                                         R"({"type": "Image", "picture": "Sprites/greenBlue"})"));
 
 struct ViewportCase {
   int width, height;
@@ -644,8 +657,9 @@ TEST_P(Letterbox, TheCanvasFitsTheOutputCentredWithBars) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, Letterbox,
                          testing::Values(ViewportCase{600, 960, 0.5f, 0, 0},
-                                         ViewportCase{1920, 1080, 0.5625f, 622.5f, 0},    // a landscape monitor
-                                         ViewportCase{1080, 2400, 0.9f, 0, 336},   // a tall phone
-                                         ViewportCase{1080, 2400, 1.35f, 0, 930, {800, 400}}));  // another game's canvas
+                                         ViewportCase{1920, 1080, 0.5625f, 622.5f, 0},  // a landscape monitor
+                                         ViewportCase{1080, 2400, 0.9f, 0, 336},        // a tall phone
+                                         ViewportCase{
+                                             1080, 2400, 1.35f, 0, 930, {800, 400}}));  // another game's canvas
 
 }  // namespace

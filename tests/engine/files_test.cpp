@@ -1,6 +1,6 @@
 // The persistent data folder and its atomic whole-file writes.
-#include "support/temp_folder.h"
 #include "engine/files.h"
+#include "support/temp_folder.h"
 
 #include "engine/log.h"
 
@@ -68,12 +68,13 @@ TEST_F(FilesTest, WriteReplacesTheOldFileAndLeavesNoTemporary) {
 
 TEST_F(FilesTest, TemporariesThatAKillLeftAreRemovedAtTheStartAndNothingElse) {
   fs::create_directories(folder_ / "media");
-  for (const fs::path& file : {folder_ / ".settings.txt.tmp-a1B2c3", folder_ / "media" / ".fox.png.tmp-Zz0099",
-                               folder_ / "settings.txt", folder_ / ".hidden", folder_ / "a.tmp-123456",
-                               folder_ / ".x.tmp-toolong7"})
+  for (const fs::path& file :
+       {folder_ / ".settings.txt.tmp-a1B2c3", folder_ / "media" / ".fox.png.tmp-Zz0099", folder_ / "settings.txt",
+        folder_ / ".hidden", folder_ / "a.tmp-123456", folder_ / ".x.tmp-toolong7"})
     std::ofstream(file) << "x";
   const Files files(folder_);
-  EXPECT_EQ(entries(), (std::vector<std::string>{".hidden", ".x.tmp-toolong7", "a.tmp-123456", "media", "settings.txt"}));
+  EXPECT_EQ(entries(),
+            (std::vector<std::string>{".hidden", ".x.tmp-toolong7", "a.tmp-123456", "media", "settings.txt"}));
   EXPECT_TRUE(fs::is_empty(folder_ / "media"));
 }
 
@@ -147,7 +148,8 @@ TEST_F(FilesTest, AWriterKilledAtAnyMomentNeverLeavesAPartialFile) {
   for (int round = 0; round < 12; ++round) {
     const pid_t child = ::fork();
     if (child == 0) {
-      for (char letter = 'a';; letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1)) files.writeAllBytes(target, std::string(size, letter));
+      for (char letter = 'a';; letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1))
+        files.writeAllBytes(target, std::string(size, letter));
     }
     ::usleep(std::uniform_int_distribution<int>(0, 30000)(random));
     ::kill(child, SIGKILL);

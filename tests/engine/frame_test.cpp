@@ -176,8 +176,9 @@ TEST_F(FrameTest, SceneChangeTakesEffectAtFrameEndAndKeepsProcessWideFields) {
 }
 
 TEST_F(FrameTest, InstantiatedTemplateHasRunItsLoadHooksAndIsADeepCopy) {
-  TestWorld world(Layouts{{"one", R"({"name":"root"})"}},
-                  {{"Prefabs/Thing", R"({"name":"thing","children":[{"name":"part","components":[{"type":"Recorder"}]}]})"}});
+  TestWorld world(
+      Layouts{{"one", R"({"name":"root"})"}},
+      {{"Prefabs/Thing", R"({"name":"thing","children":[{"name":"part","components":[{"type":"Recorder"}]}]})"}});
   const engine::Layout& layout = world.runtime().resources().layout("Prefabs/Thing");
   engine::Object& first = world.runtime().instantiate(layout, world.scene());
   EXPECT_EQ(journal, (std::vector<std::string>{"part:load"}));

@@ -12,8 +12,9 @@ struct Concept {
   std::string name = "unnamed";
   double weight = 0.5;
   bool spoken = false;
-  static constexpr auto jsonFields = std::make_tuple(member("id", &Concept::id), member("name", &Concept::name),
-                                                     member("weight", &Concept::weight), member("spoken", &Concept::spoken));
+  static constexpr auto jsonFields =
+      std::make_tuple(member("id", &Concept::id), member("name", &Concept::name), member("weight", &Concept::weight),
+                      member("spoken", &Concept::spoken));
 };
 
 struct Quiz {
@@ -21,8 +22,9 @@ struct Quiz {
   Concept cover;
   std::vector<Concept> concepts;
   std::vector<int> order;
-  static constexpr auto jsonFields = std::make_tuple(member("title", &Quiz::title), member("cover", &Quiz::cover),
-                                                     member("concepts", &Quiz::concepts), member("order", &Quiz::order));
+  static constexpr auto jsonFields =
+      std::make_tuple(member("title", &Quiz::title), member("cover", &Quiz::cover), member("concepts", &Quiz::concepts),
+                      member("order", &Quiz::order));
 };
 
 struct Book {
@@ -90,14 +92,18 @@ TEST(JsonRecord, BadDocumentsAreErrorsThatSayWhere) {
        "quizzes[1].concepts[2].id: expected an integer"},
       {"a number for a string", R"({"quizzes":[{"title":5}]})", "quizzes[0].title: expected a string"},
       {"null for a string", R"({"quizzes":[{"title":null}]})", "quizzes[0].title: expected a string"},
-      {"a number for a bool", R"({"quizzes":[{"cover":{"spoken":1}}]})", "quizzes[0].cover.spoken: expected true or false"},
-      {"a string for a double", R"({"quizzes":[{"cover":{"weight":"1.5"}}]})", "quizzes[0].cover.weight: expected a number"},
+      {"a number for a bool", R"({"quizzes":[{"cover":{"spoken":1}}]})",
+       "quizzes[0].cover.spoken: expected true or false"},
+      {"a string for a double", R"({"quizzes":[{"cover":{"weight":"1.5"}}]})",
+       "quizzes[0].cover.weight: expected a number"},
       {"an object for a list", R"({"quizzes":{}})", "quizzes: expected a list"},
       {"a list for a record", R"({"quizzes":[{"cover":[]}]})", "quizzes[0].cover: expected an object"},
       {"null for a record", R"({"quizzes":[{"cover":null}]})", "quizzes[0].cover: expected an object"},
       {"a wrong entry in a nested list", R"({"tags":[["a"],["b",2]]})", "tags[1][1]: expected a string"},
-      {"an int above 32 bits", R"({"quizzes":[{"order":[2147483648]}]})", "quizzes[0].order[0]: expected a 32-bit integer"},
-      {"an int below 32 bits", R"({"quizzes":[{"order":[-2147483649]}]})", "quizzes[0].order[0]: expected a 32-bit integer"},
+      {"an int above 32 bits", R"({"quizzes":[{"order":[2147483648]}]})",
+       "quizzes[0].order[0]: expected a 32-bit integer"},
+      {"an int below 32 bits", R"({"quizzes":[{"order":[-2147483649]}]})",
+       "quizzes[0].order[0]: expected a 32-bit integer"},
       {"a huge unsigned int", R"({"quizzes":[{"order":[18446744073709551615]}]})", "expected a 32-bit integer"},
       {"a fraction for an int", R"({"quizzes":[{"order":[1.5]}]})", "quizzes[0].order[0]: expected a 32-bit integer"},
       {"a list at the top", "[]", "the document: expected an object"},

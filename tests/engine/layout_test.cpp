@@ -1,6 +1,6 @@
 // Layouts: fields and bindings set by the file, and loud, precise errors for anything broken.
-#include "engine/button.h"
 #include "engine/layout.h"
+#include "engine/button.h"
 #include "engine/runtime.h"
 #include "engine/script.h"
 #include "test_world.h"
@@ -129,8 +129,7 @@ TEST_F(LayoutTest, AClickCallsTheBoundOperationsWithTheirArguments) {
 // A layout is read once and every tree is built from what was read: each tree gets the layout's values,
 // whatever was done to the trees built before, and its references and bindings point into itself.
 TEST_F(LayoutTest, EveryTreeBuiltFromALayoutIsItsOwnAndAsTheLayoutSays) {
-  TestWorld world(Layouts{{"s", R"({"name":"root"})"}},
-                  Layouts{{"Prefabs/Good", kGood}, {"Prefabs/Thing", kThing}});
+  TestWorld world(Layouts{{"s", R"({"name":"root"})"}}, Layouts{{"Prefabs/Good", kGood}, {"Prefabs/Thing", kThing}});
   const engine::Layout& layout = world.runtime().resources().layout("Prefabs/Good");
   engine::Object& first = world.runtime().instantiate(layout, world.scene());
   auto* firstTarget = first.child(0)->get<Target>();
@@ -180,8 +179,7 @@ TEST_F(LayoutTest, BrokenLayoutsNameFileObjectAndMember) {
   const std::vector<Case> cases = {
       {R"({"name":"root", "children": [ {"name": "A",)", {"bad.json", "not valid JSON"}},
       {R"({"name":"root","children":[{"name":"A","colour":"red"}]})", {"bad.json", "object A", "colour"}},
-      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Nope"}]}]})",
-       {"bad.json", "object A", "Nope"}},
+      {R"({"name":"root","children":[{"name":"A","components":[{"type":"Nope"}]}]})", {"bad.json", "object A", "Nope"}},
       {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target","cuont":1}]}]})",
        {"object A", "Target", "cuont"}},
       {R"({"name":"root","children":[{"name":"A","components":[{"type":"Target","count":"three"}]}]})",

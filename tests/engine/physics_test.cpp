@@ -1,7 +1,7 @@
 // Physics: bodies under gravity and forces, bounces with contact hooks on both sides, constraints, bodies
 // that follow their own motion rather than their parents', teleports, and colliders that come and go.
-#include "engine/layout.h"
 #include "engine/physics.h"
+#include "engine/layout.h"
 #include "engine/runtime.h"
 #include "test_world.h"
 
@@ -37,7 +37,8 @@ std::string ball(const std::string& name, float x, float y, const std::string& b
 // A floor 1200 units wide whose top is at y = -800.
 std::string floor(const std::string& collider = "") {
   return R"({ "name": "floor", "position": [0, -825], "rect": { "size": [1200, 50] },
-              "components": [ { "type": "BoxCollider")" + collider + R"( }, { "type": "ContactRecorder" } ] })";
+              "components": [ { "type": "BoxCollider")" +
+         collider + R"( }, { "type": "ContactRecorder" } ] })";
 }
 
 std::string sceneOf(const std::vector<std::string>& children) {
@@ -62,9 +63,7 @@ class PhysicsTest : public ::testing::Test {
     EXPECT_NE(found, nullptr) << name;
     return *found;
   }
-  static engine::Vec2 at(TestWorld& world, const std::string& name) {
-    return named(world, name).canvasPosition();
-  }
+  static engine::Vec2 at(TestWorld& world, const std::string& name) { return named(world, name).canvasPosition(); }
 };
 
 // Fifty fixed steps of 0.02 s with the explicit integrator: y = a * dt^2 * n (n + 1) / 2.
@@ -124,9 +123,10 @@ TEST_F(PhysicsTest, ABallBouncesOnTheFloorAndBothSidesHearTheContact) {
 }
 
 TEST_F(PhysicsTest, MaterialsComeInlineOrFromASharedResource) {
-  TestWorld world(enginetest::Layouts{{"empty", sceneOf({})},
-                   {"bouncy", sceneOf({floor(), ball("ball", 0, 0, R"(, "material": "Physics/rubber")")})},
-                   {"dull", sceneOf({floor(), ball("ball", 0, 0, R"(, "material": {"bounciness": 0})")})}});
+  TestWorld world(
+      enginetest::Layouts{{"empty", sceneOf({})},
+                          {"bouncy", sceneOf({floor(), ball("ball", 0, 0, R"(, "material": "Physics/rubber")")})},
+                          {"dull", sceneOf({floor(), ball("ball", 0, 0, R"(, "material": {"bounciness": 0})")})}});
   world.runtime().addSystem(std::make_unique<engine::PhysicsSystem>());
   world.write("resources/Physics/rubber.json", R"({"friction": 0.2, "bounciness": 0.9})");
   // How far the ball climbs back from the lowest point it reached.
@@ -158,8 +158,8 @@ TEST_F(PhysicsTest, ABrokenMaterialStopsTheLoadNamingTheMember) {
 }
 
 TEST_F(PhysicsTest, AFrozenBodyHoldsStillWhenHitAndPushed) {
-  auto world = worldWith(sceneOf({ball("frozen", 0, -500, R"(, "freezeAll": true)", "[50, 50]"),
-                                  ball("falling", 20, 0, "")}));
+  auto world =
+      worldWith(sceneOf({ball("frozen", 0, -500, R"(, "freezeAll": true)", "[50, 50]"), ball("falling", 20, 0, "")}));
   world->frames(120);
   EXPECT_EQ(at(*world, "frozen").x, 0);
   EXPECT_EQ(at(*world, "frozen").y, -500);
@@ -170,17 +170,17 @@ TEST_F(PhysicsTest, AFrozenBodyHoldsStillWhenHitAndPushed) {
 
 TEST_F(PhysicsTest, FrozenRotationKeepsABodyUprightWhenItLandsOnAnEdge) {
   // Landing with one corner on the floor's edge tips a free box over; a box with frozen rotation stays level.
-  auto world = worldWith(sceneOf({floor(), ball("free", 620, 0, ""),
-                                  ball("upright", -620, 0, R"(, "freezeRotation": true)")}));
+  auto world =
+      worldWith(sceneOf({floor(), ball("free", 620, 0, ""), ball("upright", -620, 0, R"(, "freezeRotation": true)")}));
   world->frames(120);
   EXPECT_GT(std::abs(named(*world, "free").localRotation().z), 5);
   EXPECT_EQ(named(*world, "upright").localRotation().z, 0);
 }
 
 TEST_F(PhysicsTest, ABodyMovesWithItselfNotWithItsParentAndCodeCanTeleportIt) {
-  auto world = worldWith(sceneOf({R"({ "name": "carrier", "children": [ )" +
-                                  ball("ball", 100, 0, R"(, "gravityScale": 0)") +
-                                  R"(, { "name": "passenger", "position": [0, 50] } ] })"}));
+  auto world =
+      worldWith(sceneOf({R"({ "name": "carrier", "children": [ )" + ball("ball", 100, 0, R"(, "gravityScale": 0)") +
+                         R"(, { "name": "passenger", "position": [0, 50] } ] })"}));
   engine::Object& carrier = named(*world, "carrier");
   world->frames(1);
   for (int i = 0; i < 30; ++i) {
@@ -221,7 +221,8 @@ TEST_F(PhysicsTest, ABallPassesThroughAFloorThatIsNotThere) {
        [](TestWorld& w) { w.scene().findByName("floor")->get<engine::BoxCollider>()->enabled = false; }},
       {"floor made inactive", "", [](TestWorld& w) { w.scene().findByName("floor")->setActive(false); }},
       {"floor destroyed", "", [](TestWorld& w) { w.scene().findByName("floor")->destroy(); }},
-      {"floor moved away", "", [](TestWorld& w) {
+      {"floor moved away", "",
+       [](TestWorld& w) {
          w.scene().findByName("floor")->setLocalPosition({5000, -825, 0});
        }},
   };

@@ -1,8 +1,8 @@
 // Scripted runs: they pass and fail as they should, and a malformed line names itself.
+#include "engine/script.h"
 #include "engine/button.h"
 #include "engine/layout.h"
 #include "engine/random.h"
-#include "engine/script.h"
 #include "test_world.h"
 
 #include <gtest/gtest.h>
@@ -57,20 +57,20 @@ class ScriptTest : public ::testing::Test {
 };
 
 TEST_F(ScriptTest, APassingScriptTapsWaitsAndChecks) {
-  Outcome o = run(
-      "# a comment\n"
-      "wait 0.5\n"
-      "expect - time 0.5\n"
-      "tap #canvas/1\n"
-      "expect #canvas/1 name tapped1\n"
-      "expect @Hidden active false\n"
-      "expect Canvas/tapped1 position 100,-200\n"
-      "expect #canvas child-count 2\n"
-      "expect - scene 0\n"
-      "until - time 1.25\n"
-      "expect - time 1.25\n"
-      "setting taps\n"
-      "dump @tapped1\n");
+  Outcome o =
+      run("# a comment\n"
+          "wait 0.5\n"
+          "expect - time 0.5\n"
+          "tap #canvas/1\n"
+          "expect #canvas/1 name tapped1\n"
+          "expect @Hidden active false\n"
+          "expect Canvas/tapped1 position 100,-200\n"
+          "expect #canvas child-count 2\n"
+          "expect - scene 0\n"
+          "until - time 1.25\n"
+          "expect - time 1.25\n"
+          "setting taps\n"
+          "dump @tapped1\n");
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_NE(o.out.find(R"({"event":"setting-value","key":"taps","value":1})"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find(R"("name":"tapped1")"), std::string::npos) << o.out;
@@ -205,8 +205,8 @@ TEST_F(DragTest, AMoveUpTo24UnitsIsStillATapAndOneBeyondIsADrag) {
     const char* move;
     bool tap;
   };
-  for (const Case& c : {Case{"0 10", true}, Case{"0 23", true}, Case{"16 17", true}, Case{"0 25", false},
-                        Case{"18 18", false}}) {
+  for (const Case& c :
+       {Case{"0 10", true}, Case{"0 23", true}, Case{"16 17", true}, Case{"0 25", false}, Case{"18 18", false}}) {
     SCOPED_TRACE(c.move);
     world_.frames(1);
     engine::Object& knob = *content().child(0);

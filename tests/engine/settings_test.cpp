@@ -1,12 +1,12 @@
 // Stored settings: durable, written in order off the main thread, typed, and readable line by line after
 // damage.
-#include "support/temp_folder.h"
 #include "engine/settings.h"
+#include "support/temp_folder.h"
 
 #include "engine/files.h"
 #include "engine/log.h"
-#include "engine/trace.h"
 #include "engine/runtime.h"
+#include "engine/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -116,22 +116,41 @@ TEST_F(SettingsTest, ADamagedFileLosesOnlyTheDamagedLines) {
     bool keepsC;
   };
   const Case cases[] = {
-      {"cut in the middle of the last line",
-       [](const std::string& t) { return t.substr(0, t.size() - 8); }, true, false},
-      {"cut inside the value of the last line",
-       [](const std::string& t) { return t.substr(0, t.find("Merhaba") + 3); }, true, false},
+      {"cut in the middle of the last line", [](const std::string& t) { return t.substr(0, t.size() - 8); }, true,
+       false},
+      {"cut inside the value of the last line", [](const std::string& t) { return t.substr(0, t.find("Merhaba") + 3); },
+       true, false},
       {"a garbage line in the middle",
-       [](const std::string& t) { return t.substr(0, t.find("i\tb")) + "not a setting at all\n" + t.substr(t.find("i\tb")); },
+       [](const std::string& t) {
+         return t.substr(0, t.find("i\tb")) + "not a setting at all\n" + t.substr(t.find("i\tb"));
+       },
        true, true},
       {"binary junk between lines",
-       [](const std::string& t) { return t.substr(0, t.find("s\tc")) + std::string("\0\xff\xfe\n\x01\x02\n", 7) + t.substr(t.find("s\tc")); },
+       [](const std::string& t) {
+         return t.substr(0, t.find("s\tc")) + std::string("\0\xff\xfe\n\x01\x02\n", 7) + t.substr(t.find("s\tc"));
+       },
        true, true},
       {"one digit of a value changed",
-       [](const std::string& t) { std::string d = t; d[d.find("\t42\t") + 1] = '7'; return d; }, false, true},
+       [](const std::string& t) {
+         std::string d = t;
+         d[d.find("\t42\t") + 1] = '7';
+         return d;
+       },
+       false, true},
       {"the checksum of a line changed",
-       [](const std::string& t) { std::string d = t; d[d.find('\n', d.find("i\tb")) - 1] ^= 1; return d; }, false, true},
+       [](const std::string& t) {
+         std::string d = t;
+         d[d.find('\n', d.find("i\tb")) - 1] ^= 1;
+         return d;
+       },
+       false, true},
       {"lines run together",
-       [](const std::string& t) { std::string d = t; d.erase(d.find('\n', d.find("i\tb")), 1); return d; }, false, false},
+       [](const std::string& t) {
+         std::string d = t;
+         d.erase(d.find('\n', d.find("i\tb")), 1);
+         return d;
+       },
+       false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -273,7 +292,8 @@ TEST_F(SettingsTest, ASceneChangeAndTheEndOfTheRunWaitForPendingWrites) {
   options.layoutDir = folder_ / "layouts";
   options.sceneLayouts = {"first", "second"};
   fs::create_directories(options.layoutDir / "scenes");
-  for (const std::string& scene : options.sceneLayouts) std::ofstream(options.layoutDir / "scenes" / (scene + ".json")) << "{}";
+  for (const std::string& scene : options.sceneLayouts)
+    std::ofstream(options.layoutDir / "scenes" / (scene + ".json")) << "{}";
   fs::path file = options.dataDir / "settings.txt";
   const std::string large(3'000'000, 'm');
   {

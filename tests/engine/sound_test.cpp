@@ -1,10 +1,10 @@
 // Sound players in a headless run: every play is in the trace with its effective volume, sounds last as
 // long as their clips on the game's clock, loops last until stopped, and a clip that does not decode says
 // so once in the log and stays silent.
+#include "engine/sound.h"
 #include "engine/layout.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
-#include "engine/sound.h"
 #include "engine/trace.h"
 #include "test_world.h"
 
@@ -116,7 +116,8 @@ TEST_F(SoundTest, EveryPlayIsTracedWithItsClipAndEffectiveVolume) {
 TEST_F(SoundTest, EachMixPlaysAtItsOwnVolumeAndAChangeReachesWhatIsPlaying) {
   auto& sound = *world_->runtime().system<engine::SoundSystem>();
   float musicVolume = 0.5f, effectsVolume = 0.25f;
-  sound.setMixVolumes([&](engine::SoundMix mix) { return mix == engine::SoundMix::Music ? musicVolume : effectsVolume; });
+  sound.setMixVolumes(
+      [&](engine::SoundMix mix) { return mix == engine::SoundMix::Music ? musicVolume : effectsVolume; });
   engine::SoundPlayer& music = player("Music");
   music.mix = engine::SoundMix::Music;
   played();

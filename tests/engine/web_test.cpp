@@ -1,6 +1,6 @@
 // Web requests against a real HTTP server on 127.0.0.1, and local file URLs.
-#include "support/temp_folder.h"
 #include "engine/web.h"
+#include "support/temp_folder.h"
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -29,7 +29,8 @@ class WebTest : public ::testing::Test {
   void SetUp() override {
     engine::log().setQuiet(true);
     engine::log().clear();
-    server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello, world", "text/plain"); });
+    server_.Get("/hello",
+                [](const httplib::Request&, httplib::Response& res) { res.set_content("hello, world", "text/plain"); });
     server_.Get("/agent", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.get_header_value("User-Agent"), "text/plain");
     });

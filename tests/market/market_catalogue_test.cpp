@@ -41,11 +41,22 @@ TEST(MarketCatalogue, WhatTheMarketReliesOnIsCheckedAndNamed) {
       {[](MenuModel& m) { m.groups[1].tabs.pop_back(); }, "groups[1].tabs: expected five tabs"},
       {[](MenuModel& m) { m.groups[0].tabs[2].objects.clear(); }, "groups[0].tabs[2].objects"},
       {[](MenuModel& m) { m.groups[0].tabs[0].objects[1].Packets.clear(); }, "tabs[0].objects[1].Packets"},
-      {[](MenuModel& m) { m.groups[0].tabs[0].objects[0] = item({{1, 1}, {2, 1}, {3, 1}, {1, 1}}); },
+      {[](MenuModel& m) {
+         m.groups[0].tabs[0].objects[0] = item({{1, 1}, {2, 1}, {3, 1}, {1, 1}});
+       },
        "objects[0].Packets: expected one to three"},
-      {[](MenuModel& m) { m.groups[1].tabs[4].objects[0] = item({{4, 1}}); }, "Packets[0].packetType: expected 1, 2 or 3"},
-      {[](MenuModel& m) { m.groups[1].tabs[4].objects[0] = item({{2, 0}}); }, "Packets[0].packetCountForPrice"},
-      {[](MenuModel& m) { m.groups[1].tabs[4].objects[2] = item({{2, 1}, {2, 1}}); }, "Packets[1].packetType: named twice"},
+      {[](MenuModel& m) {
+         m.groups[1].tabs[4].objects[0] = item({{4, 1}});
+       },
+       "Packets[0].packetType: expected 1, 2 or 3"},
+      {[](MenuModel& m) {
+         m.groups[1].tabs[4].objects[0] = item({{2, 0}});
+       },
+       "Packets[0].packetCountForPrice"},
+      {[](MenuModel& m) {
+         m.groups[1].tabs[4].objects[2] = item({{2, 1}, {2, 1}});
+       },
+       "Packets[1].packetType: named twice"},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     MenuModel broken = wellFormed();

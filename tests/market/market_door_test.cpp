@@ -8,7 +8,8 @@
 namespace {
 
 TEST(MarketDoor, TheResultDialogOpensTheMarketOnceTheWheelHasSpunItsPacket) {
-  quiztest::Start start{.level = 4, .category = 0, .autoplay = "R", .catalogue = quiztest::catalogueOf(quiztest::category(1, 1))};
+  quiztest::Start start{
+      .level = 4, .category = 0, .autoplay = "R", .catalogue = quiztest::catalogueOf(quiztest::category(1, 1))};
   // The first column lacks only level 4's slot, which this round earns.
   start.prepareData = [](const std::filesystem::path& data) {
     engine::Settings settings(data / "settings.txt");

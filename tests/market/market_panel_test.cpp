@@ -16,8 +16,8 @@
 
 namespace {
 
-using menustest::MenuRun;
 using market::MarketPanel;
+using menustest::MenuRun;
 
 // The level screen with the market open, after `prepare` stored what the test wants.
 MarketPanel& openMarket(MenuRun& run, const std::function<void(engine::Settings&)>& prepare = {}) {
@@ -76,7 +76,8 @@ TEST(Market, AFreshInstallationOwnsAndWearsItemOneOfEveryTabAndNoPackets) {
     auto basket = entries(panel.basketItems);
     ASSERT_EQ(basket.size(), 1u) << tab;
     EXPECT_TRUE(basket[0]->get<market::BasketItem>()->wornMark->activeSelf());
-    EXPECT_EQ(pictureOf(basket[0]->get<market::BasketItem>()->preview), "erkek_" + std::to_string(tab + 1) + "_1_sample");
+    EXPECT_EQ(pictureOf(basket[0]->get<market::BasketItem>()->preview),
+              "erkek_" + std::to_string(tab + 1) + "_1_sample");
     EXPECT_FALSE(showcaseItem(panel, 1).buyButton->get<engine::Button>()->interactable) << "item 1 is owned";
     EXPECT_TRUE(showcaseItem(panel, 2).buyButton->get<engine::Button>()->interactable);
   }
@@ -99,7 +100,8 @@ TEST(Market, BuyingThreeThenTwoListsThemInThatOrderAndChargesEachPrice) {
   for (int type = 1; type <= 3; ++type) EXPECT_EQ(run.setting("packetType" + std::to_string(type)), 0) << type;
   for (const auto& counter : panel.packetCounters) EXPECT_EQ(textOf(counter), "x 0");
   std::vector<std::string> basket;
-  for (engine::Object* e : entries(panel.basketItems)) basket.push_back(pictureOf(e->get<market::BasketItem>()->preview));
+  for (engine::Object* e : entries(panel.basketItems))
+    basket.push_back(pictureOf(e->get<market::BasketItem>()->preview));
   EXPECT_EQ(basket, (std::vector<std::string>{"erkek_1_1_sample", "erkek_1_3_sample", "erkek_1_2_sample"}));
   EXPECT_FALSE(showcaseItem(panel, 3).buyButton->get<engine::Button>()->interactable);
   EXPECT_EQ(run.traced({"\"sound\"", "Sounds/urunsatinalma"}), 2);
@@ -112,13 +114,15 @@ TEST(Market, APriceNotCoveredBlinksItsShortLinesAndCountersForASecondAndSlidesNo
   engine::Vec3 resting = panel.purchase->localPosition();
   market::ShowcaseItem& item = showcaseItem(panel, 6);
   // It lies beyond the view's right edge: a drag brings it in, and buys nothing on its way.
-  run.runtime().input().queuePointer(engine::Input::PointerAction::Down, showcaseItem(panel, 3).buyButton->canvasPosition());
+  run.runtime().input().queuePointer(engine::Input::PointerAction::Down,
+                                     showcaseItem(panel, 3).buyButton->canvasPosition());
   for (int step = 1; step <= 10; ++step) {
     run.frames(1);
     run.runtime().input().queuePointer(engine::Input::PointerAction::Move,
                                        showcaseItem(panel, 3).buyButton->canvasPosition() + engine::Vec2{-140, 0});
   }
-  run.runtime().input().queuePointer(engine::Input::PointerAction::Up, showcaseItem(panel, 3).buyButton->canvasPosition());
+  run.runtime().input().queuePointer(engine::Input::PointerAction::Up,
+                                     showcaseItem(panel, 3).buyButton->canvasPosition());
   run.frames(2);
   EXPECT_EQ(panel.purchase->localPosition(), resting);
   EXPECT_LT(item.object().canvasPosition().x, 500) << "scrolled into the view";
@@ -157,7 +161,8 @@ TEST(Market, TheBasketScrollsFromFourOwnedItemsAndATapWearsOne) {
     MenuRun run("market-basket");
     MarketPanel& panel = openMarket(run, [&](engine::Settings& s) { s.setString("sepetTab_1_Images1", owned); });
     bool four = std::string(owned).size() > 5;
-    EXPECT_EQ(engine::readProperty(run.runtime(), panel.basketScroll.get(), "scrolls").value_or(""), four ? "true" : "false");
+    EXPECT_EQ(engine::readProperty(run.runtime(), panel.basketScroll.get(), "scrolls").value_or(""),
+              four ? "true" : "false");
     if (!four) continue;
     run.tap(*entries(panel.basketItems)[2]);  // the third of "1,4,2,3"
     run.frames(2);
@@ -220,7 +225,6 @@ TEST(Market, AHeldTabButtonSpinsAndFinishesItsTurnAndAHalfDrainedOneRefillsSilen
   runTicks(run, 45);
   EXPECT_EQ(third.spinnerTurn(), 0.0f);
   EXPECT_NEAR(third.spinner->localRotation().z, 360, 1e-3) << "the turn is finished";
-
 }
 
 TEST(Market, AHalfDrainedTabButtonRefillsFromWhereItIsWithoutTheSound) {

@@ -3,9 +3,9 @@
 // for the other avatar, and a quiz where the avatar wears what was bought. Screens are saved
 // (build/<preset>/screenshots/market-*.png) for a person to look at. Kills during a purchase are in
 // tests/kill.
+#include "engine/settings.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
-#include "engine/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -82,8 +82,9 @@ TEST(MarketRoad, FromAFirstStartThroughBuyingWearingAndChoosingToADressedAvatarI
   fs::path shots = testsupport::screenshotFolder();
   fs::path data = prepareData(dir);
   std::ofstream(dir / "shopping.script") << testsupport::replaced(kShopping, "SHOTS", shots.string());
-  auto run = testsupport::runProgram("bubblequiz", "--headless --network off --seed 3 --grant-packets 1,0,0 --data-dir " +
-                                                       data.string() + " --script " + (dir / "shopping.script").string());
+  auto run =
+      testsupport::runProgram("bubblequiz", "--headless --network off --seed 3 --grant-packets 1,0,0 --data-dir " +
+                                                data.string() + " --script " + (dir / "shopping.script").string());
   EXPECT_EQ(run.code, 0) << run.output;
   for (const char* value : {R"("key":"sepetTab_1_Images1","value":"1,2")", R"("key":"sepetTab_1Secilen1","value":2)",
                             R"("key":"AvatarNumber","value":0)"})

@@ -14,7 +14,8 @@ std::vector<std::string> shownCounts(engine::Object& dialog) {
   std::vector<std::string> counts;
   for (int type = 1; type <= 3; ++type)
     counts.push_back(engine::objectAtPath(dialog, "Panel/Counts/Type" + std::to_string(type) + "/Plate/Count")
-                         ->get<engine::Label>()->text);
+                         ->get<engine::Label>()
+                         ->text);
   return counts;
 }
 

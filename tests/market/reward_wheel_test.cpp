@@ -97,8 +97,13 @@ TEST(RewardWheel, AFullColumnSpinsFiveTurnsIn82TicksAlongAVAndBecomesItsPacket) 
       EXPECT_EQ(course.packet->get<engine::Image>()->picture->name(), "type2");
       EXPECT_FALSE(course.sliceHolder->activeSelf());
     }
-    EXPECT_EQ(ticks >= 35, course.packet->activeSelf()) << "the packet shows from the end of the 35th tick, tick " << ticks;
-    EXPECT_NEAR(copy->localRotation().z, ticks <= 20 ? 18 * ticks : ticks <= 35 ? 360 + 24 * (ticks - 20) : copy->localRotation().z, 1e-3);
+    EXPECT_EQ(ticks >= 35, course.packet->activeSelf())
+        << "the packet shows from the end of the 35th tick, tick " << ticks;
+    EXPECT_NEAR(copy->localRotation().z,
+                ticks <= 20   ? 18 * ticks
+                : ticks <= 35 ? 360 + 24 * (ticks - 20)
+                              : copy->localRotation().z,
+                1e-3);
   }
   EXPECT_EQ(ticks, 82);
   EXPECT_TRUE(packetSeen);
@@ -212,7 +217,8 @@ TEST(RewardWheel, ATapEnlargesItOverABackdropAnotherShrinksItAndTheRoundsEndLock
 }
 
 TEST(RewardWheel, APerfectRoundAtLevelTwoQuizTwoEarnsSlotFourAndTheWheelShowsIt) {
-  quiztest::QuizRun run({.level = 2, .category = 1, .autoplay = "R", .catalogue = quiztest::catalogueOf(quiztest::category(1, 2))});
+  quiztest::QuizRun run(
+      {.level = 2, .category = 1, .autoplay = "R", .catalogue = quiztest::catalogueOf(quiztest::category(1, 2))});
   auto& w = *run.named("Canvas/PizzaWheel").get<market::RewardWheel>();
   run.frames(1);
   EXPECT_EQ(sliceColour(w, 4), content::unearnedColour());

@@ -1,6 +1,7 @@
 // The reward loop in the real binary: four perfect rounds of the third quiz of each level fill the wheel's
-// third column (every picture of those quizzes ships, so they can be played without a network), which spins into a packet on the game screen; the price dialog then counts it. The screens
-// are saved (build/<preset>/screenshots/rewards-*.png) for a person to look at.
+// third column (every picture of those quizzes ships, so they can be played without a network), which spins into a
+// packet on the game screen; the price dialog then counts it. The screens are saved
+// (build/<preset>/screenshots/rewards-*.png) for a person to look at.
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -13,7 +14,8 @@ namespace fs = std::filesystem;
 
 // From the level screen: a level's third quiz, played to its result.
 std::string playThirdQuizOf(int level) {
-  return "tap #canvas/Level" + std::to_string(level) + "\n"
+  return "tap #canvas/Level" + std::to_string(level) +
+         "\n"
          "frames 2\n"
          "wait 9\n"
          "tap #quizButton3\n"

@@ -1,16 +1,16 @@
 // The rewards in the stored settings: the keys devices hold, slots and counts that read safely whatever
 // the file holds, and the grant that turns a full column into a packet in one write.
-#include "support/temp_folder.h"
 #include "content/rewards.h"
 #include "content/stored_keys.h"
 #include "engine/files.h"
 #include "engine/log.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <map>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -113,7 +113,8 @@ std::map<std::string, int> storedIntegers(const fs::path& file) {
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
     std::string type, key, value;
-    if (std::getline(fields, type, '\t') && type == "i" && std::getline(fields, key, '\t') && std::getline(fields, value, '\t'))
+    if (std::getline(fields, type, '\t') && type == "i" && std::getline(fields, key, '\t') &&
+        std::getline(fields, value, '\t'))
       values[key] = std::stoi(value);
   }
   return values;
@@ -141,7 +142,8 @@ TEST_F(RewardStore, EveryStateOnDiskDuringGrantsIsBeforeOrAfterAWholeGrant) {
   settings_.waitForWrites();
   done = true;
   reader.join();
-  for (auto [earned, packets] : seen) EXPECT_TRUE(earned == 0 || earned == 4) << earned << " slots with " << packets << " packets";
+  for (auto [earned, packets] : seen)
+    EXPECT_TRUE(earned == 0 || earned == 4) << earned << " slots with " << packets << " packets";
   EXPECT_EQ(content::packetCount(settings_, 3), 40);
 }
 

@@ -1,10 +1,10 @@
 // The wardrobe in the stored settings: owned lists read leniently, the worn item always an owned one, a
 // price covered type by type, and a purchase that charges only for an item that becomes owned, in one
 // write.
-#include "support/temp_folder.h"
+#include "market/wardrobe.h"
 #include "engine/files.h"
 #include "engine/log.h"
-#include "market/wardrobe.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +36,8 @@ TEST_F(Wardrobe, OwnedListsReadLenientlyWithItemOneAlwaysOwned) {
     std::vector<int> owned;
   };
   const std::vector<Case> cases = {
-      {nullptr, {1}},          {"1", {1}},          {"1,3,2", {1, 3, 2}}, {"1,,3", {1, 3}},
-      {"1,x,3", {1, 3}},       {"3,2", {1, 3, 2}},  {"1,9,4", {1, 4}},    {"1,4,4", {1, 4}},
-      {"", {1}},               {"1, 2", {1}},
+      {nullptr, {1}},     {"1", {1}},        {"1,3,2", {1, 3, 2}}, {"1,,3", {1, 3}}, {"1,x,3", {1, 3}},
+      {"3,2", {1, 3, 2}}, {"1,9,4", {1, 4}}, {"1,4,4", {1, 4}},    {"", {1}},        {"1, 2", {1}},
   };
   for (const Case& c : cases) {
     if (c.stored)
@@ -72,11 +71,11 @@ TEST_F(Wardrobe, APriceIsCoveredTypeByType) {
     bool covered;
   };
   const std::vector<Case> cases = {
-      {{{1, 2}}, true},          {{{1, 2}, {3, 1}}, true}, {{{1, 3}}, false},
-      {{{3, 2}}, false},         {{{2, 1}}, false},        {{{1, 1}, {1, 1}}, true},
-      {{{1, 2}, {1, 1}}, false},  // two lines of one type add up
+      {{{1, 2}}, true},  {{{1, 2}, {3, 1}}, true}, {{{1, 3}}, false},         {{{3, 2}}, false},
+      {{{2, 1}}, false}, {{{1, 1}, {1, 1}}, true}, {{{1, 2}, {1, 1}}, false},  // two lines of one type add up
   };
-  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(affordable(settings_, cases[i].price), cases[i].covered) << "case " << i;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(affordable(settings_, cases[i].price), cases[i].covered) << "case " << i;
 }
 
 TEST_F(Wardrobe, BuyingAddsTheItemAndTakesThePriceOnlyOnce) {
@@ -103,7 +102,8 @@ std::map<std::string, std::string> stored(const fs::path& file) {
   for (std::string line; std::getline(lines, line);) {
     std::istringstream fields(line);
     std::string type, key, value;
-    if (std::getline(fields, type, '\t') && std::getline(fields, key, '\t') && std::getline(fields, value, '\t')) values[key] = value;
+    if (std::getline(fields, type, '\t') && std::getline(fields, key, '\t') && std::getline(fields, value, '\t'))
+      values[key] = value;
   }
   return values;
 }

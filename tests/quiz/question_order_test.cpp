@@ -94,7 +94,8 @@ TEST_P(Slate, HoldsTheAskedConceptOnceAndOnlyAllowedOthers) {
     std::vector<int> others = slate;
     others.erase(std::find(others.begin(), others.end(), c.asked));
     for (int id : others)
-      EXPECT_NE(std::find(c.allowedWrong.begin(), c.allowedWrong.end(), id), c.allowedWrong.end()) << c.name << " shows " << id;
+      EXPECT_NE(std::find(c.allowedWrong.begin(), c.allowedWrong.end(), id), c.allowedWrong.end())
+          << c.name << " shows " << id;
     std::set<int> distinct(others.begin(), others.end());
     EXPECT_EQ(distinct.size(), others.size()) << c.name << ": a candidate is taken once";
   }
@@ -102,19 +103,19 @@ TEST_P(Slate, HoldsTheAskedConceptOnceAndOnlyAllowedOthers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, Slate,
-    ::testing::Values(
-        SlateCase{"exactly bubbleCount concepts", {1, 2, 3}, 2, "", "", 3, {1, 3}, 3},
-        SlateCase{"one concept, one bubble", {5}, 5, "", "", 1, {}, 1},
-        SlateCase{"crossWith beyond need", {1, 2, 3, 4, 5, 6}, 1, "2,3,4,5", "", 3, {2, 3, 4, 5}, 3},
-        SlateCase{"crossWith holding its own id", {1, 2, 3}, 1, "1,2", "", 3, {1, 2}, 3},
-        SlateCase{"notCrossWith strikes", {1, 2, 3, 4}, 1, "", "3", 3, {2, 4}, 3},
-        SlateCase{"notCrossWith with a blank strikes nothing", {1, 2, 3, 4}, 1, "", "2, 3", 4, {3, 4}, 3},
-        SlateCase{"crossWith entries that name nothing", {1, 2, 3, 4}, 1, "x,99, 2,3", "", 3, {3}, 2},
-        SlateCase{"notCrossWith of an unknown id", {1, 2, 3}, 1, "", "77", 3, {2, 3}, 3},
-        SlateCase{"too few candidates", {1, 2, 3}, 2, "", "1,3", 3, {}, 1}),
+    ::testing::Values(SlateCase{"exactly bubbleCount concepts", {1, 2, 3}, 2, "", "", 3, {1, 3}, 3},
+                      SlateCase{"one concept, one bubble", {5}, 5, "", "", 1, {}, 1},
+                      SlateCase{"crossWith beyond need", {1, 2, 3, 4, 5, 6}, 1, "2,3,4,5", "", 3, {2, 3, 4, 5}, 3},
+                      SlateCase{"crossWith holding its own id", {1, 2, 3}, 1, "1,2", "", 3, {1, 2}, 3},
+                      SlateCase{"notCrossWith strikes", {1, 2, 3, 4}, 1, "", "3", 3, {2, 4}, 3},
+                      SlateCase{"notCrossWith with a blank strikes nothing", {1, 2, 3, 4}, 1, "", "2, 3", 4, {3, 4}, 3},
+                      SlateCase{"crossWith entries that name nothing", {1, 2, 3, 4}, 1, "x,99, 2,3", "", 3, {3}, 2},
+                      SlateCase{"notCrossWith of an unknown id", {1, 2, 3}, 1, "", "77", 3, {2, 3}, 3},
+                      SlateCase{"too few candidates", {1, 2, 3}, 2, "", "1,3", 3, {}, 1}),
     [](const auto& test) {
       std::string name = test.param.name;
-      std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+      std::replace_if(
+          name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
       return name;
     });
 

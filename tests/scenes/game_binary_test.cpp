@@ -41,9 +41,10 @@ TEST(ShippedLayouts, ABindingToAMissingObjectOrNoneAtAllStopsTheLoad) {
   struct Case {
     std::string from, to, mention;
   };
-  for (const Case& c : {Case{R"("rightMark": "Canvas/ConceptWord/RightMark")", R"("rightMark": "Canvas/ConceptWord/Tick")",
-                             "RoundController.rightMark: no object at \"Canvas/ConceptWord/Tick\""},
-                        Case{R"("rightMark": "Canvas/ConceptWord/RightMark",)", "", "missing member \"rightMark\""}}) {
+  for (const Case& c :
+       {Case{R"("rightMark": "Canvas/ConceptWord/RightMark")", R"("rightMark": "Canvas/ConceptWord/Tick")",
+             "RoundController.rightMark: no object at \"Canvas/ConceptWord/Tick\""},
+        Case{R"("rightMark": "Canvas/ConceptWord/RightMark",)", "", "missing member \"rightMark\""}}) {
     std::string broken = text;
     ASSERT_NE(broken.find(c.from), std::string::npos) << c.from;
     broken.replace(broken.find(c.from), c.from.size(), c.to);
@@ -120,8 +121,9 @@ TEST(GameBinary, SigtermAndSigintEndAHeadlessRunCleanly) {
     if (game == 0) {
       std::string program = std::string(BUBBLEQUIZ_BIN_DIR) + "/bubblequiz";
       std::string dataDir = data.string();
-      const char* args[] = {program.c_str(), "--headless", "--network", "off", "--grant-packets", "2,0,0",
-                            "--seconds", "100000", "--data-dir", dataDir.c_str(), nullptr};
+      const char* args[] = {program.c_str(),   "--headless",    "--network", "off",
+                            "--grant-packets", "2,0,0",         "--seconds", "100000",
+                            "--data-dir",      dataDir.c_str(), nullptr};
       ::freopen("/dev/null", "w", stderr);
       ::execv(program.c_str(), const_cast<char* const*>(args));
       ::_exit(127);

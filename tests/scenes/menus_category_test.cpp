@@ -30,7 +30,8 @@ TEST(CategoryScreen, ShowsTheLevelsNameAndItsQuizzes) {
   openLevel(run, 2);
   EXPECT_EQ(run.text("#levelName"), "en level 2");
   for (int quiz = 1; quiz <= 3; ++quiz)
-    EXPECT_EQ(run.text("#quizButton" + std::to_string(quiz) + "/Bubble/Body/Name"), "en quiz 2." + std::to_string(quiz));
+    EXPECT_EQ(run.text("#quizButton" + std::to_string(quiz) + "/Bubble/Body/Name"),
+              "en quiz 2." + std::to_string(quiz));
 }
 
 TEST(CategoryScreen, ALevelOutsideTheLanguageOffersNothingAndATapDoesNothing) {

@@ -29,8 +29,7 @@ TEST(LanguageScreen, LineJoinsEveryLanguageInCatalogueOrder) {
     std::vector<std::string> names;
     std::string line;
   };
-  const std::vector<Case> cases = {
-      {{}, ""}, {{"tr"}, "tr"}, {{"tr", "en", "de"}, "tr - en - de"}};
+  const std::vector<Case> cases = {{{}, ""}, {{"tr"}, "tr"}, {{"tr", "en", "de"}, "tr - en - de"}};
   for (const Case& c : cases) {
     content::Languages languages;
     for (const auto& name : c.names) languages.push_back(language(name, 4));

@@ -67,8 +67,8 @@ TEST(LevelScreen, TheAvatarChooserIsOfferedOnlyForAnEvenContentVersion) {
     std::optional<int> version;
     bool offered;
   };
-  for (const Case& c :
-       std::vector<Case>{{std::nullopt, false}, {3, false}, {1, false}, {2, true}, {0, true}, {-3, false}, {-4, true}}) {
+  for (const Case& c : std::vector<Case>{
+           {std::nullopt, false}, {3, false}, {1, false}, {2, true}, {0, true}, {-3, false}, {-4, true}}) {
     MenuRun run("chooser");
     run.start();
     if (c.version) run.runtime().settings().setInt("JsonVersion", *c.version);
@@ -155,9 +155,9 @@ TEST(LevelScreen, YesEndsTheGameOnADesktopAndOpensThePortalInABrowser) {
     bool quits;
     int urlsOpened;
   };
-  for (const Case& c : {Case{"exit-desktop", engine::Platform::Desktop, true, 0},
-                        Case{"exit-android", engine::Platform::Android, true, 0},
-                        Case{"exit-web", engine::Platform::Web, false, 1}}) {
+  for (const Case& c :
+       {Case{"exit-desktop", engine::Platform::Desktop, true, 0},
+        Case{"exit-android", engine::Platform::Android, true, 0}, Case{"exit-web", engine::Platform::Web, false, 1}}) {
     SCOPED_TRACE(c.folder);
     MenuRun run(c.folder, c.platform);
     run.open(2, {language("en", 4)});

@@ -149,8 +149,9 @@ TEST(ParentsCorner, EachSettingTakesEffectAndSurvivesARestart) {
   // A round after the restart: the word once, at half the volume.
   fs::path settings = run.dataFolder() / "settings.txt";
   run.stop();
-  quiztest::QuizRun round({.catalogue = quiztest::catalogueOf(quiztest::category(3, 3)),
-                           .prepareData = [&](const fs::path& data) { fs::copy_file(settings, data / "settings.txt"); }});
+  quiztest::QuizRun round(
+      {.catalogue = quiztest::catalogueOf(quiztest::category(3, 3)),
+       .prepareData = [&](const fs::path& data) { fs::copy_file(settings, data / "settings.txt"); }});
   ASSERT_TRUE(round.untilAsking());
   std::string speech = "Sounds/tr_" + round.round().expectedPictureName();
   round.runFor(14);
@@ -190,8 +191,8 @@ TEST(ParentsCorner, ResetClearsTheProgressOnlyAfterTheSecondYes) {
   EXPECT_EQ(run.label(kSettings + "/Packets/Type2/Plate/Count"), "3");
 
   auto progressKept = [&] {
-    return content::slotEarned(stored, 0, 4) && content::slotEarned(stored, 2, 11) && content::packetCount(stored, 2) == 3 &&
-           stored.getString(content::keys::ownedItems(1, 1), "") == "1,3";
+    return content::slotEarned(stored, 0, 4) && content::slotEarned(stored, 2, 11) &&
+           content::packetCount(stored, 2) == 3 && stored.getString(content::keys::ownedItems(1, 1), "") == "1,3";
   };
   const std::string dialog = kSettings + "/Confirmation/Dialog";
   run.tap(kSettings + "/Reset");
@@ -253,8 +254,8 @@ TEST(ParentsCorner, EveryLanguageShowsItInItsOwnWords) {
     run.openSettings();
     EXPECT_EQ(run.label(kCorner + "/Panel/Title"), title) << "the gate and the settings share the title";
     titles.insert(title);
-    for (const char* path : {"/Music/Title", "/Sound/Title", "/WordAgain/Title", "/Language/Title",
-                             "/ProgressTitle", "/Reset/Title"})
+    for (const char* path :
+         {"/Music/Title", "/Sound/Title", "/WordAgain/Title", "/Language/Title", "/ProgressTitle", "/Reset/Title"})
       EXPECT_NE(run.label(kSettings + path), "") << language << path;
     run.runFor(0.3);  // the flags
     run.screenshot("parents_corner_" + std::to_string(language));

@@ -74,12 +74,14 @@ TEST(Road, FromAFirstStartThroughTwoRoundsAndOut) {
 
   // The autoplayer answers every question right, as soon as it may; the clock second is fixed, since the
   // game screen reads it, so that the pictures are the same at every run.
-  auto run = testsupport::runProgram("bubblequiz", "--headless --network off --autoplay R --seed 5 --clock-second 7 --data-dir " +
-                                                     (dir / "data").string() + " --script " + (dir / "road.script").string());
+  auto run = testsupport::runProgram("bubblequiz",
+                                     "--headless --network off --autoplay R --seed 5 --clock-second 7 --data-dir " +
+                                         (dir / "data").string() + " --script " + (dir / "road.script").string());
   EXPECT_EQ(run.code, 0) << run.output;
-  EXPECT_NE(run.output.find(R"({"event":"setting-value","key":"selectedLang","value":1})"), std::string::npos) << run.output;
-  for (const char* screen : {"0-splash", "1-language", "2-level", "3-category", "4-game", "5-result",
-                             "6-second-result", "7-exit"})
+  EXPECT_NE(run.output.find(R"({"event":"setting-value","key":"selectedLang","value":1})"), std::string::npos)
+      << run.output;
+  for (const char* screen :
+       {"0-splash", "1-language", "2-level", "3-category", "4-game", "5-result", "6-second-result", "7-exit"})
     EXPECT_TRUE(fs::exists(shots / ("road-" + std::string(screen) + ".png"))) << screen;
 }
 

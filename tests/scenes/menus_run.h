@@ -2,11 +2,11 @@
 // the back key, a catalogue of the test's choosing and a data folder kept across starts.
 #pragma once
 
-#include "support/headless_game.h"
-#include "support/temp_folder.h"
 #include "app/game.h"
 #include "content/game_session.h"
 #include "engine/script.h"
+#include "support/headless_game.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -69,7 +69,8 @@ TEST(UpdateDialog, AsksWithTheQueryItsStoreNeeds) {
     run.runFor(3);
     std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + kMarketPath + c.query;
     EXPECT_EQ(run.traced({"\"request\"", "\"url\":\"" + url + "\"", "\"outcome\":\"ok\""}), 1)
-        << engine::platformName(c.platform) << " " << c.androidStore << "\n" << run.trace();
+        << engine::platformName(c.platform) << " " << c.androidStore << "\n"
+        << run.trace();
     EXPECT_TRUE(run.session().mayEndItself) << engine::platformName(c.platform);
   }
 }
@@ -100,7 +101,8 @@ TEST(UpdateDialog, AFailedRequestShowsNothing) {
     openLevelScreen(run, server.port());
     run.runFor(3);
     EXPECT_EQ(run.traced({"\"request\"", kMarketPath, "\"outcome\":\"" + c.outcome + "\""}), 1)
-        << c.serverOptions[0] << "\n" << run.trace();
+        << c.serverOptions[0] << "\n"
+        << run.trace();
     EXPECT_EQ(dialogHeight(run), kWaitingHeight) << c.serverOptions[0];
     EXPECT_FALSE(run.session().updateDialogShown) << c.serverOptions[0];
     EXPECT_TRUE(run.session().mayEndItself) << c.serverOptions[0];
@@ -120,7 +122,8 @@ TEST(UpdateDialog, AnAnswerWithoutAPublishedVersionShowsNothing) {
     const std::string& what = answer.first;
     const std::string& body = answer.second;
     httplib::Server market;
-    market.Get(kMarketPath, [&body](const httplib::Request&, httplib::Response& r) { r.set_content(body, "application/json"); });
+    market.Get(kMarketPath,
+               [&body](const httplib::Request&, httplib::Response& r) { r.set_content(body, "application/json"); });
     int port = market.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { market.listen_after_bind(); });
     {

@@ -57,7 +57,8 @@ struct GravityCase {
 };
 
 TEST(Bubble, AFreedTokenHangsRisesOrFallsByItsCategory) {
-  for (const GravityCase& c : {GravityCase{"stay", 0}, GravityCase{"up", -0.8f}, GravityCase{"down", 1}, GravityCase{"", 1}}) {
+  for (const GravityCase& c :
+       {GravityCase{"stay", 0}, GravityCase{"up", -0.8f}, GravityCase{"down", 1}, GravityCase{"", 1}}) {
     QuizRun run({.catalogue = catalogueOf(category(3, 3, c.animationType))});
     ASSERT_TRUE(run.untilAsking());
     run.tapBubble(*run.answerBubbles().front());

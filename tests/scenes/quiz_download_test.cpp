@@ -1,8 +1,8 @@
 // Concepts whose pictures only the media server has. Online, the question waits for its picture while
 // frames go on, and the downloaded picture, named after its file, counts as the right answer. Offline,
 // with the picture never fetched, the concept is left out of the round, which can still be perfect.
-#include "support/server_process.h"
 #include "quiz_run.h"
+#include "support/server_process.h"
 
 #include "engine/animator.h"
 #include "engine/files.h"
@@ -13,7 +13,8 @@ namespace {
 
 TEST(QuizDownload, TheQuestionWaitsForAServerPictureWhileFramesGoOn) {
   fs::path media = testsupport::freshFolder("media");
-  fs::copy_file(fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources/Sprites/categoryImages/cat.png", media / "fox_server.png");
+  fs::copy_file(fs::path(BUBBLEQUIZ_GENERATED_DIR) / "resources/Sprites/categoryImages/cat.png",
+                media / "fox_server.png");
   tools_test::ServerProcess server({"--media-dir", media.string(), "--delay-media", "1"});
   ASSERT_TRUE(server.listening());
   Category c = category(1, 1);
@@ -81,7 +82,8 @@ TEST_P(MissingOffline, TheConceptIsLeftOutAndAPerfectRoundStillEarnsItsSlot) {
   int slot = (c.level - 1) * 3 + c.category;
   EXPECT_EQ(run.runtime().settings().getInt("lang0pizzaPart" + std::to_string(slot), 0), 1);
   int told = 0;
-  for (const std::string& line : engine::log().lines()) told += line.find(std::string(c.picture) + ".png") != std::string::npos;
+  for (const std::string& line : engine::log().lines())
+    told += line.find(std::string(c.picture) + ".png") != std::string::npos;
   EXPECT_EQ(told, 1) << "one line in the log";
 }
 

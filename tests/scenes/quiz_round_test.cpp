@@ -44,12 +44,13 @@ TEST_P(SpeechStep, AnswerBubblesComeEveryFifthStepAndTheSpeechAtItsStep) {
   std::vector<std::string> expectedPictures;
   for (int j = 0; j < c.bubbleCount; ++j) {
     expectedSteps.push_back(5 * j);
-    expectedPictures.push_back(shippedBases()[static_cast<std::size_t>(run.round().answerSlate()[static_cast<std::size_t>(j)] - 1)]);
+    expectedPictures.push_back(
+        shippedBases()[static_cast<std::size_t>(run.round().answerSlate()[static_cast<std::size_t>(j)] - 1)]);
   }
   EXPECT_EQ(answerSteps, expectedSteps);
   EXPECT_EQ(shown, expectedPictures);
   // Every step that made a bubble waited 0.1111 s (a frame of rounding each); steps without one took none.
-  int waits = c.speechStep - (std::max(c.bubbleCount, 4) - c.bubbleCount) ;
+  int waits = c.speechStep - (std::max(c.bubbleCount, 4) - c.bubbleCount);
   EXPECT_NEAR(run.time() - questionStart, waits * 0.1111, waits * (1.0 / 60));
   auto played = run.clips();
   ASSERT_FALSE(played.empty());
@@ -254,7 +255,8 @@ TEST(QuizRound, TheAvatarChooserFollowsTheStoredContentVersion) {
     };
     QuizRun run(start);
     run.frames(1);
-    EXPECT_EQ(run.named("Canvas/AvatarChooser").activeSelf(), c.offered) << (c.version ? std::to_string(*c.version) : "none");
+    EXPECT_EQ(run.named("Canvas/AvatarChooser").activeSelf(), c.offered)
+        << (c.version ? std::to_string(*c.version) : "none");
   }
 }
 

@@ -2,8 +2,6 @@
 // with the trace kept. Small catalogues can stand in for the shipped one.
 #pragma once
 
-#include "support/headless_game.h"
-#include "support/temp_folder.h"
 #include "app/game.h"
 #include "content/game_session.h"
 #include "engine/image.h"
@@ -12,6 +10,8 @@
 #include "quiz/round_controller.h"
 #include "shared/bubble.h"
 #include "shared/concept_token.h"
+#include "support/headless_game.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ using Category = content::Quiz;
 
 // Concepts whose pictures and speech the build makes: ids 1.. in this order.
 inline const std::vector<std::string>& shippedBases() {
-  static const std::vector<std::string> bases = {"cat", "dog", "cow", "duck", "hen", "horse", "sheep", "frog", "rabbit", "lion"};
+  static const std::vector<std::string> bases = {"cat",   "dog",   "cow",  "duck",   "hen",
+                                                 "horse", "sheep", "frog", "rabbit", "lion"};
   return bases;
 }
 
@@ -51,7 +52,8 @@ inline Category category(int bubbleCount, int concepts, const std::string& anima
   c.soundFileName = "tr_cat_animals.ogg";
   c.bubbleCount = bubbleCount;
   c.categoryAnimationType = animationType;
-  for (int i = 0; i < concepts; ++i) c.subCategories.push_back(conceptOf(i + 1, shippedBases()[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < concepts; ++i)
+    c.subCategories.push_back(conceptOf(i + 1, shippedBases()[static_cast<std::size_t>(i)]));
   return c;
 }
 

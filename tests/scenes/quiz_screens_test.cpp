@@ -55,11 +55,11 @@ TEST(QuizScreens, DevelopmentStartsAreCheckedAgainstTheCatalogue) {
   struct Case {
     std::string args, mention;
   };
-  for (const Case& c : {Case{"--scene 4 --language 9", "--language"}, Case{"--scene 5", "--scene"},
-                        Case{"--level 5", "--level"}, Case{"--category 3", "--category"},
-                        Case{"--autoplay RX", "--autoplay"}, Case{"--grant-packets 1,2", "--grant-packets"},
-                        Case{"--grant-packets 1,x,2", "--grant-packets"}, Case{"--earn-slots 3,12", "--earn-slots"},
-                        Case{"--earn-slots", "--earn-slots"}}) {
+  for (const Case& c :
+       {Case{"--scene 4 --language 9", "--language"}, Case{"--scene 5", "--scene"}, Case{"--level 5", "--level"},
+        Case{"--category 3", "--category"}, Case{"--autoplay RX", "--autoplay"},
+        Case{"--grant-packets 1,2", "--grant-packets"}, Case{"--grant-packets 1,x,2", "--grant-packets"},
+        Case{"--earn-slots 3,12", "--earn-slots"}, Case{"--earn-slots", "--earn-slots"}}) {
     auto run = testsupport::runProgram(
         "bubblequiz", "--headless --network off --seconds 0.1 " + c.args + " --data-dir " + (dir / "data").string());
     EXPECT_EQ(run.code, 2) << c.args << "\n" << run.output;

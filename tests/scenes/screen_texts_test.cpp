@@ -88,8 +88,7 @@ std::optional<double> contrastOf(ScreenRun& run, engine::Object& o) {
     if (text.compare(at, line.size(), line) == 0) {
       at += line.size();
       if (last) break;
-      if (text.compare(at, joiner.size(), joiner) == 0)
-        at += joiner.size();
+      if (text.compare(at, joiner.size(), joiner) == 0) at += joiner.size();
       // A line break, or a blank where an item too wide for a line on its own breaks.
       else if (text.compare(at, 1, "\n") == 0 || (!label.separator.empty() && text.compare(at, 1, " ") == 0))
         at += 1;

@@ -51,9 +51,9 @@ TEST(PictureStraightening, From100Degrees) {
   std::vector<float> angles = straighten(100, straightenedPictureAngle);
   ASSERT_FALSE(angles.empty());
   EXPECT_NEAR(angles[0], 98, 1e-4);
-  EXPECT_NEAR(angles[4], 90, 1e-3);   // 2 degrees a tick down to 90
-  EXPECT_NEAR(angles[49], 45, 1e-3);  // then 1 down to 45
-  EXPECT_NEAR(angles[50], 44.5, 1e-3);  // then 0.5
+  EXPECT_NEAR(angles[4], 90, 1e-3);         // 2 degrees a tick down to 90
+  EXPECT_NEAR(angles[49], 45, 1e-3);        // then 1 down to 45
+  EXPECT_NEAR(angles[50], 44.5, 1e-3);      // then 0.5
   EXPECT_EQ(angles.size(), 50u + 88u + 1);  // 44.5 ... 1.0 in halves, then the snap
   EXPECT_EQ(angles.back(), 0);
   EXPECT_NEAR(straightenedPictureAngle(200), 203.5f, 1e-4);

@@ -3,13 +3,13 @@
 // and the questions of its own screens.
 #pragma once
 
-#include "support/temp_folder.h"
 #include "app/game.h"
 #include "content/game_session.h"
 #include "engine/input.h"
 #include "engine/object.h"
 #include "engine/runtime.h"
 #include "engine/trace.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

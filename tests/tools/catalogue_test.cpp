@@ -23,9 +23,10 @@ const fs::path kShippedCatalogue = kAssets / "resources/categories.json";
 const fs::path kServedCatalogue = kGenerated / "served-catalogue.json";
 
 const std::vector<std::string> kLanguageNames{"Türkçe", "English", "Deutsch", "Français", "Español"};
-const std::vector<std::string> kLanguageTexts{"yesText",        "noText",         "language",          "languageImageName",
-                                              "closeDialogTitle", "priceDialogTitle", "finishDialogTitle", "buyDialogTitle",
-                                              "levelTitle",     "categoryTitle",  "marketCartTitle",   "marketShowcaseTitle"};
+const std::vector<std::string> kLanguageTexts{"yesText",           "noText",           "language",
+                                              "languageImageName", "closeDialogTitle", "priceDialogTitle",
+                                              "finishDialogTitle", "buyDialogTitle",   "levelTitle",
+                                              "categoryTitle",     "marketCartTitle",  "marketShowcaseTitle"};
 
 Json readJson(const fs::path& path) {
   std::ifstream file(path);
@@ -93,7 +94,8 @@ class ContentChecker {
     }
     expect(language.value("language", "") == expectedName, where + " is not " + expectedName);
     const std::string flag = language.value("languageImageName", "");
-    expect(mediaExists(flag, {kAssets / "resources/Sprites" / (baseName(flag) + ".svg")}), where + ": no flag picture " + flag);
+    expect(mediaExists(flag, {kAssets / "resources/Sprites" / (baseName(flag) + ".svg")}),
+           where + ": no flag picture " + flag);
     const Json& levels = language.at("levels");
     expect(levels.size() == 4, where + " has " + std::to_string(levels.size()) + " levels");
     for (std::size_t v = 0; v < levels.size(); ++v) {
@@ -112,12 +114,14 @@ class ContentChecker {
     expect(category.at("packetType").is_string(), where + ": packetType is no text");
     expect(category.at("categoryAnimationType").is_string(), where + ": categoryAnimationType is no text");
     const std::string sound = category.at("soundFileName");
-    expect(mediaExists(sound, {kGenerated / "resources/Sounds/AnaKavramlar" / (baseName(sound) + ".ogg")}), where + ": no sound " + sound);
+    expect(mediaExists(sound, {kGenerated / "resources/Sounds/AnaKavramlar" / (baseName(sound) + ".ogg")}),
+           where + ": no sound " + sound);
     const int bubbleCount = category.at("bubbleCount");
     expect(bubbleCount >= 3 && bubbleCount <= 5, where + ": bubbleCount " + std::to_string(bubbleCount));
 
     const Json& concepts = category.at("subCategories");
-    expect(concepts.size() >= 6 && concepts.size() <= 10, where + " has " + std::to_string(concepts.size()) + " concepts");
+    expect(concepts.size() >= 6 && concepts.size() <= 10,
+           where + " has " + std::to_string(concepts.size()) + " concepts");
     std::set<std::string> ids;
     for (const auto& subCategory : concepts) {
       const int id = subCategory.at("id");
@@ -128,27 +132,33 @@ class ContentChecker {
     }
   }
 
-  void checkConcept(const Json& subCategory, const std::set<std::string>& ids, int bubbleCount, const std::string& where) {
+  void checkConcept(const Json& subCategory, const std::set<std::string>& ids, int bubbleCount,
+                    const std::string& where) {
     expect(isNonEmptyText(subCategory.at("name")), where + " has no name");
     const std::string picture = subCategory.at("imageFileName");
     const std::string sound = subCategory.at("soundFileName");
-    expect(mediaExists(picture, {kGenerated / "resources/Sprites/categoryImages" / (baseName(picture) + ".png")}), where + ": no picture " + picture);
-    expect(mediaExists(sound, {kGenerated / "resources/Sounds" / (baseName(sound) + ".ogg")}), where + ": no sound " + sound);
+    expect(mediaExists(picture, {kGenerated / "resources/Sprites/categoryImages" / (baseName(picture) + ".png")}),
+           where + ": no picture " + picture);
+    expect(mediaExists(sound, {kGenerated / "resources/Sounds" / (baseName(sound) + ".ogg")}),
+           where + ": no sound " + sound);
 
     const std::string ownId = std::to_string(subCategory.at("id").get<int>());
     const auto notCross = idList(subCategory.at("notCrossWith"));
     const auto cross = idList(subCategory.at("crossWith"));
     std::set<std::string> named;
     for (const auto& entry : notCross) {
-      expect(ids.contains(entry) && entry != ownId, where + ": notCrossWith names \"" + entry + "\", no other subCategory of its category");
+      expect(ids.contains(entry) && entry != ownId,
+             where + ": notCrossWith names \"" + entry + "\", no other subCategory of its category");
       expect(named.insert(entry).second, where + ": notCrossWith names " + entry + " twice");
     }
     for (const auto& entry : cross) {
-      expect(ids.contains(entry) && entry != ownId, where + ": crossWith names \"" + entry + "\", no other subCategory of its category");
+      expect(ids.contains(entry) && entry != ownId,
+             where + ": crossWith names \"" + entry + "\", no other subCategory of its category");
     }
     const std::size_t wrongAnswers = cross.empty() ? ids.size() - 1 - notCross.size() : cross.size();
-    expect(wrongAnswers + 1 >= static_cast<std::size_t>(bubbleCount),
-           where + ": only " + std::to_string(wrongAnswers) + " wrong answers for " + std::to_string(bubbleCount) + " bubbles");
+    expect(wrongAnswers + 1 >= static_cast<std::size_t>(bubbleCount), where + ": only " + std::to_string(wrongAnswers) +
+                                                                          " wrong answers for " +
+                                                                          std::to_string(bubbleCount) + " bubbles");
   }
 
   std::vector<std::string> faults_;
@@ -197,7 +207,9 @@ TEST_P(Catalogues, UseEveryVariantOfTheCategorySettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedAndServed, Catalogues, ::testing::Values(kShippedCatalogue, kServedCatalogue),
-                         [](const auto& test) { return test.index == 0 ? std::string("Shipped") : std::string("Served"); });
+                         [](const auto& test) {
+                           return test.index == 0 ? std::string("Shipped") : std::string("Served");
+                         });
 
 TEST(ShippedCatalogue, LeavesSomeConceptsToTheMediaServerInEveryLanguage) {
   const Json document = readJson(kShippedCatalogue);
@@ -208,7 +220,8 @@ TEST(ShippedCatalogue, LeavesSomeConceptsToTheMediaServerInEveryLanguage) {
         for (const auto& subCategory : category.at("subCategories")) {
           const std::string picture = subCategory.at("imageFileName");
           const std::string sound = subCategory.at("soundFileName");
-          const bool shippedPicture = fs::exists(kGenerated / "resources/Sprites/categoryImages" / (baseName(picture) + ".png"));
+          const bool shippedPicture =
+              fs::exists(kGenerated / "resources/Sprites/categoryImages" / (baseName(picture) + ".png"));
           const bool shippedSound = fs::exists(kGenerated / "resources/Sounds" / (baseName(sound) + ".ogg"));
           if (!shippedPicture && !shippedSound) {
             EXPECT_TRUE(fs::exists(kGenerated / "media" / picture)) << picture;
@@ -230,13 +243,16 @@ TEST(ContentChecker, FindsBrokenContent) {
     std::string name;
     std::function<void(Json&)> breakIt;
   };
-  auto firstCategory = [](Json& document) -> Json& { return document["languages"][1]["levels"][0]["mainCategories"][0]; };
+  auto firstCategory = [](Json& document) -> Json& {
+    return document["languages"][1]["levels"][0]["mainCategories"][0];
+  };
   const std::vector<Case> cases{
       {"a language too few", [](Json& d) { d["languages"].erase(d["languages"].size() - 1); }},
       {"an empty text", [](Json& d) { d["languages"][2]["noText"] = ""; }},
       {"a level too many", [](Json& d) { d["languages"][0]["levels"].push_back(d["languages"][0]["levels"][0]); }},
       {"bubbleCount 6", [&](Json& d) { firstCategory(d)["bubbleCount"] = 6; }},
-      {"a repeated id", [&](Json& d) { firstCategory(d)["subCategories"][1]["id"] = firstCategory(d)["subCategories"][0]["id"]; }},
+      {"a repeated id",
+       [&](Json& d) { firstCategory(d)["subCategories"][1]["id"] = firstCategory(d)["subCategories"][0]["id"]; }},
       {"notCrossWith with a blank", [&](Json& d) { firstCategory(d)["subCategories"][0]["notCrossWith"] = "2, 3"; }},
       {"crossWith naming a stranger", [&](Json& d) { firstCategory(d)["subCategories"][0]["crossWith"] = "2,99"; }},
       {"crossWith too short", [&](Json& d) { firstCategory(d)["subCategories"][0]["crossWith"] = "2"; }},

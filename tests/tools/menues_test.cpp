@@ -64,7 +64,8 @@ class MenuesChecker {
 
   // A resource path without extension, found as the game finds pictures: a PNG, else an SVG.
   void expectPicture(const std::string& path, const std::string& where) {
-    const bool drawn = fs::is_regular_file(kResources / (path + ".png")) || fs::is_regular_file(kResources / (path + ".svg"));
+    const bool drawn =
+        fs::is_regular_file(kResources / (path + ".png")) || fs::is_regular_file(kResources / (path + ".svg"));
     expect(drawn && !missingPictures_.contains(path), where + ": no picture " + path);
   }
 
@@ -94,7 +95,8 @@ class MenuesChecker {
       const Json& packets = objects[i].at("Packets");
       const std::set<int> types = checkPrice(packets, itemWhere);
       if (i == 0) {
-        expect(packets.size() == 1, itemWhere + ", owned from the start, has a price of " + std::to_string(packets.size()) + " lines");
+        expect(packets.size() == 1,
+               itemWhere + ", owned from the start, has a price of " + std::to_string(packets.size()) + " lines");
         continue;
       }
       lineCounts.insert(packets.size());
@@ -104,7 +106,8 @@ class MenuesChecker {
     }
     // Whichever column a child completes first, its packet buys something here.
     for (int type = 1; type <= 3; ++type) {
-      expect(singlePacketTypes.contains(type), where + " has nothing to buy for a single packet of type " + std::to_string(type));
+      expect(singlePacketTypes.contains(type),
+             where + " has nothing to buy for a single packet of type " + std::to_string(type));
     }
     for (std::size_t lines : {2, 3}) {
       expect(lineCounts.contains(lines), where + " has no price of " + std::to_string(lines) + " lines");
@@ -113,14 +116,16 @@ class MenuesChecker {
 
   // The packet types a price names; one packet each, so no item costs more than a language earns.
   std::set<int> checkPrice(const Json& packets, const std::string& where) {
-    expect(!packets.empty() && packets.size() <= 3, where + " has a price of " + std::to_string(packets.size()) + " lines");
+    expect(!packets.empty() && packets.size() <= 3,
+           where + " has a price of " + std::to_string(packets.size()) + " lines");
     std::set<int> types;
     for (const auto& line : packets) {
       const Json& type = line.at("packetType");
       const Json& count = line.at("packetCountForPrice");
       const bool typeKnown = type.is_number_integer() && type.get<int>() >= 1 && type.get<int>() <= 3;
       expect(typeKnown, where + " asks for packet type " + type.dump());
-      expect(count.is_number_integer() && count.get<int>() == 1, where + " asks for " + count.dump() + " packets of a type");
+      expect(count.is_number_integer() && count.get<int>() == 1,
+             where + " asks for " + count.dump() + " packets of a type");
       if (typeKnown) {
         expect(types.insert(type.get<int>()).second, where + " names packet type " + type.dump() + " twice");
       }
@@ -146,8 +151,12 @@ TEST(MenuesCatalogueChecker, FindsBrokenCatalogues) {
     std::string expectedFault;
     std::set<std::string> missingPictures = {};
   };
-  auto tab = [](Json& document, int avatar, int tabIndex) -> Json& { return document["groups"][avatar]["tabs"][tabIndex]["objects"]; };
-  auto price = [&](Json& document, int avatar, int tabIndex, int item) -> Json& { return tab(document, avatar, tabIndex)[item]["Packets"]; };
+  auto tab = [](Json& document, int avatar, int tabIndex) -> Json& {
+    return document["groups"][avatar]["tabs"][tabIndex]["objects"];
+  };
+  auto price = [&](Json& document, int avatar, int tabIndex, int item) -> Json& {
+    return tab(document, avatar, tabIndex)[item]["Packets"];
+  };
   auto line = [](int type, int count) { return Json{{"packetType", type}, {"packetCountForPrice", count}}; };
   // The item to buy (not item 1) whose price is one packet of the given type.
   auto singlePacketItem = [&](Json& document, int avatar, int tabIndex, int type) -> Json& {
@@ -161,17 +170,25 @@ TEST(MenuesCatalogueChecker, FindsBrokenCatalogues) {
   };
   const std::vector<Case> cases{
       {"the boy's group left out", [](Json& d) { d["groups"].erase(1); }, "there are 1 groups"},
-      {"the groups swapped", [](Json& d) { std::swap(d["groups"][0], d["groups"][1]); }, "group kiz is named \"erkek\""},
+      {"the groups swapped", [](Json& d) { std::swap(d["groups"][0], d["groups"][1]); },
+       "group kiz is named \"erkek\""},
       {"a tab too few", [](Json& d) { d["groups"][0]["tabs"].erase(4); }, "kiz has 4 tabs"},
       {"five items in a tab", [&](Json& d) { tab(d, 1, 3).erase(5); }, "erkek tab 4 has only 5 items"},
-      {"an item without a price", [&](Json& d) { price(d, 0, 1, 4) = Json::array(); }, "kiz tab 2 item 5 has a price of 0 lines"},
-      {"a price of four lines", [&](Json& d) { price(d, 0, 1, 5).push_back(line(1, 1)); }, "kiz tab 2 item 6 has a price of 4 lines"},
-      {"packet type 4", [&](Json& d) { price(d, 1, 0, 3)[0]["packetType"] = 4; }, "erkek tab 1 item 4 asks for packet type 4"},
+      {"an item without a price", [&](Json& d) { price(d, 0, 1, 4) = Json::array(); },
+       "kiz tab 2 item 5 has a price of 0 lines"},
+      {"a price of four lines", [&](Json& d) { price(d, 0, 1, 5).push_back(line(1, 1)); },
+       "kiz tab 2 item 6 has a price of 4 lines"},
+      {"packet type 4", [&](Json& d) { price(d, 1, 0, 3)[0]["packetType"] = 4; },
+       "erkek tab 1 item 4 asks for packet type 4"},
       {"packet type as text", [&](Json& d) { price(d, 1, 0, 3)[0]["packetType"] = "2"; }, "asks for packet type \"2\""},
-      {"two packets in one line", [&](Json& d) { price(d, 0, 4, 1)[0]["packetCountForPrice"] = 2; }, "kiz tab 5 item 2 asks for 2 packets"},
-      {"one type named twice", [&](Json& d) { price(d, 1, 2, 1).push_back(price(d, 1, 2, 1)[0]); }, "erkek tab 3 item 2 names packet type"},
-      {"the owned item with two lines", [&](Json& d) { price(d, 0, 3, 0).push_back(line(3, 1)); }, "kiz tab 4 item 1, owned from the start"},
-      {"no single-packet item of type 2", [&](Json& d) { singlePacketItem(d, 1, 4, 2)["Packets"].push_back(line(3, 1)); },
+      {"two packets in one line", [&](Json& d) { price(d, 0, 4, 1)[0]["packetCountForPrice"] = 2; },
+       "kiz tab 5 item 2 asks for 2 packets"},
+      {"one type named twice", [&](Json& d) { price(d, 1, 2, 1).push_back(price(d, 1, 2, 1)[0]); },
+       "erkek tab 3 item 2 names packet type"},
+      {"the owned item with two lines", [&](Json& d) { price(d, 0, 3, 0).push_back(line(3, 1)); },
+       "kiz tab 4 item 1, owned from the start"},
+      {"no single-packet item of type 2",
+       [&](Json& d) { singlePacketItem(d, 1, 4, 2)["Packets"].push_back(line(3, 1)); },
        "erkek tab 5 has nothing to buy for a single packet of type 2"},
       {"no three-line price in a tab",
        [&](Json& d) {
@@ -180,7 +197,8 @@ TEST(MenuesCatalogueChecker, FindsBrokenCatalogues) {
          }
        },
        "kiz tab 3 has no price of 3 lines"},
-      {"an item named for another's pictures", [&](Json& d) { tab(d, 0, 0)[1]["imageName"] = "kiz_1_3"; }, "kiz tab 1 item 2 is named for"},
+      {"an item named for another's pictures", [&](Json& d) { tab(d, 0, 0)[1]["imageName"] = "kiz_1_3"; },
+       "kiz tab 1 item 2 is named for"},
       {"a seventh item nobody drew",
        [&](Json& d) {
          Json seventh = tab(d, 1, 1)[5];
@@ -197,7 +215,8 @@ TEST(MenuesCatalogueChecker, FindsBrokenCatalogues) {
     Json broken = shipped;
     breakIt(broken);
     const std::string faults = joined(MenuesChecker(missingPictures).check(broken));
-    EXPECT_NE(faults.find(expectedFault), std::string::npos) << name << ": expected \"" << expectedFault << "\" among\n" << faults;
+    EXPECT_NE(faults.find(expectedFault), std::string::npos) << name << ": expected \"" << expectedFault << "\" among\n"
+                                                             << faults;
   }
 }
 

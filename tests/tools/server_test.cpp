@@ -61,7 +61,8 @@ Json readJson(const std::filesystem::path& path) {
 
 class TempFolder {
  public:
-  TempFolder() : path_(std::filesystem::temp_directory_path() / ("bubblequiz-tools-test-" + std::to_string(::getpid()))) {
+  TempFolder()
+      : path_(std::filesystem::temp_directory_path() / ("bubblequiz-tools-test-" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -128,7 +129,8 @@ TEST(ServerLanguages, CutAnswerReadsAsTheServedCatalogue) {
 
 TEST(ServerLanguages, ServesTheCatalogueNamedOnTheCommandLine) {
   TempFolder folder;
-  const Json catalogue = Json::parse(R"({"languages":[{"language":"Türkçe","levels":[]},{"language":"English","levels":[]}]})");
+  const Json catalogue =
+      Json::parse(R"({"languages":[{"language":"Türkçe","levels":[]},{"language":"English","levels":[]}]})");
   const auto file = folder.write("catalogue.json", catalogue.dump());
   ServerProcess server({"--catalogue", file.string()});
   ASSERT_TRUE(server.listening()) << server.firstLine();
@@ -182,8 +184,8 @@ TEST_F(ServerMedia, RefusesEverythingButAPlainNameOfAFileThere) {
   ServerProcess server = start();
   ASSERT_TRUE(server.listening()) << server.firstLine();
   auto client = server.client();
-  for (const std::string name : {"missing.png", "..%2Fsecret.txt", "%2E%2E%2Fsecret.txt", "..%5Csecret.txt", "..", ".", "%2E%2E",
-                                 "sub%2Finner.png", "sub", "", "cat.png%00.txt"}) {
+  for (const std::string name : {"missing.png", "..%2Fsecret.txt", "%2E%2E%2Fsecret.txt", "..%5Csecret.txt", "..", ".",
+                                 "%2E%2E", "sub%2Finner.png", "sub", "", "cat.png%00.txt"}) {
     const auto answer = client.Get("/mobileimages/" + name);
     ASSERT_TRUE(answer) << name << ": " << httplib::to_string(answer.error());
     EXPECT_EQ(answer->status, 404) << name;
@@ -282,7 +284,8 @@ struct Sighting {
   std::size_t received = 0;
 };
 
-Sighting sight(const ServerProcess& server, const std::string& path, double patience = 0.4, std::size_t cap = 40u << 20) {
+Sighting sight(const ServerProcess& server, const std::string& path, double patience = 0.4,
+               std::size_t cap = 40u << 20) {
   auto client = server.client();
   const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::duration<double>(patience));
   client.set_read_timeout(wait);
@@ -461,10 +464,15 @@ TEST(ServerProcessLife, LogsEveryRequestLine) {
 }
 
 TEST(ServerProcessLife, RejectsBadCommandLines) {
-  for (const auto& options : {std::vector<std::string>{"--bogus"}, {"--fail-media", "999"},
-                                                 {"--fail-media", "slow"}, {"--fail-media", "Hang"},
-                                                 {"--fail-media", "-500"}, {"--fail-nothing", "500"}, {"--delay-version", "soon"},
-                                                 {"--content-version", "2x"}, {"--market-version"}}) {
+  for (const auto& options : {std::vector<std::string>{"--bogus"},
+                              {"--fail-media", "999"},
+                              {"--fail-media", "slow"},
+                              {"--fail-media", "Hang"},
+                              {"--fail-media", "-500"},
+                              {"--fail-nothing", "500"},
+                              {"--delay-version", "soon"},
+                              {"--content-version", "2x"},
+                              {"--market-version"}}) {
     ServerProcess server(options);
     EXPECT_FALSE(server.listening()) << options.front();
     EXPECT_EQ(server.waitForExit(), 2) << options.front();

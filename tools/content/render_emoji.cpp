@@ -88,7 +88,9 @@ void unpremultiply(SDL_Surface* surface) {
         row[x] = 0;
         continue;
       }
-      auto straight = [&](int shift) { return std::min<std::uint32_t>(255, (((pixel >> shift) & 0xFF) * 255 + alpha / 2) / alpha); };
+      auto straight = [&](int shift) {
+        return std::min<std::uint32_t>(255, (((pixel >> shift) & 0xFF) * 255 + alpha / 2) / alpha);
+      };
       row[x] = (alpha << 24) | (straight(16) << 16) | (straight(8) << 8) | straight(0);
     }
   }
@@ -96,16 +98,21 @@ void unpremultiply(SDL_Surface* surface) {
 
 void renderPicture(TTF_Font* font, const std::string& hexCodePoints, const std::string& outputPath) {
   const std::string text = utf8FromCodePoints(font, hexCodePoints);
-  Surface glyph = checked(TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255}), "rendering " + hexCodePoints);
-  Surface straight = checked(SDL_ConvertSurfaceFormat(glyph.get(), SDL_PIXELFORMAT_ARGB8888, 0), "converting " + hexCodePoints);
-  Surface premultiplied = checked(SDL_CreateRGBSurfaceWithFormat(0, straight->w, straight->h, 32, SDL_PIXELFORMAT_ARGB8888), "allocating");
+  Surface glyph =
+      checked(TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255}), "rendering " + hexCodePoints);
+  Surface straight =
+      checked(SDL_ConvertSurfaceFormat(glyph.get(), SDL_PIXELFORMAT_ARGB8888, 0), "converting " + hexCodePoints);
+  Surface premultiplied =
+      checked(SDL_CreateRGBSurfaceWithFormat(0, straight->w, straight->h, 32, SDL_PIXELFORMAT_ARGB8888), "allocating");
   SDL_PremultiplyAlpha(straight->w, straight->h, straight->format->format, straight->pixels, straight->pitch,
                        premultiplied->format->format, premultiplied->pixels, premultiplied->pitch);
 
-  Surface picture = checked(SDL_CreateRGBSurfaceWithFormat(0, kPictureSize, kPictureSize, 32, SDL_PIXELFORMAT_ARGB8888), "allocating");
+  Surface picture = checked(SDL_CreateRGBSurfaceWithFormat(0, kPictureSize, kPictureSize, 32, SDL_PIXELFORMAT_ARGB8888),
+                            "allocating");
   SDL_FillRect(picture.get(), nullptr, 0);
   const int inner = kPictureSize - 2 * kMargin;
-  const double scale = std::min(static_cast<double>(inner) / premultiplied->w, static_cast<double>(inner) / premultiplied->h);
+  const double scale =
+      std::min(static_cast<double>(inner) / premultiplied->w, static_cast<double>(inner) / premultiplied->h);
   SDL_Rect target;
   target.w = static_cast<int>(std::lround(premultiplied->w * scale));
   target.h = static_cast<int>(std::lround(premultiplied->h * scale));

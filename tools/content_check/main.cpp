@@ -94,10 +94,14 @@ int main(int argc, char** argv) {
       }
       return args[++i];
     };
-    if (args[i] == "--catalogue") o.catalogueFile = value();
-    else if (args[i] == "--server") o.serverUrl = value();
-    else if (args[i] == "--media-url") o.mediaUrl = value();
-    else if (args[i] == "--resources") o.resources.push_back(value());
+    if (args[i] == "--catalogue")
+      o.catalogueFile = value();
+    else if (args[i] == "--server")
+      o.serverUrl = value();
+    else if (args[i] == "--media-url")
+      o.mediaUrl = value();
+    else if (args[i] == "--resources")
+      o.resources.push_back(value());
     else {
       std::cerr << "usage: bubblequiz-content-check [--catalogue FILE | --server URL] [--media-url URL] "
                    "[--resources DIR]...\n";

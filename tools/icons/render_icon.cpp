@@ -28,9 +28,10 @@ void render(const std::string& svg, int size, const std::filesystem::path& outpu
   SDL_RWclose(source);
   if (!drawn) throw std::runtime_error(svg + ": " + IMG_GetError());
   if (drawn->w != size || drawn->h != size)
-    throw std::runtime_error(svg + ": came out " + std::to_string(drawn->w) + "x" + std::to_string(drawn->h) +
-                             " for " + std::to_string(size) + ", the drawing must be square");
-  if (IMG_SavePNG(drawn.get(), output.string().c_str()) != 0) throw std::runtime_error(output.string() + ": " + IMG_GetError());
+    throw std::runtime_error(svg + ": came out " + std::to_string(drawn->w) + "x" + std::to_string(drawn->h) + " for " +
+                             std::to_string(size) + ", the drawing must be square");
+  if (IMG_SavePNG(drawn.get(), output.string().c_str()) != 0)
+    throw std::runtime_error(output.string() + ": " + IMG_GetError());
 }
 
 }  // namespace

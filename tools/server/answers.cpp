@@ -6,7 +6,8 @@ namespace server {
 
 std::string versionAnswer(int version, bool blanks) {
   const std::string number = std::to_string(version);
-  return "{\"resultCode\":\"0\",\"resultText\":\"OK\",\"currentVersion\":" + (blanks ? " " + number + " }" : number + "}");
+  return "{\"resultCode\":\"0\",\"resultText\":\"OK\",\"currentVersion\":" +
+         (blanks ? " " + number + " }" : number + "}");
 }
 
 std::string languageListAnswer(const nlohmann::ordered_json& catalogue) {
@@ -21,13 +22,18 @@ std::string marketAnswer(const std::string& version, const std::string& packageN
   const nlohmann::ordered_json answer = {
       {"resultCode", "0"},
       {"resultText", "OK"},
-      {"content", {{"versionInternal", version}, {"appMinSdk", minSdk}, {"appPackageName", packageName}, {"versionPublic", version}}},
+      {"content",
+       {{"versionInternal", version},
+        {"appMinSdk", minSdk},
+        {"appPackageName", packageName},
+        {"versionPublic", version}}},
   };
   return answer.dump();
 }
 
 bool isPlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 std::string contentTypeOf(const std::string& fileName) {

@@ -47,7 +47,8 @@ struct RealAnswer {
 };
 
 RealAnswer takeAnswer(httplib::Response& response) {
-  RealAnswer answer{std::make_shared<const std::string>(std::move(response.body)), response.get_header_value("Content-Type")};
+  RealAnswer answer{std::make_shared<const std::string>(std::move(response.body)),
+                    response.get_header_value("Content-Type")};
   response.body.clear();
   // A content provider sets the type again, and headers may repeat.
   response.headers.erase("Content-Type");
@@ -56,22 +57,24 @@ RealAnswer takeAnswer(httplib::Response& response) {
 
 void cutShort(httplib::Response& response) {
   const RealAnswer answer = takeAnswer(response);
-  response.set_content_provider(answer.body->size(), answer.type, [body = answer.body](std::size_t, std::size_t, httplib::DataSink& sink) {
-    sink.write(body->data(), body->size() / 2);
-    return false;  // the provider gives up, and the connection closes with the promised rest unsent
-  });
+  response.set_content_provider(
+      answer.body->size(), answer.type, [body = answer.body](std::size_t, std::size_t, httplib::DataSink& sink) {
+        sink.write(body->data(), body->size() / 2);
+        return false;  // the provider gives up, and the connection closes with the promised rest unsent
+      });
 }
 
 void drip(httplib::Response& response, StopSignal& stop) {
   const RealAnswer answer = takeAnswer(response);
-  response.set_content_provider(answer.body->size(), answer.type,
-                                [body = answer.body, &stop](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                  const std::size_t count = std::min(length, kDripBytes);
-                                  if (!sink.write(body->data() + offset, count)) {
-                                    return false;
-                                  }
-                                  return count == length || !stop.waitFor(kDripPauseSeconds);
-                                });
+  response.set_content_provider(
+      answer.body->size(), answer.type,
+      [body = answer.body, &stop](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        const std::size_t count = std::min(length, kDripBytes);
+        if (!sink.write(body->data() + offset, count)) {
+          return false;
+        }
+        return count == length || !stop.waitFor(kDripPauseSeconds);
+      });
 }
 
 void endless(httplib::Response& response, StopSignal& stop) {

@@ -51,32 +51,37 @@ std::string loadLanguageList(const std::filesystem::path& catalogue) {
 
 class LocalServer {
  public:
-  explicit LocalServer(const Options& options)
-      : options_(options), languageList_(loadLanguageList(options.catalogue)) {
+  explicit LocalServer(const Options& options) : options_(options), languageList_(loadLanguageList(options.catalogue)) {
     // A stop waits for idle keep-alive connections; keep that wait short so tests can stop it at once.
     http_.set_keep_alive_timeout(1);
     http_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
       logLine(request.method + " " + request.target + " " + request.version);
       return httplib::Server::HandlerResponse::Unhandled;
     });
-    answer(server::kContentVersionPath, RequestKind::Version, [this](const httplib::Request&, httplib::Response& response) {
-      response.set_content(server::versionAnswer(options_.contentVersion, options_.versionBlanks), "application/json");
-    });
-    answer(server::kLanguageListPath, RequestKind::Languages, [this](const httplib::Request&, httplib::Response& response) {
-      response.set_content(languageList_, "application/json; charset=utf-8");
-    });
-    answer(std::string(server::kMediaPath) + "(.*)", RequestKind::Media, [this](const httplib::Request& request, httplib::Response& response) {
-      serveMedia(request.matches[1], response);
-    });
-    answer(server::kMarketVersionPath, RequestKind::Market, [this](const httplib::Request& request, httplib::Response& response) {
-      serveMarketVersion(request, response);
-    });
+    answer(server::kContentVersionPath, RequestKind::Version,
+           [this](const httplib::Request&, httplib::Response& response) {
+             response.set_content(server::versionAnswer(options_.contentVersion, options_.versionBlanks),
+                                  "application/json");
+           });
+    answer(server::kLanguageListPath, RequestKind::Languages,
+           [this](const httplib::Request&, httplib::Response& response) {
+             response.set_content(languageList_, "application/json; charset=utf-8");
+           });
+    answer(std::string(server::kMediaPath) + "(.*)", RequestKind::Media,
+           [this](const httplib::Request& request, httplib::Response& response) {
+             serveMedia(request.matches[1], response);
+           });
+    answer(server::kMarketVersionPath, RequestKind::Market,
+           [this](const httplib::Request& request, httplib::Response& response) {
+             serveMarketVersion(request, response);
+           });
     if (options_.webRoot) serveWebRoot(*options_.webRoot);
   }
 
   // Binds, tells the chosen address on the first line of output, and serves until stop().
   bool run() {
-    const int port = options_.port == 0 ? http_.bind_to_any_port(options_.host) : (http_.bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    const int port = options_.port == 0 ? http_.bind_to_any_port(options_.host)
+                                        : (http_.bind_to_port(options_.host, options_.port) ? options_.port : -1);
     if (port <= 0) {
       std::cerr << "bubblequiz-server: cannot listen on " << options_.host << ":" << options_.port << '\n';
       return false;
@@ -100,13 +105,13 @@ class LocalServer {
   // The web game's files beside the answers, so that one server runs the whole web game. A path that names
   // no file there goes on to the answers.
   void serveWebRoot(const std::filesystem::path& root) {
-    if (!http_.set_mount_point("/", root.string())) throw std::runtime_error(root.string() + " is not a folder to serve");
+    if (!http_.set_mount_point("/", root.string()))
+      throw std::runtime_error(root.string() + " is not a folder to serve");
     http_.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
     http_.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
     // A game built again is fetched again at the next load, not taken from the browser's cache.
-    http_.set_file_request_handler([](const httplib::Request&, httplib::Response& response) {
-      response.set_header("Cache-Control", "no-cache");
-    });
+    http_.set_file_request_handler(
+        [](const httplib::Request&, httplib::Response& response) { response.set_header("Cache-Control", "no-cache"); });
   }
 
   void answer(const std::string& pattern, RequestKind kind, const httplib::Server::Handler& handler) {
@@ -117,7 +122,8 @@ class LocalServer {
       }
       handler(request, response);
       if (fault.failure != server::Failure::None) {
-        logLine("the " + std::string(server::kindName(kind)) + " request fails: " + std::string(server::failureName(fault.failure)));
+        logLine("the " + std::string(server::kindName(kind)) +
+                " request fails: " + std::string(server::failureName(fault.failure)));
         server::fail(fault, request, response, stopSignal_);
       }
     });
@@ -141,7 +147,8 @@ class LocalServer {
       response.set_content("package and minsdk or udid wanted\n", "text/plain");
       return;
     }
-    response.set_content(server::marketAnswer(options_.marketVersion, request.get_param_value("package"), request.get_param_value("minsdk")),
+    response.set_content(server::marketAnswer(options_.marketVersion, request.get_param_value("package"),
+                                              request.get_param_value("minsdk")),
                          "application/json");
   }
 
