@@ -63,7 +63,7 @@ double slopePer100Rounds(const std::vector<Sample>& samples) {
 
 std::vector<engine::ScriptCommand> script(const std::string& text) { return engine::parseScript(text, "soak"); }
 
-void SoakRounds(benchmark::State& state) {
+void soakRounds(benchmark::State& state) {
   const auto rounds = static_cast<int>(state.range(0));
   const auto untilResult = script("until @ResultDialog active true\nwait 0.5\n");
   const auto next = script("tap @ResultDialog/NextButton\nwait 1\nexpect - scene 4\n");
@@ -71,7 +71,7 @@ void SoakRounds(benchmark::State& state) {
   std::vector<Sample> resident, heap;
   double residentAtStart = 0, heapAtStart = 0, wall = 0;
   int rightAnswers = 0;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     app::GameOptions options = bench::headlessGame("bq-bench-soak", 3);
     options.scene = 4;
     options.autoplay.assign(1, 'R');
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     std::cerr << "bench_soak: --rounds must be at least " << kWarmUpRounds + 2 * kRoundsBetweenSamples << '\n';
     return 2;
   }
-  benchmark::RegisterBenchmark("SoakRounds", SoakRounds)->Arg(rounds)->Iterations(1)->Unit(benchmark::kSecond);
+  benchmark::RegisterBenchmark("soakRounds", soakRounds)->Arg(rounds)->Iterations(1)->Unit(benchmark::kSecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 }

@@ -67,6 +67,7 @@ class GameProcess {
       std::vector<std::string> all{std::string(BUBBLEQUIZ_BIN_DIR) + "/bubblequiz", "--trace"};
       all.insert(all.end(), arguments.begin(), arguments.end());
       std::vector<char*> argv;
+      argv.reserve(all.size() + 1);
       for (std::string& argument : all) argv.push_back(argument.data());
       argv.push_back(nullptr);
       ::execv(argv[0], argv.data());

@@ -67,15 +67,15 @@ Aim downloadOf(const std::string& urlEnd, const std::string& file) {
 Aim mediaDownload(const std::string& file) { return downloadOf("/mobileimages/" + file, file); }
 
 // The first language's flag, tapped once it has risen.
-const char* kFirstStart = "until - scene 1\nwait 1.5\ntap #canvas/8/Body/Tap\nuntil - scene 2\nquit\n";
+const char* const kFirstStart = "until - scene 1\nwait 1.5\ntap #canvas/8/Body/Tap\nuntil - scene 2\nquit\n";
 
 // Level 4's first quiz holds concepts that only the media server has.
-const char* kServerQuiz =
+const char* const kServerQuiz =
     "until - scene 2\nwait 1\ntap #canvas/Level4\nuntil - scene 3\nwait 9\ntap #quizButton1\n"
     "until - scene 4\nuntil @ResultDialog active true\nwait 0.5\nquit\n";
 
 // The boy's first tab: item 2 costs one packet of type 1.
-const char* kPurchase =
+const char* const kPurchase =
     "tap #canvas/MarketButton\nwait 0.5\ntap @Market/Panel/ShowcaseScroll/Items/1/Preview\n"
     "wait 1.5\ntap @Market/PurchaseDialog/Yes\nwait 0.5\nquit\n";
 
@@ -164,25 +164,25 @@ const std::vector<Phase>& phases() {
 
 // Where a kill falls: at a random moment of the run, soon after the trace says a write was handed over, in
 // the middle of a write (its temporary file is there) or just after one landed (renamed over its file).
-enum Moment { kAtRandom, kAfterHandover, kMidWrite, kJustLanded, kMoments };
-const char* const kMomentNames[kMoments] = {"at random", "after a write was handed over", "in the middle of a write",
-                                            "just after a write landed"};
+enum Moment { AtRandom, AfterHandover, MidWrite, JustLanded, MomentCount };
+const char* const kMomentNames[MomentCount] = {"at random", "after a write was handed over", "in the middle of a write",
+                                               "just after a write landed"};
 
 // Enough for every moment with every aimed write at least once.
 int killsOf(const Phase& phase) {
   const char* asked = std::getenv("BUBBLEQUIZ_KILLS");
   int total = asked ? std::atoi(asked) : 40;
-  return std::max(kMoments * static_cast<int>(phase.otherWrites.size() + 1), total * phase.share / 10);
+  return std::max(MomentCount * static_cast<int>(phase.otherWrites.size() + 1), total * phase.share / 10);
 }
 
 // What the kills found; kept across the phases of one process for the closing line.
 struct Tally {
-  int kills[kMoments] = {};
+  int kills[MomentCount] = {};
   int endedFirst = 0, landed = 0, tornFiles = 0, brokenValues = 0, menusMissed = 0;
   int temporariesLeft = 0, temporariesKept = 0;
 
   void add(const Tally& other) {
-    for (int m = 0; m < kMoments; ++m) kills[m] += other.kills[m];
+    for (int m = 0; m < MomentCount; ++m) kills[m] += other.kills[m];
     endedFirst += other.endedFirst, landed += other.landed, tornFiles += other.tornFiles;
     brokenValues += other.brokenValues, menusMissed += other.menusMissed;
     temporariesLeft += other.temporariesLeft, temporariesKept += other.temporariesKept;
@@ -190,7 +190,7 @@ struct Tally {
   int allKills() const { return std::accumulate(std::begin(kills), std::end(kills), 0); }
   std::string report() const {
     std::string text = std::to_string(allKills()) + " kills (";
-    for (int m = 0; m < kMoments; ++m) text += (m ? ", " : "") + std::to_string(kills[m]) + " " + kMomentNames[m];
+    for (int m = 0; m < MomentCount; ++m) text += (m ? ", " : "") + std::to_string(kills[m]) + " " + kMomentNames[m];
     return text + "; " + std::to_string(endedFirst) +
            " runs ended before their kill), the write of the phase landed in " + std::to_string(landed) +
            "; torn files " + std::to_string(tornFiles) + ", broken values " + std::to_string(brokenValues) +
@@ -336,24 +336,24 @@ TEST_P(Kills, StoredFilesStayWholeAndTheNextStartReachesAMenu) {
   Tally tally;
   for (int run = 1; run <= killsOf(phase); ++run) {
     // Every moment comes in turn, and with each of them every aimed write.
-    auto moment = static_cast<Moment>(run % kMoments);
-    const Aim& aim = aims[static_cast<std::size_t>(run / kMoments) % aims.size()];
+    auto moment = static_cast<Moment>(run % MomentCount);
+    const Aim& aim = aims[static_cast<std::size_t>(run / MomentCount) % aims.size()];
     SCOPED_TRACE(phase.name + " run " + std::to_string(run) + ", " + kMomentNames[moment] +
-                 (moment == kAtRandom ? "" : ": " + aim.name));
+                 (moment == AtRandom ? "" : ": " + aim.name));
     prepare(run);
     GameProcess game(runArguments(), watched());
     ASSERT_TRUE(game.started());
     auto giveUp = game.began() + span * 3 + std::chrono::seconds(10);
     game.aimAt(aim);
     switch (moment) {
-      case kAtRandom:
+      case AtRandom:
         game.readUntil(nullptr, game.began() + std::chrono::duration_cast<Clock::duration>(
                                                    span * std::uniform_real_distribution<double>(0, 1)(random)));
         break;
-      case kAfterHandover:
+      case AfterHandover:
         if (game.readUntil(&GameProcess::aimReached, giveUp)) std::this_thread::sleep_for(afterHandover(random));
         break;
-      case kMidWrite:
+      case MidWrite:
         game.readUntil(&GameProcess::aimedWriteUnderWay, giveUp);
         break;
       default:
