@@ -1,6 +1,6 @@
 // Where a question's bubbles go on the game screen: the answer bubbles spread over the width, each on its
-// own way, their tap areas never overlapping while they may be popped, whatever the seed, the number of
-// answers and the avatar; the decoration bubbles stay clear of them, and the answers are big enough for a
+// own way, their tap areas never overlapping while they may be popped, for any random seed, any number of
+// answers and either avatar; the decoration bubbles stay clear of them, and the answers are big enough for a
 // small finger.
 #include "quiz_run.h"
 
