@@ -54,10 +54,10 @@ void grantPacket(engine::Settings& settings, int language, int column) {
   settings.setInt(keys::packetCount(type), packets);
 }
 
-void resetProgress(engine::Settings& settings, int languageCount) {
+void resetProgress(engine::Settings& settings) {
   engine::Settings::Batch oneWrite(settings);
-  for (int language = 0; language < languageCount; ++language)
-    for (int slot = 0; slot < kWheelSlots; ++slot) settings.deleteKey(keys::wheelSlot(language, slot));
+  for (const std::string& key : settings.keys())
+    if (keys::isWheelSlot(key)) settings.deleteKey(key);
   for (int type = 1; type <= kPacketTypes; ++type) settings.deleteKey(keys::packetCount(type));
   for (int tab = 1; tab <= kWardrobeTabs; ++tab)
     for (int avatar = 0; avatar < kAvatars; ++avatar) {

@@ -36,9 +36,10 @@ int packetCount(const engine::Settings& settings, int type);
 // in one write, so that a stop at any moment keeps all of it or none.
 void grantPacket(engine::Settings& settings, int language, int column);
 
-// A fresh start of the rewards: the wheel slots of languages 0 to languageCount - 1, the packet counts and
-// the clothes bought with them (owned and worn) go, in one write. The language, the avatar and the
+// A fresh start of the rewards: the wheel slots of every language ever stored (also those that today's
+// catalogue no longer lists), the packet counts and the clothes bought with them (owned and worn) go, in
+// one write. The language, the avatar and the
 // parents' settings stay.
-void resetProgress(engine::Settings& settings, int languageCount);
+void resetProgress(engine::Settings& settings);
 
 }  // namespace content

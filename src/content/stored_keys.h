@@ -3,9 +3,12 @@
 
 #include "engine/settings.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace content::keys {
 
@@ -22,6 +25,19 @@ inline const std::string kWordAgain = "wordAgain";      // 1: an unanswered ques
 // A slot of the reward wheel, earned by a round without a wrong answer: "lang" + L + "pizzaPart" + s.
 inline std::string wheelSlot(int language, int slot) {
   return "lang" + std::to_string(language) + "pizzaPart" + std::to_string(slot);
+}
+// Whether a stored key is a wheel slot of any language: slots stay stored for languages that a later
+// catalogue no longer lists.
+inline bool isWheelSlot(std::string_view key) {
+  auto isNumber = [](std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  constexpr std::string_view kLanguagePart = "lang", kSlotPart = "pizzaPart";
+  if (!key.starts_with(kLanguagePart)) return false;
+  key.remove_prefix(kLanguagePart.size());
+  std::size_t slotPart = key.find(kSlotPart);
+  return slotPart != std::string_view::npos && isNumber(key.substr(0, slotPart)) &&
+         isNumber(key.substr(slotPart + kSlotPart.size()));
 }
 // The count of packets of type t (1 to 3), shared by every language and both avatars.
 inline std::string packetCount(int type) { return "packetType" + std::to_string(type); }

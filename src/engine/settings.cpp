@@ -184,6 +184,13 @@ std::string Settings::getString(const std::string& key, const std::string& fallb
 
 bool Settings::hasKey(const std::string& key) const { return values_.count(key) > 0; }
 
+std::vector<std::string> Settings::keys() const {
+  std::vector<std::string> stored;
+  stored.reserve(values_.size());
+  for (const auto& entry : values_) stored.push_back(entry.first);
+  return stored;
+}
+
 void Settings::setInt(const std::string& key, int value) {
   values_[key] = value;
   trace().event("setting", {{"key", key}, {"value", value}});

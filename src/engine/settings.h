@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -33,6 +34,8 @@ class Settings {
   int getInt(const std::string& key, int fallback) const;
   std::string getString(const std::string& key, const std::string& fallback) const;
   bool hasKey(const std::string& key) const;
+  // Every stored key, in sorted order: for the callers that clear a family of keys, whatever it holds.
+  std::vector<std::string> keys() const;
 
   // Each of these writes a "setting" trace event (value null for a delete; deleting a key that is not
   // there changes nothing) and hands the whole file to the writer, which writes a "settingsWrite" event.

@@ -239,11 +239,9 @@ void ParentsCorner::confirmReset() {
     engine::setLabelText(confirmationText.get(), texts_.parentsResetAskAgain);
     return;
   }
-  content::GameSession& game = content::session();
-  int languages = game.catalogue ? static_cast<int>(game.catalogue->size()) : 0;
-  content::resetProgress(engine::runtime().settings(), languages);
+  content::resetProgress(engine::runtime().settings());
   // Every avatar on the screen takes off what is no longer owned.
-  ++game.wardrobeChanges;
+  ++content::session().wardrobeChanges;
   cancelReset();
   showProgress();
 }

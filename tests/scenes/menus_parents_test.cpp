@@ -176,6 +176,8 @@ TEST(ParentsCorner, ResetClearsTheProgressOnlyAfterTheSecondYes) {
     engine::Settings::Batch oneWrite(stored);
     content::earnSlot(stored, 0, 4);
     content::earnSlot(stored, 2, 11);
+    content::earnSlot(stored, 7, 1);        // a language an older catalogue had
+    stored.setInt("lang1pizzaPartner", 1);  // not a slot, whatever it is
     stored.setInt(content::keys::packetCount(2), 3);
     stored.setString(content::keys::ownedItems(1, 1), "1,3");
     stored.setInt(content::keys::wornItem(1, 1), 3);
@@ -217,6 +219,8 @@ TEST(ParentsCorner, ResetClearsTheProgressOnlyAfterTheSecondYes) {
   for (int language = 0; language < 5; ++language)
     for (int slot = 0; slot < content::kWheelSlots; ++slot)
       EXPECT_FALSE(content::slotEarned(stored, language, slot)) << language << " " << slot;
+  EXPECT_FALSE(stored.hasKey(content::keys::wheelSlot(7, 1))) << "a language the catalogue no longer lists";
+  EXPECT_TRUE(stored.hasKey("lang1pizzaPartner"));
   EXPECT_EQ(content::packetCount(stored, 2), 0);
   EXPECT_FALSE(stored.hasKey(content::keys::ownedItems(1, 1)));
   EXPECT_FALSE(stored.hasKey(content::keys::wornItem(1, 1)));
