@@ -39,7 +39,11 @@ engine::Sequence ConceptSpeech::speak(std::optional<content::Concept> asked) {
 engine::Sequence ConceptSpeech::sayAgainWhileUnanswered(std::optional<content::Concept> asked, int question) {
   auto over = [this, question] { return question != question_ || !open_; };
   for (int times = 0; times < kWordAgainTimes; ++times) {
-    co_await engine::until([this, over] { return over() || now() + 1e-9 >= lastSpoken_ + kWordAgainSeconds; });
+    co_await engine::until([this, over] {
+      // A covered game counts as just heard, so the word waits until the child is back.
+      if (gameCovered_()) lastSpoken_ = now();
+      return over() || now() + 1e-9 >= lastSpoken_ + kWordAgainSeconds;
+    });
     if (over()) co_return;
     // The moment passes whether or not the word is said; the switch is read now, so that the corner's
     // change holds from the next repeat on.

@@ -1,13 +1,16 @@
 // Speaking the asked concept: once at the question's speech step, and again by the replay button while
 // the question is open, but not within a second of the last time it started. While no answer has been
 // popped, the word is said again six seconds after it was last heard, at most twice a question, as long
-// as the parents' corner leaves that on.
+// as the parents' corner leaves that on. While a dialog covers the game the six seconds wait: they run
+// from the moment it goes.
 #pragma once
 
 #include "content/catalogue.h"
 #include "engine/component.h"
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace quiz {
 
@@ -16,7 +19,9 @@ class ConceptSpeech {
   static constexpr double kWordAgainSeconds = 6;
   static constexpr int kWordAgainTimes = 2;
 
-  explicit ConceptSpeech(engine::Behaviour& owner) : owner_(owner) {}
+  // gameCovered: whether a dialog is in front of the game now.
+  ConceptSpeech(engine::Behaviour& owner, std::function<bool()> gameCovered)
+      : owner_(owner), gameCovered_(std::move(gameCovered)) {}
 
   // A new question: nothing is spoken until it opens.
   void hold();
@@ -33,6 +38,7 @@ class ConceptSpeech {
   double now() const;
 
   engine::Behaviour& owner_;
+  std::function<bool()> gameCovered_;
   bool open_ = false;   // the concept may be spoken
   bool ready_ = false;  // a second has passed since the last speech started
   int question_ = 0;    // counts the questions, so that a repeat meant for an earlier one ends

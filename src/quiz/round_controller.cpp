@@ -42,7 +42,7 @@ RoundController::RoundController()
                        .group = group_,
                        .bubbleMade = [this] { silenceFloor(); },
                        .speechStepReached = [this] { openQuestion(); }}),
-      speech_(*this) {
+      speech_(*this, [this] { return gameCovered(); }) {
   group_->popped = [this] { answerPopped(); };
   group_->tokenHandedOver = [this](engine::Object& token) { start(judge(engine::ObjectRef(&token))); };
 }
@@ -261,6 +261,11 @@ void RoundController::storeWheelSlot() {
 
 void RoundController::onBack() {
   if (!priceDialogOpen()) openExitDialog();
+}
+
+bool RoundController::gameCovered() const {
+  const auto* exit = exitDialog ? exitDialog->get<shared::ExitDialog>() : nullptr;
+  return (exit && exit->shown()) || priceDialogOpen() || content::session().marketOpen;
 }
 
 void RoundController::openExitDialog() {

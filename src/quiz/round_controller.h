@@ -81,6 +81,7 @@ class RoundController : public engine::Behaviour {
   const content::Concept* askedConcept() const;
 
   void openExitDialog();
+  bool gameCovered() const;
   engine::Sequence playRound();
   engine::Sequence askQuestion();
   engine::SequenceOf<bool> pictureAtHand(content::Concept shown);

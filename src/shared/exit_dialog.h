@@ -26,6 +26,8 @@ class ExitDialog : public engine::Behaviour {
   void close();
 
   bool sliding() const { return sliding_; }
+  // Sliding in or open: its backdrop covers the screen.
+  bool shown() const { return backdrop && backdrop->activeSelf(); }
   // Where it waits while closed.
   engine::Vec3 waitingPlace() const { return waitingPlace_; }
 

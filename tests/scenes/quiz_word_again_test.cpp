@@ -1,9 +1,11 @@
 // The word again: while a question waits for its answer, its word is said again six seconds after it was
 // last heard, twice at most; a pop ends that, the replay button starts the six seconds anew, and the
-// parents' corner's switch, read at each repeat, can turn it off.
+// parents' corner's switch, read at each repeat, can turn it off. A dialog in front of the game holds
+// the repeats until it goes.
 #include "quiz_run.h"
 
 #include "content/parents_settings.h"
+#include "shared/exit_dialog.h"
 
 namespace quiztest {
 namespace {
@@ -64,6 +66,24 @@ TEST(WordAgain, TheReplayButtonStartsTheSixSecondsAnew) {
   times = wordTimes(asked.run, asked.speech);
   ASSERT_EQ(times.size(), 4u) << "the replay counts as no repeat: two follow it";
   EXPECT_NEAR(times[3] - times[2], 6, kFrame + 1e-6);
+}
+
+TEST(WordAgain, ADialogInFrontOfTheGameHoldsTheRepeatsUntilItGoes) {
+  Asked asked({.catalogue = catalogueOf(category(3, 3))});
+  asked.run.runFor(3);
+  asked.run.back();
+  asked.run.runFor(20);
+  EXPECT_EQ(wordTimes(asked.run, asked.speech).size(), 1u) << "not while the exit dialog asks";
+  asked.run.named("Canvas/ExitDialog").get<shared::ExitDialog>()->close();
+  double closedAt = asked.run.time();
+  asked.run.runFor(7);
+  auto times = wordTimes(asked.run, asked.speech);
+  ASSERT_EQ(times.size(), 2u);
+  EXPECT_NEAR(times[1] - closedAt, 6, kFrame + 1e-6) << "six seconds after the dialog went";
+
+  asked.run.round().openPriceDialog();
+  asked.run.runFor(20);
+  EXPECT_EQ(wordTimes(asked.run, asked.speech).size(), 2u) << "not while the price dialog is open";
 }
 
 TEST(WordAgain, TheSwitchIsReadAtEachRepeat) {
