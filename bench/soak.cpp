@@ -4,7 +4,9 @@
 // memory and the heap in use are sampled every few rounds; the counters to watch are their slopes after
 // the first pass through the quizzes, in KB per 100 rounds, which stay near 0 unless something grows with
 // every round. The heap's is the finer one: the resident size moves in whole pages and only once freed
-// memory runs out.
+// memory runs out. Offline, each round logs the two concepts whose pictures only the media server has;
+// the diagnostics log keeps its last 1000 lines, so the heap grows by about 100 KB until round 500 and
+// then stays flat: a slope of a few KB per 100 rounds over a shorter run is that tail filling.
 //
 // bench_soak runs 100 rounds; bench_soak --rounds=1000 runs a thousand.
 #include "app/game.h"
