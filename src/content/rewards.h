@@ -38,8 +38,7 @@ void grantPacket(engine::Settings& settings, int language, int column);
 
 // A fresh start of the rewards: the wheel slots of every language ever stored (also those that today's
 // catalogue no longer lists), the packet counts and the clothes bought with them (owned and worn) go, in
-// one write. The language, the avatar and the
-// parents' settings stay.
+// one write. The language, the avatar and the parents' settings stay.
 void resetProgress(engine::Settings& settings);
 
 }  // namespace content
