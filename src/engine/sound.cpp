@@ -199,6 +199,21 @@ void SoundSystem::halt(const Voice& voice) {
 
 int SoundSystem::channelsSounding() const { return mixerOpen_ ? Mix_Playing(-1) : 0; }
 
+void SoundSystem::advance(Object& scene, double /*dt*/) {
+  if (scene.id() == sceneSeen_) return;
+  sceneSeen_ = scene.id();
+  std::erase_if(clips_,
+                [this](const auto& entry) { return entry.second.use_count() == 1 && !soundingNow(*entry.second); });
+}
+
+// Freeing a chunk halts the channels that play it: a word started on the screen before plays out.
+bool SoundSystem::soundingNow(const SoundClip& clip) const {
+  if (!clip.samples_ || !mixerOpen_) return false;
+  for (int channel = 0; channel < kChannels; ++channel)
+    if (Mix_Playing(channel) && Mix_GetChunk(channel) == clip.samples_->chunk) return true;
+  return false;
+}
+
 SoundPlayer::~SoundPlayer() {
   // Music and other loops end with their player; a pop or a word that was started plays out.
   if (SoundSystem* system = SoundSystem::current(); system && main_.loop) system->halt(main_);

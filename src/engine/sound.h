@@ -1,8 +1,9 @@
 // Sound: clips found by resource path ("Sounds/true", an .ogg or .wav file) or made from downloaded bytes,
 // and the "SoundPlayer" component that plays them. A clip from the resources is only a file's name until it
-// first plays: the sound system then reads and decodes it, once, and mixes up to kChannels sounds at a time, so that a
-// burst of pops is not cut short. Every play is written to the trace ("sound", clip name, effective volume). A headless
-// run mixes the same way on SDL's silent driver: nothing is heard.
+// first plays: the sound system then reads and decodes it, once, keeps it while a scene holds it or it
+// sounds, and mixes up to kChannels sounds at a time, so that a burst of pops is not cut short. Every play
+// is written to the trace ("sound", clip name, effective volume). A headless run mixes the same way on
+// SDL's silent driver: nothing is heard.
 //
 // Each player belongs to one of two mixes, music or effects (speech included), and every sound plays at its
 // player's volume times its mix's volume, which the game may tie to a setting of its own.
@@ -13,6 +14,7 @@
 #include "engine/runtime.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -140,12 +142,20 @@ class SoundSystem : public System {
   // Channels that are mixing a sound now.
   int channelsSounding() const;
 
+  // At a new scene's first frame, the clips that nothing but this system holds and that no longer sound
+  // are let go, so the words of a round do not pile up over a long session. Asked for again, a clip is
+  // read anew.
+  void advance(Object& scene, double dt) override;
+
  private:
+  bool soundingNow(const SoundClip& clip) const;
+
   Runtime& runtime_;
   SoundSystem* previous_;
   bool audible_ = false;
   bool mixerOpen_ = false;
   std::map<std::string, SoundClipRef> clips_;
+  std::uint64_t sceneSeen_ = 0;  // the id of the last frame's scene
   std::function<float(SoundMix)> mixVolumeOf_;
   // What each channel was last started with, so that a change of a mix's volume reaches what is playing.
   struct ChannelUse {

@@ -225,6 +225,26 @@ TEST_F(SoundTest, ALoopEndsWithItsPlayersObjectAndAOneShotPlaysOut) {
   EXPECT_EQ(sound.channelsSounding(), 1) << "the one-shot of the destroyed player is still sounding";
 }
 
+TEST_F(SoundTest, AtANewSceneAClipNobodyHoldsGoesUnlessItStillSounds) {
+  world_->write("resources/Sounds/word.wav", wavFile(10));
+  world_->write("resources/Sounds/other.wav", wavFile(0.5));
+  world_->frames(1);  // the scene's first frame, past which it holds what it named
+  std::weak_ptr<engine::SoundClip> sounding = engine::soundClip("Sounds/word");
+  player("Floor").playOneShot(sounding.lock());
+  std::weak_ptr<engine::SoundClip> idle = engine::soundClip("Sounds/other");
+  world_->frames(1);
+  EXPECT_FALSE(idle.expired()) << "kept while the scene lasts";
+
+  world_->runtime().loadScene(0);
+  world_->frames(2);
+  EXPECT_TRUE(idle.expired()) << "nobody held it";
+  EXPECT_FALSE(sounding.expired()) << "its word is still being said";
+  engine::SoundClipRef again = engine::soundClip("Sounds/other");
+  ASSERT_NE(again, nullptr);
+  auto& sound = *world_->runtime().system<engine::SoundSystem>();
+  EXPECT_TRUE(sound.decode(*again)) << "read anew when asked for again";
+}
+
 TEST(SoundDevice, AWindowedRunWithoutASoundDeviceGoesOnSilently) {
   setenv("SDL_AUDIODRIVER", "no-such-device", 1);
   engine::log().clear();
