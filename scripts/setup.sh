@@ -2,14 +2,14 @@
 # Installs the Debian packages the game, its tools and its tests need, and what a preset or a check needs
 # beside them: bash scripts/setup.sh [WHAT]. Safe to run again: it only calls apt-get when something is
 # missing.
-#   clang, fuzz   clang (and its libFuzzer, for the fuzz targets of scripts/fuzz.sh)
-#   format, tidy  clang-format (scripts/check-format.sh), clang-tidy (scripts/tidy.sh)
-#   web           the web build's compiler, the source packages of the libraries it compiles for the
-#                 browser, and the browser its tests drive
+#   asan-ubsan, fuzz  clang, the sanitizer builds' compiler (and its libFuzzer, for scripts/fuzz.sh)
+#   format, tidy      clang-format (scripts/check-format.sh), clang-tidy (scripts/tidy.sh)
+#   web               the web build's compiler, the source packages of the libraries it compiles for the
+#                     browser, and the browser its tests drive
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git python3
+  build-essential cmake ninja-build ccache pkg-config git python3
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -19,7 +19,7 @@ packages=(
 )
 web=false
 case "${1:-}" in
-  clang | fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  asan-ubsan | fuzz) packages+=(clang libclang-rt-14-dev) ;;
   format) packages+=(clang-format) ;;
   tidy) packages+=(clang-tidy) ;;
   web)

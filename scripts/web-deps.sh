@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Builds the libraries the web build links, for the browser, from Debian's own source packages: SDL2,
 # SDL2_image, SDL2_ttf (with FreeType and HarfBuzz), SDL2_mixer and Box2D. Debian's emscripten has no SDL2
-# ports and cannot download any. Sources, builds and the installed libraries stay under build/web-deps, so a
-# second run only checks that they are there: bash scripts/web-deps.sh (after bash scripts/setup.sh web).
+# ports and cannot download any. Sources, builds and the installed libraries are kept outside the clone, in
+# a cache folder named after the Debian versions they come from and after this script, so that a fresh
+# clone on the same machine only checks that they are there; build/web-deps links to it:
+# bash scripts/web-deps.sh (after bash scripts/setup.sh web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD/build/web-deps
+versions=$(dpkg-query -W -f='${Package}=${Version}\n' emscripten libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
+  libsdl2-mixer-dev libfreetype-dev libharfbuzz-dev libbox2d-dev 2>/dev/null || true)
+key=$({ echo "$versions"; cat scripts/web-deps.sh; } | sha256sum | cut -c1-16)
+root=${BUBBLEQUIZ_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/bubblequiz}/web-deps/$key
 prefix=$root/prefix
-mkdir -p "$root/src" "$root/build" "$prefix"
+mkdir -p "$root/src" "$root/build" "$prefix" build
+[ -L build/web-deps ] || rm -rf build/web-deps
+ln -sfn "$root" build/web-deps
 # Emscripten's JavaScript optimiser needs Debian's acorn module, which a Node.js from outside Debian
 # does not search for.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -12,33 +12,55 @@ const root = path.resolve(__dirname, '..', '..');
 const pageFolder = path.join(root, 'build', 'web', 'bin');
 const serverBinary = path.join(root, 'build', 'release', 'bin', 'bubblequiz-server');
 const screenshotFolder = path.join(root, 'build', 'web', 'screenshots');
-// The shipped deployment settings name this server, so the page's requests go to it.
-const serverPort = 8765;
-const pageUrl = `http://127.0.0.1:${serverPort}/`;
-const portalUrl = JSON.parse(fs.readFileSync(path.join(root, 'assets', 'deployment.json'), 'utf8')).portalUrl;
+const deployment = JSON.parse(fs.readFileSync(path.join(root, 'assets', 'deployment.json'), 'utf8'));
+// The page's requests go where the shipped deployment settings point (its own address among them). The
+// server takes a free port instead, and each page's context forwards that address to it, so a game or a
+// server already on the shipped port leaves the tests alone.
+const shippedOrigin = new URL(deployment.contentServerUrl).origin;
+const pageUrl = `${shippedOrigin}/`;
+const portalUrl = deployment.portalUrl;
 const catalogue = JSON.parse(fs.readFileSync(path.join(root, 'assets', 'resources', 'categories.json'), 'utf8'));
+let serverOrigin = null;
 
-// The local server with the built page beside its answers; resolves once it listens.
+// The local server with the built page beside its answers, on a free port; resolves once it listens.
 async function startServer() {
-  const child = spawn(serverBinary, ['--port', String(serverPort), '--web-root', pageFolder], {
+  const child = spawn(serverBinary, ['--port', '0', '--web-root', pageFolder], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const requests = [];
   child.stderr.on('data', (chunk) => requests.push(...chunk.toString().split('\n').filter(Boolean)));
-  await new Promise((resolve, reject) => {
-    child.stdout.once('data', (line) =>
-      line.toString().startsWith('listening') ? resolve() : reject(new Error(`server: ${line}`)));
-    child.once('exit', (code) => reject(new Error(`the server ended at once (${code}): is port ${serverPort} taken?`)));
+  const address = await new Promise((resolve, reject) => {
+    child.stdout.once('data', (line) => {
+      const listening = /^listening (\S+)/.exec(line.toString());
+      if (listening) resolve(listening[1]);
+      else reject(new Error(`server: ${line}`));
+    });
+    child.once('exit', (code) => reject(new Error(`the server ended at once (${code})`)));
   });
+  serverOrigin = `http://${address}`;
   return {
     requests,
     async stop() {
+      if (serverOrigin === `http://${address}`) serverOrigin = null;
       if (child.exitCode !== null) return;
       const ended = new Promise((resolve) => child.once('exit', resolve));
       child.kill('SIGTERM');
       await ended;
     },
   };
+}
+
+// A request to the shipped address, answered by the running server; refused, as the shipped port would
+// refuse it, when there is none.
+async function forwardToServer(route) {
+  const request = route.request();
+  if (!serverOrigin) return route.abort('connectionrefused');
+  try {
+    const response = await route.fetch({ url: serverOrigin + request.url().slice(shippedOrigin.length), maxRedirects: 0 });
+    await route.fulfill({ response });
+  } catch {
+    await route.abort('connectionrefused');
+  }
 }
 
 async function launchBrowser() {
@@ -53,6 +75,7 @@ async function launchBrowser() {
 // A fresh browser profile (its own IndexedDB) with a phone-shaped page; `touch` makes taps touches.
 async function newGamePage(browser, { touch = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 450, height: 720 }, hasTouch: touch });
+  await context.route((url) => url.origin === shippedOrigin, forwardToServer);
   // Headless Chromium lets any page make sound at once; a child's browser holds it back until a tap, and
   // so does this page's.
   await context.addInitScript(() => {
@@ -190,6 +213,6 @@ async function answerRight(game, languageIndex, level, quiz, score) {
 }
 
 module.exports = {
-  answerRight, catalogue, launchBrowser, newGamePage, openGame, portalUrl, property, scene, screenshot, startServer, storedFiles,
-  storedValue, tap, waitFor, waitForHook, waitForScene,
+  answerRight, catalogue, launchBrowser, newGamePage, openGame, pageUrl, portalUrl, property, scene, screenshot, startServer,
+  storedFiles, storedValue, tap, waitFor, waitForHook, waitForScene,
 };
