@@ -18,7 +18,7 @@ using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 const fs::path kResources = fs::path(BUBBLEQUIZ_ASSET_DIR) / "resources";
-const fs::path kShippedMenues = kResources / "menues.json";
+const fs::path kShippedMarketCatalogue = kResources / "menues.json";
 
 // The market shows the avatar number's group and asks for the tab icons by these names, whatever the
 // catalogue calls its groups.
@@ -40,10 +40,11 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 // NOLINTBEGIN(performance-inefficient-string-concatenation): a fault's message reads best as one sum
-class MenuesChecker {
+class MarketCatalogueChecker {
  public:
   // Pictures listed here count as missing, so that a test can take one away without touching the assets.
-  explicit MenuesChecker(std::set<std::string> missingPictures = {}) : missingPictures_(std::move(missingPictures)) {}
+  explicit MarketCatalogueChecker(std::set<std::string> missingPictures = {})
+      : missingPictures_(std::move(missingPictures)) {}
 
   std::vector<std::string> check(const Json& document) {
     faults_.clear();
@@ -138,13 +139,13 @@ class MenuesChecker {
 };
 // NOLINTEND(performance-inefficient-string-concatenation)
 
-TEST(MenuesCatalogue, KeepsTheMarketRulesAndHasEveryPicture) {
-  const auto faults = MenuesChecker().check(readJson(kShippedMenues));
+TEST(ShippedMarketCatalogue, KeepsTheMarketRulesAndHasEveryPicture) {
+  const auto faults = MarketCatalogueChecker().check(readJson(kShippedMarketCatalogue));
   EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 
 // The checker must see the faults it is there for, each by its own rule, or the test above proves nothing.
-TEST(MenuesCatalogueChecker, FindsBrokenCatalogues) {
+TEST(MarketCatalogueRules, TheCheckerFindsBrokenCatalogues) {
   struct Case {
     std::string name;
     std::function<void(Json&)> breakIt;
@@ -210,11 +211,11 @@ TEST(MenuesCatalogueChecker, FindsBrokenCatalogues) {
       {"a worn picture missing", [](Json&) {}, "kiz tab 4 item 6: no picture", {"Sprites/kiz/kiz_4_6"}},
       {"a tab icon missing", [](Json&) {}, "erkek tab 2 icon", {"Sprites/erkek/erkek_2_1_sample"}},
   };
-  const Json shipped = readJson(kShippedMenues);
+  const Json shipped = readJson(kShippedMarketCatalogue);
   for (const auto& [name, breakIt, expectedFault, missingPictures] : cases) {
     Json broken = shipped;
     breakIt(broken);
-    const std::string faults = joined(MenuesChecker(missingPictures).check(broken));
+    const std::string faults = joined(MarketCatalogueChecker(missingPictures).check(broken));
     EXPECT_NE(faults.find(expectedFault), std::string::npos) << name << ": expected \"" << expectedFault << "\" among\n"
                                                              << faults;
   }

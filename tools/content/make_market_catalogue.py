@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The market catalogue "menues": what each avatar can buy, tab by tab, and at what price in packets.
 
-    make_menues.py OUT    writes the catalogue (committed as assets/resources/menues.json; run it again after
+    make_market_catalogue.py OUT    writes the catalogue (committed as assets/resources/menues.json; run it again after
                           changing the table below)
 
 A child earns one packet of a type for each completed column of the reward wheel, so one packet of each
