@@ -185,7 +185,7 @@ TEST_F(ServerMedia, RefusesEverythingButAPlainNameOfAFileThere) {
   ASSERT_TRUE(server.listening()) << server.firstLine();
   auto client = server.client();
   for (const std::string name : {"missing.png", "..%2Fsecret.txt", "%2E%2E%2Fsecret.txt", "..%5Csecret.txt", "..", ".",
-                                 "%2E%2E", "sub%2Finner.png", "sub", "", "cat.png%00.txt"}) {
+                                 "%2E%2E", "sub%2Finner.png", "sub", ""}) {
     const auto answer = client.Get("/mobileimages/" + name);
     ASSERT_TRUE(answer) << name << ": " << httplib::to_string(answer.error());
     EXPECT_EQ(answer->status, 404) << name;
@@ -226,6 +226,13 @@ TEST(ServerWebRoot, ServesThePageBesideTheAnswersAndNothingOutsideIt) {
     ASSERT_TRUE(answer) << path;
     EXPECT_EQ(answer->status, 404) << path;
     EXPECT_EQ(answer->body.find("outside"), std::string::npos) << path;
+  }
+  // A NUL in a path is refused before it can cut the name of the file served, or pass for another name.
+  for (const std::string path : {"/index.html%00.js", "/bubblequiz.wasm%00.html", "/mobileimages/cat.png%00.txt"}) {
+    const auto answer = client.Get(path);
+    ASSERT_TRUE(answer) << path;
+    EXPECT_EQ(answer->status, 400) << path;
+    EXPECT_EQ(answer->body.find("<!doctype"), std::string::npos) << path;
   }
 }
 
@@ -461,6 +468,25 @@ TEST(ServerProcessLife, LogsEveryRequestLine) {
   ASSERT_TRUE(server.client().Get(kVersionPath + "?probe=1"));
   ASSERT_EQ(server.stop(SIGTERM), 0);
   EXPECT_NE(server.log().find("GET " + kVersionPath + "?probe=1 HTTP/1.1"), std::string::npos) << server.log();
+}
+
+TEST(ServerProcessLife, APortAlreadyTakenIsAnErrorNotASecondListener) {
+  ServerProcess first({});
+  ASSERT_TRUE(first.listening()) << first.firstLine();
+  ServerProcess second({"--port", std::to_string(first.port())});
+  EXPECT_FALSE(second.listening()) << second.firstLine();
+  EXPECT_EQ(second.waitForExit(), 2);
+  EXPECT_NE(second.log().find(":" + std::to_string(first.port())), std::string::npos) << second.log();
+  // Every request still reaches the first server, and a new one takes the port as soon as it is free.
+  for (int request = 0; request < 8; ++request) {
+    const auto answer = first.client().Get(kVersionPath);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+  }
+  const int port = first.port();
+  ASSERT_EQ(first.stop(SIGTERM), 0);
+  ServerProcess again({"--port", std::to_string(port)});
+  EXPECT_TRUE(again.listening()) << again.log();
 }
 
 TEST(ServerProcessLife, RejectsBadCommandLines) {

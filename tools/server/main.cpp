@@ -54,8 +54,20 @@ class LocalServer {
   explicit LocalServer(const Options& options) : options_(options), languageList_(loadLanguageList(options.catalogue)) {
     // A stop waits for idle keep-alive connections; keep that wait short so tests can stop it at once.
     http_.set_keep_alive_timeout(1);
-    http_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+    // httplib's own options add SO_REUSEPORT, with which a second server shares a port already taken and
+    // the two split the requests between them. SO_REUSEADDR alone still lets a server start again at once.
+    http_.set_socket_options([](socket_t socket) {
+      int yes = 1;
+      setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+    http_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
       logLine(request.method + " " + request.target + " " + request.version);
+      // A decoded NUL would cut the path where a file is opened ("a.txt%00.html" served a.txt as a page).
+      if (request.path.find('\0') != std::string::npos) {
+        response.status = 400;
+        response.set_content("no NUL in a path\n", "text/plain");
+        return httplib::Server::HandlerResponse::Handled;
+      }
       return httplib::Server::HandlerResponse::Unhandled;
     });
     answer(server::kContentVersionPath, RequestKind::Version,
@@ -78,18 +90,21 @@ class LocalServer {
     if (options_.webRoot) serveWebRoot(*options_.webRoot);
   }
 
-  // Binds, tells the chosen address on the first line of output, and serves until stop().
-  bool run() {
+  // Binds, tells the chosen address on the first line of output, and serves until stop(). The exit code:
+  // 0 after a stop, 1 when serving failed, 2 when the address cannot be had (a port already taken).
+  int run() {
     const int port = options_.port == 0 ? http_.bind_to_any_port(options_.host)
                                         : (http_.bind_to_port(options_.host, options_.port) ? options_.port : -1);
     if (port <= 0) {
-      std::cerr << "bubblequiz-server: cannot listen on " << options_.host << ":" << options_.port << '\n';
-      return false;
+      std::cerr << "bubblequiz-server: cannot listen on " << options_.host << ":" << options_.port
+                << " (is another server there?)\n";
+      finished_ = true;
+      return 2;
     }
     std::cout << "listening " << options_.host << ":" << port << std::endl;
     const bool served = http_.listen_after_bind();
     finished_ = true;
-    return served;
+    return served ? 0 : 1;
   }
 
   // httplib ignores a stop that comes before its listening loop has begun, so keep asking until run() is over.
@@ -226,12 +241,12 @@ int main(int argc, char** argv) {
       sigwait(&signals, &signal);
       localServer.stop();
     });
-    const bool served = localServer.run();
+    const int exitCode = localServer.run();
     // Wakes the stopper when the server ended by itself; after a real signal this one is simply dropped.
     // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread): blocked in every thread, it only ends the sigwait
     pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
-    return served ? 0 : 1;
+    return exitCode;
   } catch (const std::exception& error) {
     std::cerr << "bubblequiz-server: " << error.what() << '\n';
     return 1;
