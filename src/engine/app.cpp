@@ -23,8 +23,8 @@ void App::quitOnTerminationSignals() {
   struct sigaction action {};
   action.sa_handler = noteTerminationSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // SIGHUP too: a closed terminal or a logged-out session would otherwise end the run with a write unwritten.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 int App::localClockSecond() const {

@@ -41,9 +41,9 @@ class App {
   // (every platform but a phone's), nothing is started.
   bool launchPackage(const std::string& packageName);
   void quit() { quitRequested_ = true; }
-  // Also once SIGINT or SIGTERM came, after quitOnTerminationSignals.
+  // Also once SIGINT, SIGTERM or SIGHUP came, after quitOnTerminationSignals.
   bool quitRequested() const;
-  // From now on SIGINT and SIGTERM end the run as a quit does, at the end of the frame, so that the
+  // From now on SIGINT, SIGTERM and SIGHUP end the run as a quit does, at the end of the frame, so that the
   // runtime's end finishes the pending writes.
   static void quitOnTerminationSignals();
   // Where a presenter sends URLs (a desktop opens the browser); by default only the trace hears of them.

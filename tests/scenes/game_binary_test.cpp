@@ -113,8 +113,8 @@ TEST(GameBinary, BrokenInputsStopTheRunNamingWhatIsWrong) {
 }
 
 // Whoever stops a run with a signal gets a clean end: the frame loop ends, pending writes land, exit 0.
-TEST(GameBinary, SigtermAndSigintEndAHeadlessRunCleanly) {
-  for (int signal : {SIGTERM, SIGINT}) {
+TEST(GameBinary, SigtermSigintAndSighupEndAHeadlessRunCleanly) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     fs::path data = testsupport::freshFolder("signal") / "data";
     pid_t game = ::fork();
