@@ -2,7 +2,7 @@
 # Installs the Debian packages the game, its tools and its tests need, and what a preset or a check needs
 # beside them: bash scripts/setup.sh [WHAT]. Safe to run again: it only calls apt-get when something is
 # missing.
-#   asan-ubsan, fuzz  clang, the sanitizer builds' compiler (and its libFuzzer, for scripts/fuzz.sh)
+#   asan-ubsan, tsan, fuzz  clang, the sanitizer builds' compiler (and its libFuzzer, for scripts/fuzz.sh)
 #   format, tidy      clang-format (scripts/check-format.sh), clang-tidy (scripts/tidy.sh)
 #   web               the web build's compiler, the source packages of the libraries it compiles for the
 #                     browser, and the browser its tests drive
@@ -19,7 +19,7 @@ packages=(
 )
 web=false
 case "${1:-}" in
-  asan-ubsan | fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  asan-ubsan | tsan | fuzz) packages+=(clang libclang-rt-14-dev) ;;
   format) packages+=(clang-format) ;;
   tidy) packages+=(clang-tidy) ;;
   web)
