@@ -24,7 +24,7 @@ void openCategories(MenuRun& run, const std::function<void(MenuRun&)>& prepare =
   run.start();
   if (prepare) prepare(run);
   run.open(3, {menustest::language("en", 4)});
-  run.session().level = 1;
+  run.session().moveTo(1, run.session().place().quiz);
 }
 
 market::RewardWheel& wheel(MenuRun& run) { return *run.get("#canvas/PizzaWheel").get<market::RewardWheel>(); }
