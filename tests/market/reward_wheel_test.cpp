@@ -54,8 +54,8 @@ TEST(RewardWheel, EarnedSlotsShowTheirColumnsColourAndTheOthersGreyPerLanguage) 
     EXPECT_EQ(sliceColour(wheel(run), slot), earned ? content::columnColours()[slot % 3] : content::unearnedColour())
         << "slot " << slot;
   }
-  // Another stored language shows its own slots; packets stay shared.
-  run.runtime().settings().setInt("selectedLang", 1);
+  // Another chosen language shows its own slots; packets stay shared.
+  run.session().chooseLanguage(1);
   run.runtime().settings().setInt("packetType1", 2);
   wheel(run).refresh();
   run.frames(2);
