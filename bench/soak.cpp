@@ -93,8 +93,8 @@ void soakRounds(benchmark::State& state) {
       }
       rightAnswers += runtime->scene().getInChildren<quiz::RoundController>()->rightAnswers();
       // After the last quiz a child goes back through the menus to the first; the loop starts it again.
-      bool lastQuiz = session.level == 4 && session.quizIndex == 2;
-      if (lastQuiz) session.level = 1, session.quizIndex = 0;
+      bool lastQuiz = session.place().level == 4 && session.place().quiz == 2;
+      if (lastQuiz) session.moveTo(1, 0);
       if (engine::ScriptRunner(lastQuiz ? replay : next, "soak").run(*runtime, output, failures) != 0) {
         state.SkipWithError(("round " + std::to_string(round) + ": " + failures.str()).c_str());
         return;

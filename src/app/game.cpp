@@ -88,30 +88,27 @@ void checkShippedCatalogues() { market::readMarketCatalogue(); }
 namespace {
 
 // Rewards a development start asks for, stored before anything reads them, in one write.
-void storeStartingRewards(const GameOptions& options, engine::Settings& settings) {
+void storeStartingRewards(const GameOptions& options, const content::GameSession& session, engine::Settings& settings) {
   engine::Settings::Batch oneWrite(settings);
   for (int type = 1; type <= content::kPacketTypes; ++type)
     if (int added = options.grantPackets[static_cast<std::size_t>(type - 1)]; added > 0)
       settings.setInt(content::keys::packetCount(type), content::packetCount(settings, type) + added);
-  int language = settings.getInt(content::keys::kSelectedLanguage, 0);
-  for (int slot : options.earnSlots) content::earnSlot(settings, language, slot);
+  for (int slot : options.earnSlots) content::earnSlot(settings, session.place().language, slot);
 }
 
 // What the splash screen and the menus would have left for a start at a later scene.
 void takeStartingPlace(const GameOptions& options, content::GameSession& session) {
   auto shipped = content::readShippedCatalogue();
   if (!shipped) throw UsageError("--scene: the shipped catalogue does not read");
-  session.catalogue = std::make_shared<const content::Languages>(std::move(*shipped));
-  const content::Languages& languages = *session.catalogue;
+  session.takeCatalogue(std::make_shared<const content::Languages>(std::move(*shipped)));
+  const content::Languages& languages = *session.catalogue();
   if (options.language >= static_cast<int>(languages.size()))
     throw UsageError("--language: the catalogue has " + std::to_string(languages.size()) + " languages");
   const auto& levels = languages[static_cast<std::size_t>(options.language)].levels;
   if (options.level > static_cast<int>(levels.size()))
     throw UsageError("--level: language " + std::to_string(options.language) + " has " + std::to_string(levels.size()) +
                      " levels");
-  session.languageIndex = options.language;
-  session.level = options.level;
-  session.quizIndex = options.category;
+  session.startAt({options.language, options.level, options.category, session.place().avatar});
 }
 
 }  // namespace
@@ -122,7 +119,7 @@ std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   auto runtime = std::make_unique<engine::Runtime>(runtimeOptions(options, deployment));
   content::Build build{BUBBLEQUIZ_VERSION_INTERNAL, deployment.minimumSystemLevel,
                        content::storeOf(options.app.platform, deployment)};
-  auto session = std::make_unique<content::GameSession>(std::move(deployment), build);
+  auto session = std::make_unique<content::GameSession>(std::move(deployment), build, runtime->settings());
   content::GameSession& game = *session;
   runtime->addService(std::move(session));
   engine::installPlatform(*runtime);
@@ -132,7 +129,7 @@ std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   runtime->addSystem(std::make_unique<content::MediaPrefetch>());
   if (!options.autoplay.empty()) runtime->addSystem(std::make_unique<quiz::Autoplay>(options.autoplay));
   if (options.scene && *options.scene > 0) takeStartingPlace(options, game);
-  storeStartingRewards(options, runtime->settings());
+  storeStartingRewards(options, game, runtime->settings());
   runtime->loadScene(options.scene.value_or(0));
   return runtime;
 }

@@ -1,5 +1,5 @@
 // The game session: what outlives a scene. The loaded catalogue, the child's place in it (language, level,
-// quiz), the avatar, and the few requests that one screen leaves for another. The app makes it and the
+// quiz, avatar), and the few requests that one screen leaves for another. The app makes it and the
 // runtime keeps it for the whole run; everything else lives on the objects of its screen.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include "content/deployment.h"
 #include "content/update_check.h"
 #include "engine/runtime.h"
+#include "engine/settings.h"
 
 #include <memory>
 
@@ -14,10 +15,19 @@ namespace content {
 
 enum class Avatar { Girl = 0, Boy = 1 };
 
+// Where the child is: the language, the level and the quiz in it, and who plays.
+struct Place {
+  int language = 0;  // the language's index in the catalogue
+  int level = 1;     // 1-based, as the level buttons count
+  int quiz = 0;      // the quiz's 0-based place in its level
+  Avatar avatar = Avatar::Boy;
+};
+
 class GameSession : public engine::Service {
  public:
-  GameSession(Deployment deploymentSettings, Build runningBuild)
-      : deployment(std::move(deploymentSettings)), build(runningBuild) {}
+  // Reads the stored language and avatar: from here on the session owns them, and every screen and reward
+  // takes them from it rather than from the stored settings.
+  GameSession(Deployment deploymentSettings, Build runningBuild, engine::Settings& stored);
 
   const Deployment deployment;
   // The running build's version, minimum system level and store; the app sets it from the version the
@@ -25,13 +35,24 @@ class GameSession : public engine::Service {
   Build build;
 
   // Null until a catalogue has been read. Never changed in place, so a screen may hold it while it works.
-  std::shared_ptr<const Languages> catalogue;
-  int languageIndex = 0;
-  int level = 1;      // 1-based, as the level buttons count
-  int quizIndex = 0;  // the quiz's 0-based place in its level
-  Avatar avatar = Avatar::Boy;
+  const std::shared_ptr<const Languages>& catalogue() const { return catalogue_; }
+  // A language this catalogue does not have (a smaller catalogue came since it was chosen) means the first
+  // one, which is stored in its place, with one log line.
+  void takeCatalogue(std::shared_ptr<const Languages> catalogue);
 
-  // The records at those places; null where the catalogue has no such entry.
+  const Place& place() const { return place_; }
+  // Whether a language was chosen on this device, so the language screen is not needed.
+  bool languageChosen() const { return languageChosen_; }
+  // Stored with the first open, in one write: a kill between them would skip the language screen next
+  // time and play the first language.
+  void chooseLanguage(int language);
+  void chooseAvatar(Avatar avatar);
+  // The level and the quiz last for the run; they are never stored.
+  void moveTo(int level, int quiz);
+  // A start at a later scene, as the menus would have left it; nothing is stored.
+  void startAt(const Place& place);
+
+  // The records at the place; null where the catalogue has no such entry.
   const Language* language() const;
   const Level* currentLevel() const;
   const Quiz* currentQuiz() const;
@@ -62,6 +83,15 @@ class GameSession : public engine::Service {
   // Counts every change of what the avatar wears or of the avatar itself, so that every avatar on the
   // screen dresses again, each at its next fixed tick (also one that was hidden meanwhile).
   int wardrobeChanges = 0;
+
+ private:
+  // The one write of the stored language.
+  void storeLanguage(int language);
+
+  engine::Settings& stored_;
+  std::shared_ptr<const Languages> catalogue_;
+  Place place_;
+  bool languageChosen_ = false;
 };
 
 // The running game's session.

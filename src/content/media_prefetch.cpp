@@ -35,10 +35,10 @@ engine::Sequence fetchIntoCache(NamedMedia media) {
 }  // namespace
 
 void MediaPrefetch::advance(engine::Object&, double) {
-  const std::shared_ptr<const Languages>& catalogue = session().catalogue;
+  const std::shared_ptr<const Languages>& catalogue = session().catalogue();
   if (catalogue && catalogue != queuedFor_ && engine::runtime().app().networkReachable()) {
     queuedFor_ = catalogue;
-    queueMediaOf(*catalogue, session().languageIndex);
+    queueMediaOf(*catalogue, session().place().language);
   }
   // One fetch goes on a frame: what comes next for it is checking that its file decodes, which the frame
   // pays for.

@@ -17,7 +17,7 @@ constexpr const char* kVersionPath = "/VESKO001_Zubrik_JSON/GetVersion";
 constexpr const char* kLanguagesPath = "/VESKO001_Zubrik_JSON/ListLanguages";
 
 void takeCatalogue(Languages languages) {
-  session().catalogue = std::make_shared<const Languages>(std::move(languages));
+  session().takeCatalogue(std::make_shared<const Languages>(std::move(languages)));
 }
 
 // A catalogue without languages would leave the child nothing to play: it is neither taken nor stored,
@@ -52,15 +52,7 @@ std::optional<int> SplashScreen::versionFromAnswer(std::string_view answer) {
   return version;
 }
 
-void SplashScreen::onLoad() {
-  engine::Settings& settings = engine::runtime().settings();
-  GameSession& game = session();
-  // Earlier versions stored the two apart, so a kill could leave a first open without its language:
-  // then the child is asked again rather than given the first language.
-  languageChosen_ = settings.getInt(keys::kFirstOpen, 0) != 0 && settings.hasKey(keys::kSelectedLanguage);
-  if (languageChosen_) game.languageIndex = settings.getInt(keys::kSelectedLanguage, 0);
-  game.avatar = settings.getInt(keys::kAvatar, 1) == 0 ? Avatar::Girl : Avatar::Boy;
-}
+void SplashScreen::onLoad() { languageChosen_ = session().languageChosen(); }
 
 void SplashScreen::onStart() { start(showThenLeave()); }
 
@@ -74,7 +66,7 @@ engine::Sequence SplashScreen::showThenLeave() {
   co_await engine::wait(kSeconds);
   co_await engine::nextFrame();
   // Whatever went wrong with the stored copy and the server, the later screens get a catalogue.
-  if (!session().catalogue)
+  if (!session().catalogue())
     if (auto shipped = readShippedCatalogue()) takeCatalogue(std::move(*shipped));
   openScene(languageChosen_ ? Scene::Level : Scene::Language);
 }

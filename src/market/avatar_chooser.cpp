@@ -1,7 +1,6 @@
 #include "market/avatar_chooser.h"
 
 #include "content/game_session.h"
-#include "content/stored_keys.h"
 #include "engine/animator.h"
 #include "engine/image.h"
 #include "engine/runtime.h"
@@ -33,7 +32,7 @@ void AvatarChooser::describe(engine::Members& m) {
   m.operation("choose", this, &AvatarChooser::choose);
 }
 
-void AvatarChooser::onStart() { showHead(content::session().avatar == content::Avatar::Girl ? 0 : 1); }
+void AvatarChooser::onStart() { showHead(content::session().place().avatar == content::Avatar::Girl ? 0 : 1); }
 
 void AvatarChooser::showHead(int avatar) {
   engine::setPicture(head.get(), avatar == 0 ? "Sprites/kizkafa" : "Sprites/erkekkafa");
@@ -66,9 +65,8 @@ engine::Sequence AvatarChooser::closeAndSlide(int avatar) {
   show(boyBubble, false);
   content::GameSession& game = content::session();
   content::Avatar chosen = avatar == 0 ? content::Avatar::Girl : content::Avatar::Boy;
-  changed_ = chosen != game.avatar;
-  game.avatar = chosen;
-  engine::runtime().settings().setInt(content::keys::kAvatar, avatar);
+  changed_ = chosen != game.place().avatar;
+  game.chooseAvatar(chosen);
   ++game.wardrobeChanges;
   showHead(avatar);
   // The girl's head comes from further left, so both arrive in the same 21 ticks.

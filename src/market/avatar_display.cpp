@@ -34,7 +34,7 @@ void AvatarDisplay::fixedTick() {
 void AvatarDisplay::dress() {
   const content::GameSession& game = content::session();
   dressedFor_ = game.wardrobeChanges;
-  bool isBoy = game.avatar == content::Avatar::Boy;
+  bool isBoy = game.place().avatar == content::Avatar::Boy;
   int avatar = isBoy ? 1 : 0;
   engine::setActive(girl, !isBoy);
   engine::setActive(boy, isBoy);

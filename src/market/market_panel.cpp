@@ -17,7 +17,7 @@
 namespace market {
 namespace {
 
-int avatarNumber() { return content::session().avatar == content::Avatar::Boy ? 1 : 0; }
+int avatarNumber() { return content::session().place().avatar == content::Avatar::Boy ? 1 : 0; }
 
 TabBar* tabBar(const engine::ObjectRef& bar) { return bar ? bar->get<TabBar>() : nullptr; }
 

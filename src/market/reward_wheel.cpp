@@ -2,19 +2,12 @@
 
 #include "content/game_session.h"
 #include "content/rewards.h"
-#include "content/stored_keys.h"
 #include "engine/animator.h"
 #include "engine/image.h"
 #include "engine/runtime.h"
 #include "engine/sound.h"
 
 namespace market {
-namespace {
-
-// The wheel shows the slots of the language the child chose, as stored.
-int storedLanguage() { return engine::runtime().settings().getInt(content::keys::kSelectedLanguage, 0); }
-
-}  // namespace
 
 void RewardWheel::describe(engine::Members& m) {
   m.required("slices", slices);
@@ -51,7 +44,7 @@ void RewardWheel::lookAgain() {
 
 void RewardWheel::repaint() {
   const engine::Settings& settings = engine::runtime().settings();
-  int language = storedLanguage();
+  int language = content::session().place().language;
   for (int s = 0; s < content::kWheelSlots; ++s) {
     earned_[static_cast<std::size_t>(s)] = content::slotEarned(settings, language, s);
     const engine::ObjectRef* slice =
@@ -125,7 +118,7 @@ void RewardWheel::grant() {
   // Done: should the frame hold another tick before the copy goes, it does nothing more.
   packetType_ = 0;
   object().destroy();
-  content::grantPacket(engine::runtime().settings(), storedLanguage(), column);
+  content::grantPacket(engine::runtime().settings(), content::session().place().language, column);
   // The wheel looks again: another column may be full too.
   if (auto* wheel = origin_ ? origin_->get<RewardWheel>() : nullptr) {
     wheel->spin_ = {};

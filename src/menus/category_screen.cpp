@@ -91,8 +91,8 @@ void CategoryScreen::openQuiz(int quiz) {
   // A button for a quiz this level does not have does nothing.
   if (quizChosen_ || !level || quiz < 1 || quiz > static_cast<int>(level->mainCategories.size())) return;
   quizChosen_ = true;
-  game.quizIndex = quiz - 1;
-  start(announceAndOpen(level->mainCategories[static_cast<std::size_t>(game.quizIndex)]));
+  game.moveTo(game.place().level, quiz - 1);
+  start(announceAndOpen(level->mainCategories[static_cast<std::size_t>(game.place().quiz)]));
 }
 
 engine::Sequence CategoryScreen::announceAndOpen(content::Quiz quiz) {

@@ -3,7 +3,6 @@
 #include "content/game_session.h"
 #include "content/media_cache.h"
 #include "content/scenes.h"
-#include "content/stored_keys.h"
 #include "engine/animator.h"
 #include "engine/label.h"
 #include "engine/runtime.h"
@@ -37,7 +36,7 @@ void LanguageScreen::onStart() {
   music.clip = engine::soundClip("Sounds/bolumloop");
   music.loop = true;
   music.play();
-  const auto& catalogue = content::session().catalogue;
+  const auto& catalogue = content::session().catalogue();
   engine::setLabelText(languageLine.get(), catalogue ? languageLineText(*catalogue) : "");
   // A popped flag stays where it was, so the child sees the choice it made.
   flags_->tokenParent = flagLayer;
@@ -48,7 +47,7 @@ void LanguageScreen::onStart() {
 engine::Sequence LanguageScreen::showBubbles() {
   flags_->popsOpen = true;
   // Held here, so that the catalogue these bubbles show lives as long as the sequence.
-  auto languages = content::session().catalogue;
+  auto languages = content::session().catalogue();
   int count = languages ? static_cast<int>(languages->size()) : 0;
   for (int j = 0; j < count; ++j) {
     showLanguageBubble(j, (*languages)[static_cast<std::size_t>(j)]);
@@ -78,12 +77,7 @@ void LanguageScreen::showLanguageBubble(int languageIndex, const content::Langua
 }
 
 void LanguageScreen::chooseLanguage(int languageIndex) {
-  engine::Settings& settings = engine::runtime().settings();
-  // Together, or a kill between them would skip this screen next time and play the first language.
-  engine::Settings::Batch oneWrite(settings);
-  settings.setInt(content::keys::kFirstOpen, 1);
-  settings.setInt(content::keys::kSelectedLanguage, languageIndex);
-  content::session().languageIndex = languageIndex;
+  content::session().chooseLanguage(languageIndex);
   start(openLevelScreenSoon());
 }
 

@@ -3,7 +3,6 @@
 #include "content/game_session.h"
 #include "content/media_cache.h"
 #include "content/scenes.h"
-#include "content/stored_keys.h"
 #include "engine/label.h"
 #include "engine/runtime.h"
 #include "shared/decoration_wave.h"
@@ -40,10 +39,6 @@ void LevelScreen::onLoad() {
 
 void LevelScreen::onStart() {
   content::GameSession& game = content::session();
-  int stored = engine::runtime().settings().getInt(content::keys::kSelectedLanguage, 0);
-  int count = game.catalogue ? static_cast<int>(game.catalogue->size()) : 0;
-  // A stored index that this catalogue does not have (a smaller catalogue came since) means the first language.
-  game.languageIndex = stored >= 0 && stored < count ? stored : 0;
   showLanguage();
   game.announceQuizAtRoundStart = false;
   game.bubbleSoundsOn = true;
@@ -101,7 +96,7 @@ void LevelScreen::openLevel(int level) {
   const content::Language* language = game.language();
   // A button for a level this language does not have leads nowhere.
   if (!language || level < 1 || level > static_cast<int>(language->levels.size())) return;
-  game.level = level;
+  game.moveTo(level, game.place().quiz);
   content::openScene(content::Scene::Category);
 }
 

@@ -113,8 +113,8 @@ void ParentsCorner::describe(engine::Members& m) {
 
 void ParentsCorner::onStart() {
   const content::GameSession& game = content::session();
-  if (game.catalogue)
-    texts_ = content::parentsCornerTexts(*game.catalogue, static_cast<std::size_t>(game.languageIndex));
+  if (game.catalogue())
+    texts_ = content::parentsCornerTexts(*game.catalogue(), static_cast<std::size_t>(game.place().language));
   showTexts();
   drawSum();
   engine::setActive(gatePage, true);
@@ -166,7 +166,7 @@ void ParentsCorner::openSettings() {
   engine::setActive(gatePage, false);
   engine::setActive(settingsPage, true);
   if (engine::Object* rows = progressRows.get()) {
-    const auto& catalogue = content::session().catalogue;
+    const auto& catalogue = content::session().catalogue();
     for (std::size_t i = 0; catalogue && i < catalogue->size(); ++i)
       engine::runtime().instantiate(*progressRowTemplate.layout, *rows);
   }
@@ -194,7 +194,7 @@ void ParentsCorner::showVolume(const std::vector<engine::ObjectRef>& steps, int 
 }
 
 void ParentsCorner::showProgress() {
-  const auto& catalogue = content::session().catalogue;
+  const auto& catalogue = content::session().catalogue();
   engine::Object* rows = progressRows.get();
   if (!catalogue || !rows) return;
   for (std::size_t i = 0; i < rows->childCount() && i < catalogue->size(); ++i)

@@ -45,14 +45,13 @@ void ResultDialog::goToMenu() {
 
 void ResultDialog::nextQuiz() {
   content::GameSession& game = content::session();
-  auto next = quizAfter({game.level, game.quizIndex});
+  auto next = quizAfter({game.place().level, game.place().quiz});
   if (!next) {
     goToMenu();
     return;
   }
   // A catalogue with fewer levels leaves no level to go to; the round then finds no concepts and ends.
-  game.level = next->level;
-  game.quizIndex = next->quiz;
+  game.moveTo(next->level, next->quiz);
   replay();
 }
 

@@ -4,7 +4,6 @@
 #include "content/media_cache.h"
 #include "content/rewards.h"
 #include "content/scenes.h"
-#include "content/stored_keys.h"
 #include "engine/image.h"
 #include "engine/label.h"
 #include "engine/log.h"
@@ -253,9 +252,8 @@ void RoundController::endRound() {
 void RoundController::storeWheelSlot() {
   engine::Settings& settings = engine::runtime().settings();
   const content::GameSession& game = content::session();
-  // The wheel belongs to the language the child chose, as stored.
-  int language = settings.getInt(content::keys::kSelectedLanguage, 0);
-  content::earnSlot(settings, language, content::wheelSlotOf(game.level, game.quizIndex));
+  const content::Place& place = game.place();
+  content::earnSlot(settings, place.language, content::wheelSlotOf(place.level, place.quiz));
   for (const engine::Binding& tell : slotEarned) tell.invoke();
 }
 

@@ -86,7 +86,8 @@ engine::Sequence Bubble::enter(float lifetime, int range) {
     engine::setActive(shell, false);
     start(burstLater(engine::ObjectRef(&object()), random.range(lifetime + 1.5f, lifetime + 10.0f)));
   }
-  if (auto* entry = object().get<engine::Animator>()) entry->trigger(entryTrigger(kind_, content::session().avatar));
+  if (auto* entry = object().get<engine::Animator>())
+    entry->trigger(entryTrigger(kind_, content::session().place().avatar));
   co_await engine::wait(0.033);
   int x = random.range(-range - 4, range + 4);
   int base = kind_ == kChoice ? 3 : 0;

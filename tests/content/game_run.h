@@ -52,7 +52,7 @@ class GameRun : public testsupport::HeadlessGame {
     HeadlessGame::start(options);
   }
 
-  std::size_t languageCount() { return session().catalogue ? session().catalogue->size() : 0; }
+  std::size_t languageCount() { return session().catalogue() ? session().catalogue()->size() : 0; }
   // Runs until the splash screen has gone; the simulated time at which it went.
   double runSplash() {
     runUntil([this] { return runtime().sceneIndex() != 0; }, 15 - time());

@@ -160,7 +160,7 @@ TEST_P(HostileServer, NothingOfTheAnswerIsKeptAndTheMenuComesOnTime) {
   EXPECT_EQ(game.runtime().sceneIndex(), later ? 2 : 1);
 
   // Which catalogue the menus got: without the list, the stored copy of the known version or the shipped one.
-  const auto& catalogue = game.session().catalogue;
+  const auto& catalogue = game.session().catalogue();
   ASSERT_TRUE(catalogue && !catalogue->empty());
   const std::string expectedLanguage = faulted("languages")          ? catalogue->front().language
                                        : later && faulted("version") ? "Stored"

@@ -53,7 +53,7 @@ content::MediaPrefetch& prefetch(GameRun& game) { return *game.runtime().system<
 // Frames until the background fetch has nothing left, bounded in real seconds as the web's limits are.
 bool untilFetched(GameRun& game) {
   auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!game.session().catalogue && game.runtime().clock().time() < 10) game.runtime().runFrame();
+  while (!game.session().catalogue() && game.runtime().clock().time() < 10) game.runtime().runFrame();
   game.runtime().runFrame();
   while (prefetch(game).waiting() > 0 && std::chrono::steady_clock::now() < giveUp) game.runtime().runFrame();
   return prefetch(game).waiting() == 0;
@@ -68,8 +68,8 @@ TEST(MediaPrefetch, OneOnlineStartFillsTheCacheAndTheNextStartOfflineNeedsNothin
     GameRun online(dir);
     online.start(server.port(), engine::NetworkMode::On);
     ASSERT_TRUE(untilFetched(online));
-    ASSERT_TRUE(online.session().catalogue);
-    expected = unshippedFiles(online.runtime(), *online.session().catalogue);
+    ASSERT_TRUE(online.session().catalogue());
+    expected = unshippedFiles(online.runtime(), *online.session().catalogue());
     EXPECT_GE(expected.size(), 3u) << "the served catalogue names media that only the server has";
     for (const std::string& file : expected) {
       engine::Files::waitForWrites(online.data() / "media" / file);
@@ -96,11 +96,11 @@ TEST(MediaPrefetch, OneOnlineStartFillsTheCacheAndTheNextStartOfflineNeedsNothin
   offline.start(0, engine::NetworkMode::Off);
   offline.runSplash();
   ASSERT_EQ(offline.runtime().sceneIndex(), 2);
-  ASSERT_EQ(unshippedFiles(offline.runtime(), *offline.session().catalogue), expected) << "the stored served catalogue";
+  ASSERT_EQ(unshippedFiles(offline.runtime(), *offline.session().catalogue()), expected)
+      << "the stored served catalogue";
   // Level 4's wild animals hold a concept of each kind the server alone has: one it serves in both
   // catalogues (kangaroo) and one only in its own (owl).
-  offline.session().level = 4;
-  offline.session().quizIndex = 0;
+  offline.session().moveTo(4, 0);
   offline.runtime().addSystem(std::make_unique<quiz::Autoplay>("R"));
   content::openScene(content::Scene::Game);
   offline.runFor(0.1);
@@ -121,7 +121,7 @@ TEST(MediaPrefetch, OneOnlineStartFillsTheCacheAndTheNextStartOfflineNeedsNothin
 // From the game screen's opening to its first question's speech step, on the first quiz, which ships all
 // its media.
 double secondsToTheFirstQuestion(GameRun& game) {
-  while (!game.session().catalogue && game.runtime().clock().time() < 10) game.runtime().runFrame();
+  while (!game.session().catalogue() && game.runtime().clock().time() < 10) game.runtime().runFrame();
   content::openScene(content::Scene::Game);
   game.runFor(1.0 / 60);
   double began = game.runtime().clock().time();
@@ -154,7 +154,7 @@ TEST(MediaPrefetch, FilesTheServerLacksAreAskedForOnceAndLeftAlone) {
   game.start(server.port(), engine::NetworkMode::On);
   ASSERT_TRUE(untilFetched(game));
   game.runFor(5);
-  std::set<std::string> files = unshippedFiles(game.runtime(), *game.session().catalogue);
+  std::set<std::string> files = unshippedFiles(game.runtime(), *game.session().catalogue());
   EXPECT_EQ(game.requestsTo("/mobileimages/"), static_cast<int>(files.size()));
   EXPECT_FALSE(fs::exists(game.data() / "media") && !fs::is_empty(game.data() / "media"));
 }

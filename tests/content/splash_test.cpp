@@ -24,7 +24,7 @@ std::string answerNamed(const std::string& name) {
 }
 
 std::string languageName(GameRun& game) {
-  const auto& languages = game.session().catalogue;
+  const auto& languages = game.session().catalogue();
   return languages && !languages->empty() ? languages->front().language : "(none)";
 }
 
@@ -168,8 +168,8 @@ TEST_F(SplashTest, LaterStartGoesToTheLevelScreenWithTheStoredLanguage) {
   game_.start(0, engine::NetworkMode::Off);
   game_.runSplash();
   EXPECT_EQ(game_.runtime().sceneIndex(), 2);
-  EXPECT_EQ(game_.session().languageIndex, 3);
-  EXPECT_EQ(game_.session().avatar, content::Avatar::Girl);
+  EXPECT_EQ(game_.session().place().language, 3);
+  EXPECT_EQ(game_.session().place().avatar, content::Avatar::Girl);
 }
 
 TEST_F(SplashTest, AFirstOpenStoredWithoutItsLanguageAsksForTheLanguageAgain) {

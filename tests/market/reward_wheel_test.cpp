@@ -24,7 +24,7 @@ void openCategories(MenuRun& run, const std::function<void(MenuRun&)>& prepare =
   run.start();
   if (prepare) prepare(run);
   run.open(3, {menustest::language("en", 4)});
-  run.session().level = 1;
+  run.session().moveTo(1, run.session().place().quiz);
 }
 
 market::RewardWheel& wheel(MenuRun& run) { return *run.get("#canvas/PizzaWheel").get<market::RewardWheel>(); }
@@ -54,8 +54,8 @@ TEST(RewardWheel, EarnedSlotsShowTheirColumnsColourAndTheOthersGreyPerLanguage) 
     EXPECT_EQ(sliceColour(wheel(run), slot), earned ? content::columnColours()[slot % 3] : content::unearnedColour())
         << "slot " << slot;
   }
-  // Another stored language shows its own slots; packets stay shared.
-  run.runtime().settings().setInt("selectedLang", 1);
+  // Another chosen language shows its own slots; packets stay shared.
+  run.session().chooseLanguage(1);
   run.runtime().settings().setInt("packetType1", 2);
   wheel(run).refresh();
   run.frames(2);

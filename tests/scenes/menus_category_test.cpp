@@ -17,7 +17,7 @@ menus::CategoryScreen& controller(MenuRun& run) { return *run.get("CategoryScree
 // Opens the category screen of this level of a language with four levels of three quizzes.
 void openLevel(MenuRun& run, int level) {
   run.open(3, {language("en", 4)});
-  run.session().level = level;
+  run.session().moveTo(level, run.session().place().quiz);
   run.frames(1);
 }
 
@@ -50,12 +50,12 @@ TEST(CategoryScreen, ATapSpeaksTheQuizAndOpensTheGameTwoSecondsLaterAndASecondTa
   run.tap("#quizButton2");
   double tapped = run.time();
   run.tap("#quizButton3");
-  EXPECT_EQ(run.session().quizIndex, 1);
+  EXPECT_EQ(run.session().place().quiz, 1);
   EXPECT_EQ(run.traced({"\"sound\"", "Sounds/AnaKavramlar/en_cat_animals"}), 1);
   double opened = run.runUntilSceneChanges(4);
   EXPECT_EQ(run.scene(), 4);
   EXPECT_NEAR(opened - tapped, 2.0, 0.05);
-  EXPECT_EQ(run.session().quizIndex, 1);
+  EXPECT_EQ(run.session().place().quiz, 1);
 }
 
 TEST(CategoryScreen, AQuizSoundWeDoNotShipIsLookedForButNeverOutsideTheMediaFolder) {

@@ -91,7 +91,7 @@ TEST(LanguageScreen, TheLastLanguageTappedIsStoredAndTheLevelScreenOpensTwoSecon
   EXPECT_EQ(run.traced({"settingsWrite"}), writesBefore + 1) << "the choice is one write, whole or not at all";
   run.tap(second);  // before the pop has swept the other flags away
   EXPECT_EQ(run.setting("selectedLang"), 2);
-  EXPECT_EQ(run.session().languageIndex, 2);
+  EXPECT_EQ(run.session().place().language, 2);
   EXPECT_TRUE(bubbles[0]->popped());
   EXPECT_FALSE(bubbles[2]->popped()) << "one pop a screen";
   engine::ObjectRef flag = bubbles[0]->picture;
@@ -128,8 +128,8 @@ TEST(LanguageScreen, TheChoiceIsKeptForTheNextStart) {
   run.runUntilSceneChanges(12);
   EXPECT_EQ(run.scene(), 2) << "a later start goes straight to the level screen";
   run.frames(2);
-  EXPECT_EQ(run.session().languageIndex, 1);
-  EXPECT_EQ(run.text("#canvas/Heading"), (*run.session().catalogue)[1].levelTitle);
+  EXPECT_EQ(run.session().place().language, 1);
+  EXPECT_EQ(run.text("#canvas/Heading"), (*run.session().catalogue())[1].levelTitle);
 }
 
 }  // namespace

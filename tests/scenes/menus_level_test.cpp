@@ -2,8 +2,12 @@
 // avatar chooser's version rule, the sounds of its bubble show, the exit dialog and the ways out.
 #include "menus_run.h"
 
+#include "engine/log.h"
 #include "engine/sound.h"
 #include "menus/level_screen.h"
+#include "quiz/autoplay.h"
+
+#include <algorithm>
 
 namespace menustest {
 namespace {
@@ -55,11 +59,38 @@ TEST(LevelScreen, TheStoredLanguageIsShownAndOneOutsideTheCatalogueMeansTheFirst
     run.runtime().settings().setInt("selectedLang", c.stored);
     run.open(2, {language("tr", 4), language("en", 4)});
     run.frames(1);
-    EXPECT_EQ(run.session().languageIndex, c.shown) << c.stored;
+    EXPECT_EQ(run.session().place().language, c.shown) << c.stored;
     EXPECT_EQ(run.text("#canvas/Heading"), c.shown == 0 ? "tr levels" : "en levels") << c.stored;
     EXPECT_EQ(engine::readProperty(run.runtime(), &run.get("#languageFlag"), "picture").value_or(""),
               c.shown == 0 ? "flag_tr" : "flag_en");
   }
+}
+
+// The whole road from a later start: the splash, the level screen, a quiz won without a wrong answer.
+TEST(LevelScreen, AStoredLanguageOutsideTheCatalogueIsPlayedAndRewardedAsTheFirst) {
+  MenuRun run("language-outside");
+  run.start();
+  run.runtime().settings().setInt("firstOpen", 1);
+  run.runtime().settings().setInt("selectedLang", 7);
+  engine::log().clear();
+  run.start();
+  run.runtime().addSystem(std::make_unique<quiz::Autoplay>("R"));
+  ASSERT_TRUE(run.runUntil([&] { return run.scene() == 2; }, 15));
+  ASSERT_EQ(run.session().catalogue()->size(), 5u) << "the shipped catalogue";
+  EXPECT_EQ(run.session().place().language, 0);
+  EXPECT_EQ(run.setting("selectedLang"), 0) << "stored back";
+  run.tap("#canvas/Level1");
+  run.frames(2);
+  ASSERT_EQ(run.scene(), 3);
+  run.runFor(9);
+  run.tap("#quizButton1");
+  ASSERT_TRUE(run.runUntil([&] { return run.find("@ResultDialog") != nullptr; }, 120));
+  EXPECT_EQ(run.setting("lang0pizzaPart0"), 1);
+  EXPECT_FALSE(run.runtime().settings().hasKey("lang7pizzaPart0"));
+  std::vector<std::string> lines = engine::log().lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("stored language 7") != std::string::npos; }),
+            1);
 }
 
 TEST(LevelScreen, TheAvatarChooserIsOfferedOnlyForAnEvenContentVersion) {
@@ -85,11 +116,11 @@ TEST(LevelScreen, LevelButtonsOpenTheCategoryScreenOnlyForLevelsTheLanguageHas) 
   run.tap("#canvas/Level3");  // of two
   run.frames(2);
   EXPECT_EQ(run.scene(), 2);
-  EXPECT_EQ(run.session().level, 1);
+  EXPECT_EQ(run.session().place().level, 1);
   run.tap("#canvas/Level2");
   run.frames(1);
   EXPECT_EQ(run.scene(), 3);
-  EXPECT_EQ(run.session().level, 2);
+  EXPECT_EQ(run.session().place().level, 2);
 }
 
 TEST(LevelScreen, TheLanguageButtonReopensTheLanguageScreen) {

@@ -73,7 +73,7 @@ class MenuRun : public testsupport::HeadlessGame {
     start();
     runtime().loadScene(scene);
     runtime().runFrame();
-    session().catalogue = std::make_shared<const content::Languages>(std::move(languages));
+    session().takeCatalogue(std::make_shared<const content::Languages>(std::move(languages)));
   }
 
   int scene() { return runtime().sceneIndex(); }

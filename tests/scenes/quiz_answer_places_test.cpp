@@ -62,7 +62,7 @@ struct Watch {
 // as soon as it may be, the second after a while, the third after the bubbles have long reached the top.
 Watch watchRound(int bubbleCount, content::Avatar avatar, std::uint32_t seed) {
   QuizRun run({.seed = seed, .catalogue = catalogueOf(category(bubbleCount, std::max(bubbleCount, 4)))});
-  run.session().avatar = avatar;
+  run.session().chooseAvatar(avatar);
   Watch watch;
   for (double wait : {0.0, 3.0, 12.0}) {
     if (!run.runUntil([&] { return run.round().asking(); }, 15)) break;

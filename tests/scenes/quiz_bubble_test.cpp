@@ -23,7 +23,7 @@ TEST(Bubble, EntryTriggersFollowTheKindAndTheAvatar) {
   };
   for (const Case& c : {Case{0, content::Avatar::Boy, "start0_boy"}, Case{0, content::Avatar::Girl, "start0"},
                         Case{3, content::Avatar::Boy, "start3_boy"}, Case{10, content::Avatar::Boy, "start10"}}) {
-    run.session().avatar = c.avatar;
+    run.session().chooseAvatar(c.avatar);
     shared::Bubble& bubble = newBubble(run);
     bubble.setOff(c.kind, 0.01f, 1);
     EXPECT_EQ(bubble.object().get<engine::Animator>()->currentClip(), c.clip);

@@ -57,8 +57,8 @@ TEST(ResultDialog, NextQuizWalksThreeCategoriesPerLevelThenOpensTheExitDialog) {
     run.frames(1);
     resultDialog(run)->get<quiz::ResultDialog>()->nextQuiz();
     run.frames(2);
-    EXPECT_EQ(run.session().level, c.nextLevel);
-    EXPECT_EQ(run.session().quizIndex, c.nextCategory);
+    EXPECT_EQ(run.session().place().level, c.nextLevel);
+    EXPECT_EQ(run.session().place().quiz, c.nextCategory);
     bool last = c.level == 4 && c.category == 2;
     EXPECT_EQ(exitDialog(run).sliding() || exitDialog(run).object().localPosition().y == 0, last);
     EXPECT_EQ(resultDialog(run) == nullptr, !last) << "the next quiz loads the game screen again";
@@ -76,8 +76,8 @@ TEST(ResultDialog, ReplayPlaysTheSameQuizAgainAndClearsTheFinalState) {
   run.frames(2);
   EXPECT_FALSE(run.session().rewardButtonsLocked);
   EXPECT_EQ(resultDialog(run), nullptr);
-  EXPECT_EQ(run.session().level, 3);
-  EXPECT_EQ(run.session().quizIndex, 1);
+  EXPECT_EQ(run.session().place().level, 3);
+  EXPECT_EQ(run.session().place().quiz, 1);
   EXPECT_EQ(run.runtime().sceneIndex(), 4);
 }
 

@@ -108,7 +108,7 @@ class QuizRun : public testsupport::HeadlessGame {
     options.autoplay = start.autoplay;
     HeadlessGame::start(options);
     // The round starts at the first frame, on whatever catalogue the session holds by then.
-    if (start.catalogue) session().catalogue = std::make_shared<const content::Languages>(*start.catalogue);
+    if (start.catalogue) session().takeCatalogue(std::make_shared<const content::Languages>(*start.catalogue));
   }
 
   engine::Object& scene() { return runtime().scene(); }
