@@ -46,8 +46,6 @@ class ScreenRun : public testsupport::HeadlessGame {
     options.autoplay = place.autoplay;
     options.grantPackets = place.grantPackets;
     start(options);
-    // The level screen takes the language stored by the language screen.
-    runtime().settings().setInt(content::keys::kSelectedLanguage, place.language);
   }
 
   engine::Object& scene() { return runtime().scene(); }
