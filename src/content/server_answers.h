@@ -1,0 +1,28 @@
+// The content server's small answers as records, and every leniency the servers need: the odd forms
+// that earlier versions of the game took are read here and nowhere else, so the rest of the game sees
+// records, never text to scan. The language list is read with the catalogue (catalogue.h).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace content {
+
+// A 32-bit decimal integer with blanks around it and at most one sign ("8", " +8 ", "-3"); nothing for
+// any other text. Servers write numbers so inside texts ("versionInternal") and in their version answer.
+std::optional<int> decimalNumber(std::string_view text);
+
+// The content server's version answer, as far as the game reads it.
+struct ContentVersionAnswer {
+  int currentVersion = 0;  // never negative: -1 stands for "no version known"
+  friend bool operator==(const ContentVersionAnswer&, const ContentVersionAnswer&) = default;
+};
+
+// Reads a version answer: a JSON object whose member "currentVersion" is a whole number from 0 on. An
+// answer that is not such an object is read in the form earlier versions of the game read: the first
+// "currentVersion" with its closing quote and a colon right after it, then a decimalNumber up to the
+// first "}" (so `"currentVersion": +5 }` with anything around it). Nothing, with *why set, otherwise.
+std::optional<ContentVersionAnswer> readContentVersionAnswer(std::string_view text, std::string* why = nullptr);
+
+}  // namespace content
