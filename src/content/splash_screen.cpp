@@ -1,7 +1,7 @@
 #include "content/splash_screen.h"
 
+#include "content/catalogue.h"
 #include "content/game_session.h"
-#include "content/media_cache.h"
 #include "content/scenes.h"
 #include "content/server_answers.h"
 #include "content/stored_keys.h"
@@ -86,9 +86,8 @@ engine::Sequence SplashScreen::loadCatalogue() {
   }
   std::filesystem::path stored = storedCataloguePath(version);
   if (engine::Files::exists(stored) && rt.app().platform() != engine::Platform::Web) {
-    auto request = rt.web().get(localUrl(stored));
-    co_await engine::untilDone(*request);
-    if (auto languages = usable(readServerAnswer(request->text(), stored.string()), stored.string())) {
+    const std::string text = engine::Files::readAllBytes(stored).value_or("");
+    if (auto languages = usable(readServerAnswer(text, stored.string()), stored.string())) {
       takeCatalogue(std::move(*languages));
     } else {
       // A stored file that does not read must not lock this version out: ask the server, and let a
