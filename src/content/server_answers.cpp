@@ -1,7 +1,5 @@
 #include "content/server_answers.h"
 
-#include "engine/json_record.h"
-
 #include <cctype>
 #include <charconv>
 
@@ -9,11 +7,6 @@ namespace content {
 namespace {
 
 constexpr std::string_view kVersionKey = "currentVersion";
-
-struct VersionMember {
-  int currentVersion = 0;
-  static constexpr auto jsonFields = std::make_tuple(engine::member("currentVersion", &VersionMember::currentVersion));
-};
 
 // Versions count up from 0; a negative one would pass for "no version known" (-1) and its stored list.
 std::optional<ContentVersionAnswer> countedFromZero(int version, std::string& why) {
@@ -31,7 +24,7 @@ std::optional<ContentVersionAnswer> versionFromJson(std::string_view text, std::
       why = "no \"currentVersion\"";
       return std::nullopt;
     }
-    return countedFromZero(engine::readRecord<VersionMember>(document).currentVersion, why);
+    return countedFromZero(engine::readRecord<ContentVersionAnswer>(document).currentVersion, why);
   } catch (const engine::JsonRecordError& failure) {
     why = failure.what();
     return std::nullopt;

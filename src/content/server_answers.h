@@ -3,6 +3,8 @@
 // records, never text to scan. The language list is read with the catalogue (catalogue.h).
 #pragma once
 
+#include "engine/json_record.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,8 @@ std::optional<int> decimalNumber(std::string_view text);
 // The content server's version answer, as far as the game reads it.
 struct ContentVersionAnswer {
   int currentVersion = 0;  // never negative: -1 stands for "no version known"
+  static constexpr auto jsonFields =
+      std::make_tuple(engine::member("currentVersion", &ContentVersionAnswer::currentVersion));
   friend bool operator==(const ContentVersionAnswer&, const ContentVersionAnswer&) = default;
 };
 
