@@ -15,6 +15,7 @@ find_package(nlohmann_json 3.11 REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
 
 # Debian builds cpp-httplib as a shared library whose header only declares; its pkg-config file gives the
 # library and the feature macros the library was built with (they change the classes' layout).

@@ -15,6 +15,8 @@ find_package(harfbuzz REQUIRED CONFIG)
 find_package(SDL2_ttf REQUIRED CONFIG)
 find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(box2d 2.4 REQUIRED CONFIG)
+# The stored settings' checksums are zlib's CRC-32: Debian's zlib built for the browser, in the same prefix.
+find_package(ZLIB REQUIRED)
 
 # Static builds name their targets "-static"; the engine links the plain names.
 foreach(library SDL2_image SDL2_ttf SDL2_mixer)

@@ -1,6 +1,6 @@
 // The servers' version answers, the content server's and the market server's: any bytes give a version
 // or none.
-#include "content/splash_screen.h"
+#include "content/server_answers.h"
 #include "content/update_check.h"
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view answer(reinterpret_cast<const char*>(data), size);
-  content::SplashScreen::versionFromAnswer(answer);
+  content::readContentVersionAnswer(answer);
   content::newestVersionFromAnswer(answer);
   return 0;
 }

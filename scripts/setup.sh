@@ -11,7 +11,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git python3
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libbox2d-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
+  libbox2d-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-comfortaa fonts-noto-color-emoji espeak-ng sox libsox-fmt-all
   xvfb xauth

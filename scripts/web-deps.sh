@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libraries the web build links, for the browser, from Debian's own source packages: SDL2,
-# SDL2_image, SDL2_ttf (with FreeType and HarfBuzz), SDL2_mixer and Box2D. Debian's emscripten has no SDL2
+# SDL2_image, SDL2_ttf (with FreeType and HarfBuzz), SDL2_mixer, Box2D and zlib. Debian's emscripten has no SDL2
 # ports and cannot download any. Sources, builds and the installed libraries are kept outside the clone, in
-# a cache folder named after the Debian versions they come from and after this script, so that a fresh
-# clone on the same machine only checks that they are there; build/web-deps links to it:
+# a cache folder named after the Debian versions they come from, so that a fresh clone on the same machine
+# only checks that each library was built with today's settings; build/web-deps links to it:
 # bash scripts/web-deps.sh (after bash scripts/setup.sh web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 versions=$(dpkg-query -W -f='${Package}=${Version}\n' emscripten libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
-  libsdl2-mixer-dev libfreetype-dev libharfbuzz-dev libbox2d-dev 2>/dev/null || true)
-key=$({ echo "$versions"; cat scripts/web-deps.sh; } | sha256sum | cut -c1-16)
+  libsdl2-mixer-dev libfreetype-dev libharfbuzz-dev libbox2d-dev zlib1g-dev 2>/dev/null || true)
+key=$(echo "$versions" | sha256sum | cut -c1-16)
 root=${BUBBLEQUIZ_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/bubblequiz}/web-deps/$key
 prefix=$root/prefix
 mkdir -p "$root/src" "$root/build" "$prefix" build
@@ -43,7 +43,7 @@ build() {
   local name=$1 source=$2
   shift 2
   local stamp=$prefix/.built-$name settings
-  settings="$source $*"
+  settings="$source ${common[*]} $*"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$settings" ]; then return; fi
   echo "web-deps: building $name"
   emcmake cmake -S "$source" -B "$root/build/$name" "${common[@]}" "$@" >"$root/build/$name.log" 2>&1 ||
@@ -61,6 +61,7 @@ mixer=$(source_of libsdl2-mixer)
 freetype=$(source_of freetype)
 harfbuzz=$(source_of harfbuzz)
 box2d=$(source_of box2d)
+zlib=$(source_of zlib)
 
 build sdl2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 # stb_image reads PNG and JPEG, miniz writes PNG: both ship inside SDL2_image's source.
@@ -77,3 +78,5 @@ build sdl2-mixer "$mixer" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL
   -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
   -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_CMD=OFF
 build box2d "$box2d" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+# The stored settings' checksums are zlib's CRC-32.
+build zlib "$zlib"

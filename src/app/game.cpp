@@ -66,7 +66,7 @@ engine::RuntimeOptions runtimeOptions(const GameOptions& options, const content:
   engine::RuntimeOptions r;
   r.game = gameFacts();
   r.headless = options.headless;
-  // Absolute, because cached files are read back through "file://" + path.
+  // Absolute, so that the paths made from it stay right whatever the working folder becomes.
   r.dataDir = fs::absolute(options.dataDir ? *options.dataDir : engine::defaultPersistentDataPath(r.game.name));
   r.resourceRoots = {data.assets / "resources", data.generated / "resources"};
   r.layoutDir = data.assets / "layouts";

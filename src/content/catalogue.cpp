@@ -1,9 +1,26 @@
 #include "content/catalogue.h"
 
+#include "content/server_answers.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 
 namespace content {
+namespace {
+
+// The language-list answer: an object whose member "content" holds the languages; its other members,
+// wherever they stand, are not read.
+struct LanguageListAnswer {
+  Languages content;
+  static constexpr auto jsonFields = std::make_tuple(engine::member("content", &LanguageListAnswer::content));
+};
+
+const Language* fallbackLanguageOf(const Languages& catalogue) {
+  for (const Language& language : catalogue)
+    if (language.language == kFallbackLanguage) return &language;
+  return nullptr;
+}
+
+}  // namespace
 
 std::optional<Languages> readCatalogueDocument(std::string_view text, const std::string& source) {
   std::string error;
@@ -16,15 +33,26 @@ std::optional<Languages> readCatalogueDocument(std::string_view text, const std:
 }
 
 std::optional<Languages> readServerAnswer(std::string_view text, const std::string& source) {
-  constexpr std::string_view word = "content";
-  std::size_t at = text.find(word);
-  if (at == std::string_view::npos) {
+  nlohmann::json answer;
+  try {
+    answer = engine::parseJsonDocument(text);
+  } catch (const engine::JsonRecordError&) {
+    // Stored copies and servers that earlier versions of the game read stay readable.
+    if (auto document = languageListInEarlierForm(text)) return readCatalogueDocument(*document, source);
+    engine::log().warn("catalogue answer from " + source + " is no JSON and has no \"content\"");
+    return std::nullopt;
+  }
+  // Told apart from an unreadable answer, so that the log says what the answer lacked.
+  if (!answer.is_object() || !answer.contains("content")) {
     engine::log().warn("catalogue answer from " + source + " has no \"content\"");
     return std::nullopt;
   }
-  std::string document = "{\"languages";
-  document.append(text.substr(at + word.size()));
-  return readCatalogueDocument(document, source);
+  try {
+    return engine::readRecord<LanguageListAnswer>(answer).content;
+  } catch (const engine::JsonRecordError& failure) {
+    engine::log().warn("catalogue from " + source + " is unreadable: " + failure.what());
+    return std::nullopt;
+  }
 }
 
 std::optional<Languages> readShippedCatalogue() {
@@ -35,16 +63,6 @@ std::optional<Languages> readShippedCatalogue() {
   }
   return readCatalogueDocument(*text, "the shipped catalogue");
 }
-
-namespace {
-
-const Language* fallbackLanguageOf(const Languages& catalogue) {
-  for (const Language& language : catalogue)
-    if (language.language == kFallbackLanguage) return &language;
-  return nullptr;
-}
-
-}  // namespace
 
 Language parentsCornerTexts(const Languages& catalogue, std::size_t language) {
   Language texts;

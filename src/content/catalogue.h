@@ -120,9 +120,9 @@ using Languages = std::vector<Language>;
 // one diagnostics line that is written then.
 std::optional<Languages> readCatalogueDocument(std::string_view text, const std::string& source);
 
-// Reads the content server's language-list answer: the text after the first occurrence of the word
-// "content", behind `{"languages`, read as a document. So members before "content" are skipped unread
-// and the members after its array stay members of the new root, where they are ignored.
+// Reads the content server's language-list answer (the form of the stored catalogue files too): a JSON
+// object whose member "content" holds the languages; its other members are ignored wherever they stand.
+// Nothing when it is not such an object, with one diagnostics line naming `source`.
 std::optional<Languages> readServerAnswer(std::string_view text, const std::string& source);
 
 // The catalogue shipped as the resource "categories".

@@ -24,11 +24,6 @@ std::filesystem::path cachePath(const std::string& fileName) {
   return engine::runtime().files().persistentDataPath() / "media" / fileName;
 }
 
-std::string localUrl(const std::filesystem::path& path) {
-  bool android = engine::runtime().app().platform() == engine::Platform::Android;
-  return (android ? "file:///" : "file://") + path.string();
-}
-
 std::string mediaUrl(const std::string& fileName) {
   static const char* hex = "0123456789ABCDEF";
   std::string url = session().deployment.mediaServerUrl;
@@ -54,8 +49,8 @@ bool refused(const std::string& fileName) {
   return true;
 }
 
-// The bytes behind a URL, or none when the request fails or outlasts the media patience, so that a
-// question never waits long on a media server that hangs.
+// The media server's bytes for a URL, or none when the request fails or outlasts the media patience, so
+// that a question never waits long on a media server that hangs.
 engine::SequenceOf<std::string> bytesAt(std::string url) {
   auto request = engine::runtime().web().get(url, kMediaPatienceSeconds);
   co_await engine::untilDone(*request);
@@ -87,7 +82,7 @@ engine::SequenceOf<Media> cachedOrDownloaded(std::string fileName, std::function
   engine::Files::waitForWrites(path);
   if (!engine::Files::exists(path)) adoptEarlierCopy(fileName, decode);
   if (engine::Files::exists(path)) {
-    if (Media cached = decode(co_await bytesAt(localUrl(path)))) co_return cached;
+    if (Media cached = decode(engine::Files::readAllBytes(path).value_or(""))) co_return cached;
     engine::log().warn("cached " + fileName + " no longer decodes; removed, to be fetched again");
     std::error_code ignored;
     std::filesystem::remove(path, ignored);

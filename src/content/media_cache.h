@@ -21,8 +21,6 @@ inline constexpr double kMediaPatienceSeconds = 3;
 // an empty one or one longer than a file system holds, is refused (nothing is requested or written).
 bool isCacheableName(const std::string& fileName);
 std::filesystem::path cachePath(const std::string& fileName);
-// "file://" + path, or "file:///" + path on Android.
-std::string localUrl(const std::filesystem::path& path);
 // The media server's base URL followed by the percent-escaped file name.
 std::string mediaUrl(const std::string& fileName);
 

@@ -1,9 +1,9 @@
 #include "content/splash_screen.h"
 
+#include "content/catalogue.h"
 #include "content/game_session.h"
-#include "content/media_cache.h"
 #include "content/scenes.h"
-#include "content/server_text.h"
+#include "content/server_answers.h"
 #include "content/stored_keys.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -34,22 +34,6 @@ std::optional<Languages> usable(std::optional<Languages> languages, const std::s
 
 std::filesystem::path SplashScreen::storedCataloguePath(int version) {
   return engine::runtime().files().persistentDataPath() / ("categories_" + std::to_string(version) + ".txt");
-}
-
-std::optional<int> SplashScreen::versionFromAnswer(std::string_view answer) {
-  // Without the key there is no version: the number is never read from some other place.
-  constexpr std::string_view key = "currentVersion";
-  std::size_t at = answer.find(key);
-  if (at == std::string_view::npos) return std::nullopt;
-  std::size_t begin = at + key.size() + 2;  // the closing quote and the colon
-  if (begin > answer.size()) return std::nullopt;
-  std::string_view rest = answer.substr(begin);
-  std::size_t brace = rest.find('}');
-  if (brace == std::string_view::npos) return std::nullopt;
-  std::optional<int> version = decimalNumber(rest.substr(0, brace));
-  // Versions count up from 0; a negative one would pass for "no version known" (-1) and its stored list.
-  if (version && *version < 0) return std::nullopt;
-  return version;
 }
 
 void SplashScreen::onLoad() { languageChosen_ = session().languageChosen(); }
@@ -94,9 +78,8 @@ engine::Sequence SplashScreen::loadCatalogue() {
   }
   std::filesystem::path stored = storedCataloguePath(version);
   if (engine::Files::exists(stored) && rt.app().platform() != engine::Platform::Web) {
-    auto request = rt.web().get(localUrl(stored));
-    co_await engine::untilDone(*request);
-    if (auto languages = usable(readServerAnswer(request->text(), stored.string()), stored.string())) {
+    const std::string text = engine::Files::readAllBytes(stored).value_or("");
+    if (auto languages = usable(readServerAnswer(text, stored.string()), stored.string())) {
       takeCatalogue(std::move(*languages));
     } else {
       // A stored file that does not read must not lock this version out: ask the server, and let a
@@ -127,12 +110,13 @@ engine::Sequence SplashScreen::askContentVersion() {
   auto request = engine::runtime().web().get(url);
   co_await engine::untilDone(*request);
   if (request->failed()) co_return;
-  auto version = versionFromAnswer(request->text());
-  if (!version) {
-    engine::log().warn("content version answer from " + url + " holds no version");
+  std::string why;
+  const std::optional<ContentVersionAnswer> answer = readContentVersionAnswer(request->text(), &why);
+  if (!answer) {
+    engine::log().warn("content version answer from " + url + " holds no version: " + why);
     co_return;
   }
-  engine::runtime().settings().setInt(keys::kContentVersion, *version);
+  engine::runtime().settings().setInt(keys::kContentVersion, answer->currentVersion);
 }
 
 }  // namespace content

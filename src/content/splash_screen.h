@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <string_view>
 
 namespace content {
 
@@ -21,8 +20,6 @@ class SplashScreen : public engine::Behaviour {
 
   // The stored catalogue file for a content version: "<data folder>/categories_<version>.txt".
   static std::filesystem::path storedCataloguePath(int version);
-  // The version number in a content-version answer, if it holds one (never a negative one).
-  static std::optional<int> versionFromAnswer(std::string_view answer);
 
  private:
   engine::Sequence showThenLeave();

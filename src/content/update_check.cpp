@@ -1,7 +1,7 @@
 #include "content/update_check.h"
 
 #include "content/game_session.h"
-#include "content/server_text.h"
+#include "content/server_answers.h"
 #include "engine/json_record.h"
 #include "engine/log.h"
 #include "engine/runtime.h"

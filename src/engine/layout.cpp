@@ -5,8 +5,6 @@
 #include "engine/json_record.h"
 #include "engine/resources.h"
 
-#include <cctype>
-#include <charconv>
 #include <optional>
 #include <set>
 
@@ -41,31 +39,6 @@ void LoadContext::deferObject(std::string path, ObjectRef& target) {
 
 void LoadContext::deferBinding(Binding& binding, std::string path) {
   bindings_.push_back({std::move(path), &binding, where});
-}
-
-Object* objectAtPath(Object& root, const std::string& path) {
-  Object* at = &root;
-  std::size_t begin = 0;
-  while (at && begin < path.size()) {
-    std::size_t end = path.find('/', begin);
-    if (end == std::string::npos) end = path.size();
-    std::string step = path.substr(begin, end - begin);
-    begin = end + 1;
-    if (step.empty()) continue;
-    Object* next = nullptr;
-    bool numeric = std::all_of(step.begin(), step.end(), [](unsigned char c) { return std::isdigit(c); });
-    if (numeric) {
-      // An index too large for a number names no child, as any index past the last does.
-      std::size_t index = 0;
-      const bool fits = std::from_chars(step.data(), step.data() + step.size(), index).ec == std::errc();
-      next = fits ? at->child(index) : nullptr;
-    } else {
-      for (std::size_t i = 0; i < at->childCount() && !next; ++i)
-        if (at->child(i)->name() == step) next = at->child(i);
-    }
-    at = next;
-  }
-  return at;
 }
 
 void LoadContext::finish(Object& root) {

@@ -122,7 +122,4 @@ class LoadContext {
   std::vector<PendingBinding> bindings_;
 };
 
-// An object by a path of child names or indexes below `root` (null when there is none).
-Object* objectAtPath(Object& root, const std::string& path);
-
 }  // namespace engine

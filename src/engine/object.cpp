@@ -3,6 +3,8 @@
 #include "engine/component.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -41,6 +43,31 @@ bool Object::activeInTree() const {
 }
 
 Object* Object::child(std::size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+
+Object* objectAtPath(Object& root, const std::string& path) {
+  Object* at = &root;
+  std::size_t begin = 0;
+  while (at && begin < path.size()) {
+    std::size_t end = path.find('/', begin);
+    if (end == std::string::npos) end = path.size();
+    std::string step = path.substr(begin, end - begin);
+    begin = end + 1;
+    if (step.empty()) continue;
+    Object* next = nullptr;
+    bool numeric = std::all_of(step.begin(), step.end(), [](unsigned char c) { return std::isdigit(c); });
+    if (numeric) {
+      // An index too large for a number names no child, as any index past the last does.
+      std::size_t index = 0;
+      const bool fits = std::from_chars(step.data(), step.data() + step.size(), index).ec == std::errc();
+      next = fits ? at->child(index) : nullptr;
+    } else {
+      for (std::size_t i = 0; i < at->childCount() && !next; ++i)
+        if (at->child(i)->name() == step) next = at->child(i);
+    }
+    at = next;
+  }
+  return at;
+}
 
 int Object::siblingIndex() const {
   if (!parent_) return 0;

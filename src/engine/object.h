@@ -163,6 +163,12 @@ T* Object::getInChildren() const {
   return nullptr;
 }
 
+// An object by a path of child steps below `root`, as layouts, animation tracks and scripts name objects
+// ("Panel/Counts/2/Plate"): a step of digits only is a child's index (one past the last, or too large for
+// a number, names nothing), any other step the first child of that name; empty steps are passed over, so
+// "" is `root` itself. Null when a step finds nothing.
+Object* objectAtPath(Object& root, const std::string& path);
+
 // Shows or hides the object, if it is still there.
 inline void setActive(const ObjectRef& object, bool active) {
   if (Object* o = object.get()) o->setActive(active);

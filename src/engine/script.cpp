@@ -8,19 +8,23 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
-#include <map>
 #include <ostream>
 #include <sstream>
 
 namespace engine {
 namespace {
 
-// Verb -> how many arguments it takes (min, max); expect keeps the rest of the line as its value.
-const std::map<std::string, std::pair<int, int>> kVerbs = {
-    {"wait", {1, 1}},       {"frames", {1, 1}},  {"tap", {1, 1}},    {"down", {1, 1}},  {"up", {1, 1}},
-    {"drag", {3, 3}},       {"back", {0, 0}},    {"expect", {3, 3}}, {"until", {3, 3}}, {"dump", {0, 1}},
-    {"screenshot", {1, 1}}, {"setting", {1, 1}}, {"quit", {0, 0}}};
+using Command = ScriptCommand;
+
+// One lambda for each kind of command, for std::visit.
+template <class... Runs>
+struct Overloaded : Runs... {
+  using Runs::operator()...;
+};
+template <class... Runs>
+Overloaded(Runs...) -> Overloaded<Runs...>;
 
 struct ScriptFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -40,9 +44,10 @@ bool parseCount(const std::string& text, long long& out) {
 }
 
 // A distance a pointer can move: a number a float holds.
-bool parseDistance(const std::string& text) {
+std::optional<float> parseDistance(const std::string& text) {
   double number = 0;
-  return parseNumber(text, number) && std::abs(number) <= std::numeric_limits<float>::max();
+  if (!parseNumber(text, number) || std::abs(number) > std::numeric_limits<float>::max()) return std::nullopt;
+  return static_cast<float>(number);
 }
 
 std::vector<std::string> splitList(const std::string& text) {
@@ -62,16 +67,6 @@ Object* firstInTree(Object& root, const std::function<bool(Object&)>& match) {
   if (match(root)) return &root;
   for (std::size_t i = 0; i < root.childCount(); ++i)
     if (Object* found = firstInTree(*root.child(i), match)) return found;
-  return nullptr;
-}
-
-Object* childStep(Object* at, const std::string& step) {
-  if (!at) return nullptr;
-  double index = 0;
-  if (parseNumber(step, index) && index >= 0 && index < static_cast<double>(at->childCount()))
-    return at->child(static_cast<std::size_t>(index));
-  for (std::size_t i = 0; i < at->childCount(); ++i)
-    if (at->child(i)->name() == step) return at->child(i);
   return nullptr;
 }
 
@@ -97,6 +92,83 @@ nlohmann::json dumpObject(Object& o) {
 
 std::string dumpJson(Object& object) { return dumpObject(object).dump(); }
 
+namespace {
+
+// The line being read, for the error that names it.
+struct ScriptLine {
+  const std::string& file;
+  int number;
+  const std::string& text;
+
+  ScriptError error(const std::string& why) const {
+    return ScriptError(file + ":" + std::to_string(number) + ": " + why + ": \"" + text + "\"");
+  }
+};
+
+// The words of the line after the verb; an error unless there are from `fewest` to `most` of them.
+std::vector<std::string> arguments(std::istringstream& words, std::size_t fewest, std::size_t most,
+                                   const ScriptLine& line) {
+  std::vector<std::string> args;
+  for (std::string word; words >> word;) args.push_back(word);
+  if (args.size() < fewest || args.size() > most) throw line.error("wrong number of arguments");
+  return args;
+}
+
+std::string oneArgument(std::istringstream& words, const ScriptLine& line) { return arguments(words, 1, 1, line)[0]; }
+
+// SELECTOR PROPERTY VALUE, the value being the rest of the line.
+Command::PropertyCheck propertyCheck(const std::string& verb, std::istringstream& words, const ScriptLine& line) {
+  Command::PropertyCheck check;
+  words >> check.selector >> check.property >> std::ws;
+  std::getline(words, check.value);
+  if (check.selector.empty() || check.property.empty() || check.value.empty())
+    throw line.error(verb + " needs SELECTOR PROPERTY VALUE");
+  return check;
+}
+
+Command::Action readAction(const std::string& verb, std::istringstream& words, const ScriptLine& line) {
+  if (verb == "wait") {
+    double seconds = 0;
+    if (!parseNumber(oneArgument(words, line), seconds) || seconds < 0)
+      throw line.error("expected a number that is not negative");
+    return Command::Wait{seconds};
+  }
+  if (verb == "frames") {
+    long long count = 0;
+    if (!parseCount(oneArgument(words, line), count)) throw line.error("expected a whole number that is not negative");
+    return Command::Frames{count};
+  }
+  if (verb == "tap") return Command::Tap{oneArgument(words, line)};
+  if (verb == "down") return Command::Press{Input::PointerAction::Down, oneArgument(words, line)};
+  if (verb == "up") return Command::Press{Input::PointerAction::Up, oneArgument(words, line)};
+  if (verb == "drag") {
+    const std::vector<std::string> args = arguments(words, 3, 3, line);
+    const std::optional<float> dx = parseDistance(args[1]);
+    const std::optional<float> dy = parseDistance(args[2]);
+    if (!dx || !dy) throw line.error("expected drag SELECTOR DX DY");
+    return Command::Drag{args[0], Vec2{*dx, *dy}};
+  }
+  if (verb == "back") {
+    arguments(words, 0, 0, line);
+    return Command::Back{};
+  }
+  if (verb == "expect") return Command::Expect{propertyCheck(verb, words, line)};
+  if (verb == "until") return Command::Until{propertyCheck(verb, words, line)};
+  if (verb == "dump") {
+    const std::vector<std::string> args = arguments(words, 0, 1, line);
+    return Command::Dump{args.empty() ? std::nullopt : std::optional(args[0])};
+  }
+  if (verb == "screenshot") return Command::Screenshot{oneArgument(words, line)};
+  if (verb == "setting") return Command::Setting{oneArgument(words, line)};
+  if (verb == "quit") {
+    arguments(words, 0, 0, line);
+    return Command::Quit{};
+  }
+  throw line.error("unknown command \"" + verb + "\"");
+}
+
+}  // namespace
+
 std::vector<ScriptCommand> parseScript(std::string_view text, const std::string& file) {
   std::vector<ScriptCommand> commands;
   std::istringstream in{std::string(text)};
@@ -105,54 +177,28 @@ std::vector<ScriptCommand> parseScript(std::string_view text, const std::string&
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream words(line);
-    ScriptCommand command{lineNumber, {}, {}};
-    if (!(words >> command.verb) || command.verb[0] == '#') continue;
-    auto fail = [&](const std::string& why) {
-      // NOLINTNEXTLINE(performance-inefficient-string-concatenation): made once, as the throw ends the loop
-      throw ScriptError(file + ":" + std::to_string(lineNumber) + ": " + why + ": \"" + line + "\"");
-    };
-    auto verb = kVerbs.find(command.verb);
-    if (verb == kVerbs.end()) fail("unknown command \"" + command.verb + "\"");
-    if (command.verb == "expect" || command.verb == "until") {
-      std::string selector, property, value;
-      words >> selector >> property >> std::ws;
-      std::getline(words, value);
-      if (selector.empty() || property.empty() || value.empty()) fail(command.verb + " needs SELECTOR PROPERTY VALUE");
-      command.args = {selector, property, value};
-    } else {
-      for (std::string word; words >> word;) command.args.push_back(word);
-      int count = static_cast<int>(command.args.size());
-      if (count < verb->second.first || count > verb->second.second) fail("wrong number of arguments");
-    }
-    double number = 0;
-    long long count = 0;
-    if (command.verb == "wait" && (!parseNumber(command.args[0], number) || number < 0))
-      fail("expected a number that is not negative");
-    if (command.verb == "frames" && !parseCount(command.args[0], count))
-      fail("expected a whole number that is not negative");
-    if (command.verb == "drag" && (!parseDistance(command.args[1]) || !parseDistance(command.args[2])))
-      fail("expected drag SELECTOR DX DY");
-    commands.push_back(std::move(command));
+    std::string verb;
+    if (!(words >> verb) || verb[0] == '#') continue;
+    Command::Action action = readAction(verb, words, ScriptLine{file, lineNumber, line});
+    commands.push_back({lineNumber, std::move(verb), std::move(action)});
   }
   return commands;
 }
 
 Object* selectObject(Object& scene, const std::string& selector) {
-  std::vector<std::string> steps;
-  std::stringstream in(selector);
-  for (std::string step; std::getline(in, step, '/');)
-    if (!step.empty()) steps.push_back(step);
-  if (steps.empty()) return nullptr;
+  const std::size_t begin = selector.find_first_not_of('/');
+  if (begin == std::string::npos) return nullptr;
+  const std::size_t end = selector.find('/', begin);
+  const std::string first = selector.substr(begin, end - begin);
+  // A tag or a name is looked for anywhere in the tree; the steps after it go down from what it found.
   Object* at = nullptr;
-  const std::string& first = steps.front();
   if (first[0] == '#')
     at = firstInTree(scene, [&](Object& o) { return o.tag() == first.substr(1); });
   else if (first[0] == '@')
     at = firstInTree(scene, [&](Object& o) { return o.name() == first.substr(1); });
   else
-    at = childStep(&scene, first);
-  for (std::size_t i = 1; i < steps.size(); ++i) at = childStep(at, steps[i]);
-  return at;
+    return objectAtPath(scene, selector);
+  return at && end != std::string::npos ? objectAtPath(*at, selector.substr(end)) : at;
 }
 
 std::optional<std::string> readProperty(Runtime& runtime, Object* o, const std::string& property) {
@@ -211,7 +257,7 @@ bool ScriptRunner::frames(Runtime& runtime, long long count) {
 int ScriptRunner::run(Runtime& runtime, std::ostream& out, std::ostream& err) {
   for (const ScriptCommand& command : commands_) {
     try {
-      if (!execute(runtime, command, out)) return 0;
+      if (!execute(runtime, command.action, out)) return 0;
     } catch (const ScriptFailure& failure) {
       err << where(command) << ": " << failure.what() << '\n';
       return 1;
@@ -220,91 +266,89 @@ int ScriptRunner::run(Runtime& runtime, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-bool ScriptRunner::execute(Runtime& runtime, const ScriptCommand& c, std::ostream& out) {
-  const std::string& verb = c.verb;
+bool ScriptRunner::execute(Runtime& runtime, const ScriptCommand::Action& action, std::ostream& out) {
   auto object = [&](const std::string& selector) {
     Object* o = selectObject(runtime.scene(), selector);
     if (!o) throw ScriptFailure("no object matches \"" + selector + "\"");
     return o;
   };
-  auto pointer = [&](Input::PointerAction action, const std::string& selector) {
-    runtime.input().queuePointer(action, rectMiddle(*object(selector)));
+  auto pointer = [&](Input::PointerAction pointerAction, const std::string& selector) {
+    runtime.input().queuePointer(pointerAction, rectMiddle(*object(selector)));
     return frames(runtime, 1);
   };
-
-  if (verb == "quit") return false;
-  if (verb == "wait") {
-    double until = runtime.clock().time() + std::strtod(c.args[0].c_str(), nullptr);
-    while (!ended_ && runtime.clock().time() + 1e-9 < until) frames(runtime, 1);
-    return !ended_;
-  }
-  if (verb == "frames") return frames(runtime, std::stoll(c.args[0]));
-  if (verb == "tap")
-    return pointer(Input::PointerAction::Down, c.args[0]) && pointer(Input::PointerAction::Up, c.args[0]);
-  if (verb == "down") return pointer(Input::PointerAction::Down, c.args[0]);
-  if (verb == "drag") {
-    // Down on the object, then the pointer moves DX, DY canvas units over ten frames, then up.
-    Object* o = object(c.args[0]);
-    Vec2 from = rectMiddle(*o);
-    Vec2 by{static_cast<float>(std::strtod(c.args[1].c_str(), nullptr)),
-            static_cast<float>(std::strtod(c.args[2].c_str(), nullptr))};
-    runtime.input().queuePointer(Input::PointerAction::Down, from);
-    constexpr int kSteps = 10;
-    for (int step = 1; step <= kSteps && frames(runtime, 1); ++step)
-      runtime.input().queuePointer(Input::PointerAction::Move, from + by * (static_cast<float>(step) / kSteps));
-    runtime.input().queuePointer(Input::PointerAction::Up, from + by);
-    return frames(runtime, 1) && frames(runtime, 1);
-  }
-  if (verb == "up") return pointer(Input::PointerAction::Up, c.args[0]);
-  if (verb == "back") {
-    runtime.input().pressBack();
-    return frames(runtime, 1);
-  }
-  if (verb == "until") {
-    // Frames go on until the property holds; an object that is not there yet holds nothing.
-    constexpr double kLongestWait = 300;
-    double giveUp = runtime.clock().time() + kLongestWait;
-    std::optional<std::string> found;
-    while (true) {
-      Object* o = c.args[0] == "-" ? nullptr : selectObject(runtime.scene(), c.args[0]);
-      found = c.args[0] == "-" || o ? readProperty(runtime, o, c.args[1]) : std::nullopt;
-      if (found && propertyMatches(c.args[2], *found)) return true;
-      if (ended_ || runtime.clock().time() > giveUp) break;
-      frames(runtime, 1);
-    }
-    throw ScriptFailure(c.args[0] + " " + c.args[1] + ": waited for \"" + c.args[2] + "\", found \"" +
-                        found.value_or("no such object or property") + "\"");
-  }
-  if (verb == "expect") {
-    Object* o = c.args[0] == "-" ? nullptr : object(c.args[0]);
-    auto found = readProperty(runtime, o, c.args[1]);
-    if (!found) throw ScriptFailure("\"" + c.args[0] + "\" has no property \"" + c.args[1] + "\"");
-    if (!propertyMatches(c.args[2], *found))
-      throw ScriptFailure(c.args[0] + " " + c.args[1] + ": expected \"" + c.args[2] + "\", found \"" + *found + "\"");
-    return true;
-  }
-  if (verb == "dump") {
-    Object& o = c.args.empty() ? runtime.scene() : *object(c.args[0]);
-    out << nlohmann::json{{"event", "dump"}, {"tree", dumpObject(o)}}.dump() << '\n';
-    return true;
-  }
-  if (verb == "screenshot") {
-    if (!runtime.presenter()->screenshot(c.args[0])) throw ScriptFailure("could not write " + c.args[0]);
-    return true;
-  }
-  if (verb == "setting") {
-    nlohmann::json line = {{"event", "setting-value"}, {"key", c.args[0]}};
-    Settings& s = runtime.settings();
-    if (!s.hasKey(c.args[0]))
-      line["value"] = nullptr;
-    else if (int sentinel = std::numeric_limits<int>::min(); s.getInt(c.args[0], sentinel) != sentinel)
-      line["value"] = s.getInt(c.args[0], 0);
-    else
-      line["value"] = s.getString(c.args[0], "");
-    out << line.dump() << '\n';
-    return true;
-  }
-  throw ScriptFailure("unknown command");
+  auto run = Overloaded{
+      [&](const Command::Wait& c) {
+        const double until = runtime.clock().time() + c.seconds;
+        while (!ended_ && runtime.clock().time() + 1e-9 < until) frames(runtime, 1);
+        return !ended_;
+      },
+      [&](const Command::Frames& c) { return frames(runtime, c.count); },
+      [&](const Command::Tap& c) {
+        return pointer(Input::PointerAction::Down, c.selector) && pointer(Input::PointerAction::Up, c.selector);
+      },
+      [&](const Command::Press& c) { return pointer(c.action, c.selector); },
+      [&](const Command::Drag& c) {
+        // Down on the object, then the pointer moves DX, DY canvas units over ten frames, then up.
+        const Vec2 from = rectMiddle(*object(c.selector));
+        runtime.input().queuePointer(Input::PointerAction::Down, from);
+        constexpr int kSteps = 10;
+        for (int step = 1; step <= kSteps && frames(runtime, 1); ++step)
+          runtime.input().queuePointer(Input::PointerAction::Move, from + c.by * (static_cast<float>(step) / kSteps));
+        runtime.input().queuePointer(Input::PointerAction::Up, from + c.by);
+        return frames(runtime, 1) && frames(runtime, 1);
+      },
+      [&](const Command::Back&) {
+        runtime.input().pressBack();
+        return frames(runtime, 1);
+      },
+      [&](const Command::Until& c) {
+        // Frames go on until the property holds; an object that is not there yet holds nothing.
+        constexpr double kLongestWait = 300;
+        const double giveUp = runtime.clock().time() + kLongestWait;
+        std::optional<std::string> found;
+        while (true) {
+          Object* o = c.selector == "-" ? nullptr : selectObject(runtime.scene(), c.selector);
+          found = c.selector == "-" || o ? readProperty(runtime, o, c.property) : std::nullopt;
+          if (found && propertyMatches(c.value, *found)) return true;
+          if (ended_ || runtime.clock().time() > giveUp) break;
+          frames(runtime, 1);
+        }
+        throw ScriptFailure(c.selector + " " + c.property + ": waited for \"" + c.value + "\", found \"" +
+                            found.value_or("no such object or property") + "\"");
+      },
+      [&](const Command::Expect& c) {
+        Object* o = c.selector == "-" ? nullptr : object(c.selector);
+        const std::optional<std::string> found = readProperty(runtime, o, c.property);
+        if (!found) throw ScriptFailure("\"" + c.selector + "\" has no property \"" + c.property + "\"");
+        if (!propertyMatches(c.value, *found))
+          throw ScriptFailure(c.selector + " " + c.property + ": expected \"" + c.value + "\", found \"" + *found +
+                              "\"");
+        return true;
+      },
+      [&](const Command::Dump& c) {
+        Object& o = c.selector ? *object(*c.selector) : runtime.scene();
+        out << nlohmann::json{{"event", "dump"}, {"tree", dumpObject(o)}}.dump() << '\n';
+        return true;
+      },
+      [&](const Command::Screenshot& c) {
+        if (!runtime.presenter()->screenshot(c.file)) throw ScriptFailure("could not write " + c.file);
+        return true;
+      },
+      [&](const Command::Setting& c) {
+        nlohmann::json line = {{"event", "setting-value"}, {"key", c.key}};
+        Settings& s = runtime.settings();
+        if (!s.hasKey(c.key))
+          line["value"] = nullptr;
+        else if (int sentinel = std::numeric_limits<int>::min(); s.getInt(c.key, sentinel) != sentinel)
+          line["value"] = s.getInt(c.key, 0);
+        else
+          line["value"] = s.getString(c.key, "");
+        out << line.dump() << '\n';
+        return true;
+      },
+      [&](const Command::Quit&) { return false; },
+  };
+  return std::visit(run, action);
 }
 
 }  // namespace engine

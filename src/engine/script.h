@@ -5,15 +5,22 @@
 //   dump [SEL] | screenshot FILE | setting KEY | quit
 //
 // A selector is "#tag", "@name" or a path of names from the scene root, each followed by optional
-// "/INDEX" or "/NAME" child steps ("#canvas/2/0"); "-" stands for no object (for "expect - scene 2").
-// Selectors see inactive objects too, so that a script can check that something is hidden.
+// "/INDEX" or "/NAME" child steps ("#canvas/2/0"), read as a layout's object paths are (objectAtPath);
+// "-" stands for no object (for "expect - scene 2"). Selectors see inactive objects too, so that a script
+// can check that something is hidden.
+//
+// Each line is read once, into a command record; running a command reads nothing of its text again.
 #pragma once
+
+#include "engine/input.h"
+#include "engine/math.h"
 
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace engine {
@@ -26,9 +33,47 @@ struct ScriptError : std::runtime_error {
 };
 
 struct ScriptCommand {
+  struct Wait {
+    double seconds = 0;
+  };
+  struct Frames {
+    long long count = 0;
+  };
+  struct Tap {
+    std::string selector;
+  };
+  // down and up: one half of a tap
+  struct Press {
+    Input::PointerAction action = Input::PointerAction::Down;
+    std::string selector;
+  };
+  struct Drag {
+    std::string selector;
+    Vec2 by;
+  };
+  struct Back {};
+  struct PropertyCheck {
+    std::string selector;
+    std::string property;
+    std::string value;  // the rest of the line
+  };
+  struct Expect : PropertyCheck {};
+  struct Until : PropertyCheck {};
+  struct Dump {
+    std::optional<std::string> selector;  // the scene when absent
+  };
+  struct Screenshot {
+    std::string file;
+  };
+  struct Setting {
+    std::string key;
+  };
+  struct Quit {};
+  using Action = std::variant<Wait, Frames, Tap, Press, Drag, Back, Expect, Until, Dump, Screenshot, Setting, Quit>;
+
   int line = 0;
-  std::string verb;
-  std::vector<std::string> args;  // for expect: selector, property, value (the rest of the line)
+  std::string verb;  // as written, for messages
+  Action action;
 };
 
 // Throws ScriptError naming the file and line of the first malformed command.
@@ -55,7 +100,7 @@ class ScriptRunner {
  private:
   // Runs frames; false once the game has ended.
   bool frames(Runtime& runtime, long long count);
-  bool execute(Runtime& runtime, const ScriptCommand& command, std::ostream& out);
+  bool execute(Runtime& runtime, const ScriptCommand::Action& action, std::ostream& out);
   std::string where(const ScriptCommand& command) const;
 
   std::vector<ScriptCommand> commands_;

@@ -5,26 +5,21 @@
 #include "engine/trace.h"
 
 #include <charconv>
-#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <vector>
 
+#include <zlib.h>
+
 namespace engine {
 namespace {
 
-std::uint32_t crc32(std::string_view bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (const unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-std::string hex8(std::uint32_t value) {
+// A line's checksum: zlib's CRC-32 of its first three fields, in eight lower-case hex digits.
+std::string checksumOf(std::string_view body) {
+  // zlib takes at most 4 GB at a time; a settings line is far from that.
+  const uLong crc = ::crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
   char text[9];
-  std::snprintf(text, sizeof text, "%08x", value);
+  std::snprintf(text, sizeof text, "%08lx", crc);
   return text;
 }
 
@@ -88,7 +83,7 @@ std::string formatLine(const std::string& key, const std::variant<int, std::stri
   const std::string body = std::holds_alternative<int>(value)
                                ? "i\t" + escape(key) + "\t" + std::to_string(std::get<int>(value))
                                : "s\t" + escape(key) + "\t" + escape(std::get<std::string>(value));
-  return body + "\t" + hex8(crc32(body)) + "\n";
+  return body + "\t" + checksumOf(body) + "\n";
 }
 
 struct Entry {
@@ -100,7 +95,7 @@ std::optional<Entry> parseLine(std::string_view line) {
   const std::vector<std::string_view> fields = split(line, '\t');
   if (fields.size() != 4) return std::nullopt;
   const std::string_view body = line.substr(0, line.size() - fields[3].size() - 1);
-  if (fields[3] != hex8(crc32(body))) return std::nullopt;
+  if (fields[3] != checksumOf(body)) return std::nullopt;
   const std::optional<std::string> key = unescape(fields[1]);
   if (!key) return std::nullopt;
   if (fields[0] == "i") {

@@ -1,4 +1,4 @@
-// Reading catalogues: the document, the server answer's cut at the first "content", and what is ignored.
+// Reading catalogues: the document, the server answer's "content", and what is ignored.
 #include "content/catalogue.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -23,7 +23,7 @@ TEST(CatalogueReading, ADocumentFillsTheRecordsAndIgnoresUnknownMembers) {
   EXPECT_EQ(languages->at(0).noText, "");  // a missing member reads as its default
 }
 
-TEST(CatalogueReading, ServerAnswersAreCutAtTheFirstContent) {
+TEST(CatalogueReading, ServerAnswersAreReadFromTheirContentMember) {
   engine::log().setQuiet(true);
   const std::string array = std::string("[") + kLanguage + "]";
   struct Case {
@@ -34,9 +34,17 @@ TEST(CatalogueReading, ServerAnswersAreCutAtTheFirstContent) {
       {R"({"resultCode":"0","content":)" + array + "}", true},
       {R"({"resultCode":"0","content":)" + array + R"(,"resultText":"OK","count":1})", true},
       {R"({"content":)" + array + "}", true},
-      // An earlier member that holds the word puts the cut in the wrong place.
-      {R"({"resultText":"content follows","content":)" + array + "}", false},
+      // An earlier member that holds the word is a member like any other.
+      {R"({"resultText":"content follows","content":)" + array + "}", true},
+      {R"({"contentVersion":3,"content":)" + array + "}", true},
+      {R"({"data":{"content":)" + array + "}}", false},
+      {R"({"content":{"languages":)" + array + "}}", false},
+      {R"(["content",)" + array + "]", false},
       {R"({"resultCode":"0","items":)" + array + "}", false},
+      // An answer that is no JSON as a whole is read as earlier versions read it: from its first "content".
+      {R"(<!-- cached -->{"resultCode":0,"content":)" + array + "}", true},
+      {R"({"resultCode":0,,"content":)" + array + R"(,"count":1})", true},
+      {R"({"resultText":"content follows",,"content":)" + array + "}", false},
       {R"({"content":)" + array, false},
       {"content", false},
       {"", false},

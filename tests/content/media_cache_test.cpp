@@ -102,7 +102,7 @@ TEST_F(MediaCacheTest, APictureIsDownloadedOnceShownAndThenReadFromTheCache) {
   image->setPicture(nullptr);
   showPicture("fox.png");
   EXPECT_EQ(game_.requestsTo("/mobileimages/"), 1);
-  EXPECT_EQ(game_.requestsTo("file://" + (cached("fox.png")).string()), 1);
+  EXPECT_EQ(game_.requestsTo("file://"), 0);  // the cached copy is read as a file, not requested
   ASSERT_TRUE(image->picture);
   EXPECT_EQ(image->picture->name(), "fox");
 }
@@ -117,7 +117,7 @@ TEST_F(MediaCacheTest, ASoundIsFetchedOnceAndThenReadFromTheCache) {
   fetchFile("hello.ogg");
   ASSERT_TRUE(driver().sound);
   EXPECT_EQ(game_.requestsTo("/mobileimages/hello.ogg"), 1);
-  EXPECT_EQ(game_.requestsTo("file://" + (cached("hello.ogg")).string()), 1);
+  EXPECT_EQ(game_.requestsTo("file://"), 0);
   EXPECT_EQ(readFile(cached("hello.ogg")), readFile(mediaDir_ / "hello.ogg"));
 }
 
@@ -239,20 +239,13 @@ TEST_F(MediaCacheTest, NamesThatAreNotPlainFileNamesAreRefused) {
   EXPECT_EQ(game_.requestsTo("mobileimages"), 0);
 }
 
-TEST_F(MediaCacheTest, LocalUrlsAndEscapedMediaUrls) {
+TEST_F(MediaCacheTest, CachePathsAndEscapedMediaUrls) {
   startGame(0, engine::Platform::Android);
-  std::string path = cached("x.png").string();
   EXPECT_EQ(content::cachePath("x.png"), cached("x.png"));
-  EXPECT_EQ(content::localUrl(cached("x.png")), "file:///" + path);
   std::string base = game_.runtime().service<content::GameSession>().deployment.mediaServerUrl;
   EXPECT_EQ(content::mediaUrl("kedi kuş.png"), base + "kedi%20ku%C5%9F.png");
   EXPECT_EQ(content::mediaUrl("a?b#c%.ogg"), base + "a%3Fb%23c%25.ogg");
   EXPECT_EQ(content::mediaUrl("plain-name_1.png"), base + "plain-name_1.png");
-}
-
-TEST_F(MediaCacheTest, DesktopLocalUrlHasThreeSlashes) {
-  startGame(0);
-  EXPECT_EQ(content::localUrl("/data/x.png"), "file:///data/x.png");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Start-up against the local server over real HTTP: where the catalogue comes from on each kind of start,
 // which version's file is written, and that the splash screen lasts nine seconds whatever happens.
+#include "content/server_answers.h"
 #include "content/splash_screen.h"
 #include "engine/files.h"
 #include "game_run.h"
@@ -212,7 +213,6 @@ TEST_F(SplashTest, BrokenAnswersNeitherCrashNorStoreAnything) {
       {"truncated", answerNamed("Cut").substr(0, 40)},
       {"invalid UTF-8", "{\"content\":[{\"language\":\"\xC3\x28\",\"levels\":[]}]}"},
       {"deep", "{\"content\":" + deep + "}"},
-      {"content early", R"({"resultText":"content follows","content":[{"language":"Early","levels":[]}]})"},
       {"over the size cap", "{\"content\":[" + std::string(2u << 20, ' ') + "]}"},
       {"no languages", R"({"resultCode":"0","content":[],"resultText":"OK"})"},
       {"no content", R"({"languages":[]})"},
@@ -240,6 +240,11 @@ TEST_F(SplashTest, BrokenAnswersNeitherCrashNorStoreAnything) {
   }
 }
 
+std::optional<int> versionIn(const std::string& answer) {
+  const auto read = content::readContentVersionAnswer(answer);
+  return read ? std::optional(read->currentVersion) : std::nullopt;
+}
+
 TEST(VersionAnswer, NumberIsReadAfterTheKeyUpToTheBrace) {
   const std::vector<std::pair<std::string, std::optional<int>>> cases = {
       {R"({"currentVersion":12})", 12},
@@ -255,8 +260,7 @@ TEST(VersionAnswer, NumberIsReadAfterTheKeyUpToTheBrace) {
       {R"(currentVersion)", std::nullopt},
       {"", std::nullopt},
   };
-  for (auto& [answer, expected] : cases)
-    EXPECT_EQ(content::SplashScreen::versionFromAnswer(answer), expected) << answer;
+  for (auto& [answer, expected] : cases) EXPECT_EQ(versionIn(answer), expected) << answer;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The update check's pieces that need no screen: the store each platform's build comes from, the market
 // server's request for it, and what counts as a published version in the answer.
 #include "content/update_check.h"
-#include "content/server_text.h"
+#include "content/server_answers.h"
 
 #include <gtest/gtest.h>
 

@@ -219,4 +219,47 @@ TEST_F(DragTest, AMoveUpTo24UnitsIsStillATapAndOneBeyondIsADrag) {
   }
 }
 
+// The one reading of object paths, which layouts and scripts share: digits are an index, anything else a
+// name, so a step means the same wherever it is written.
+TEST(ObjectPaths, LayoutsAndScriptsReadEveryStepAlike) {
+  engine::Object scene;
+  scene.setName("scene");
+  auto child = [](engine::Object& parent, const std::string& name) -> engine::Object& {
+    auto made = std::make_unique<engine::Object>();
+    made->setName(name);
+    return parent.addChild(std::move(made));
+  };
+  engine::Object& canvas = child(scene, "Canvas");
+  canvas.setTag("canvas");
+  engine::Object& first = child(canvas, "First");
+  engine::Object& seven = child(canvas, "7");
+  engine::Object& decimal = child(canvas, "1.5");
+  engine::Object& plus = child(canvas, "+1");
+  engine::Object& inner = child(first, "Inner");
+  struct Case {
+    std::string path;
+    engine::Object* found;
+  };
+  const std::vector<Case> cases = {
+      {"Canvas/0", &first},          {"Canvas/00", &first},
+      {"Canvas/0/0", &inner},        {"Canvas//First/Inner/", &inner},
+      {"Canvas/1", &seven},          {"Canvas/7", nullptr},  // an index past the last, never the child named "7"
+      {"Canvas/1.5", &decimal},                              // a name, not child 1
+      {"Canvas/+1", &plus},          {"Canvas/1e0", nullptr},
+      {"Canvas/-0", nullptr},        {"Canvas/99999999999999999999", nullptr},
+      {"Canvas/Missing/0", nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::objectAtPath(scene, c.path), c.found) << c.path;
+    EXPECT_EQ(engine::selectObject(scene, c.path), c.found) << c.path;
+    const std::string fromTag = "#canvas" + c.path.substr(c.path.find('/'));
+    EXPECT_EQ(engine::selectObject(scene, fromTag), c.found) << fromTag;
+  }
+  EXPECT_EQ(engine::selectObject(scene, "@Inner"), &inner);
+  EXPECT_EQ(engine::selectObject(scene, "@First/0"), &inner);
+  EXPECT_EQ(engine::objectAtPath(scene, ""), &scene);
+  EXPECT_EQ(engine::selectObject(scene, ""), nullptr);  // a selector names something
+  EXPECT_EQ(engine::selectObject(scene, "//"), nullptr);
+}
+
 }  // namespace

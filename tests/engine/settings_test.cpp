@@ -106,6 +106,34 @@ TEST_F(SettingsTest, AwkwardKeysAndValuesRoundTrip) {
   EXPECT_TRUE(engine::log().lines().empty());
 }
 
+// Lines as devices already store them, checksums and all: they read, and writing the same values again
+// gives the very same bytes.
+TEST_F(SettingsTest, AStoredFileReadsAndIsWrittenAgainByteForByte) {
+  const std::string stored =
+      "i\tJsonVersion\t-1\tb2699ddf\n"
+      "i\tfirstOpen\t1\ta3f45462\n"
+      "s\tsepetTab_1_Images0\t1,4,5\t278e5817\n"
+      "s\ttürkçe\ta\\x09b\\\\c\td9216c99\n";
+  replaceFile(stored);
+  {
+    const Settings read(file_);
+    EXPECT_EQ(read.getInt("JsonVersion", 7), -1);
+    EXPECT_EQ(read.getInt("firstOpen", 0), 1);
+    EXPECT_EQ(read.getString("sepetTab_1_Images0", ""), "1,4,5");
+    EXPECT_EQ(read.getString("türkçe", ""), "a\tb\\c");
+    EXPECT_TRUE(engine::log().lines().empty());
+  }
+  fs::remove(file_);
+  {
+    Settings written(file_);
+    written.setString("türkçe", "a\tb\\c");
+    written.setString("sepetTab_1_Images0", "1,4,5");
+    written.setInt("firstOpen", 1);
+    written.setInt("JsonVersion", -1);
+  }
+  EXPECT_EQ(fileText(), stored);
+}
+
 // Three stored keys, then damage to the file; keys whose lines are whole must still read, and a damaged
 // key must read as its fallback, never as a wrong value.
 TEST_F(SettingsTest, ADamagedFileLosesOnlyTheDamagedLines) {

@@ -61,22 +61,24 @@ TEST(CategoryScreen, ATapSpeaksTheQuizAndOpensTheGameTwoSecondsLaterAndASecondTa
 TEST(CategoryScreen, AQuizSoundWeDoNotShipIsLookedForButNeverOutsideTheMediaFolder) {
   struct Case {
     std::string soundFileName;
-    int requests;  // for the file, from the media folder (the network is off: none from the server)
+    bool lookedFor;  // in the media folder: its copy, which does not decode, is then removed
   };
-  for (const Case& c : std::vector<Case>{{"xx_cat_none.ogg", 1}, {"../xx_cat_none.ogg", 0}}) {
+  for (const Case& c : std::vector<Case>{{"xx_cat_none.ogg", true}, {"../xx_cat_none.ogg", false}}) {
     MenuRun run("fetched-sound");
     auto languages = content::Languages{language("en", 1)};
     languages[0].levels[0].mainCategories[0].soundFileName = c.soundFileName;
     run.open(3, languages);
-    fs::create_directories(run.runtime().files().persistentDataPath() / "media");
-    std::ofstream(run.runtime().files().persistentDataPath() / "media" / "xx_cat_none.ogg") << "no sound";
+    const fs::path cached = run.runtime().files().persistentDataPath() / "media" / "xx_cat_none.ogg";
+    fs::create_directories(cached.parent_path());
+    std::ofstream(cached) << "no sound";
     run.frames(1);
     run.tap("#quizButton1");
     double tapped = run.time();
     double opened = run.runUntilSceneChanges(10);
     EXPECT_EQ(run.scene(), 4) << c.soundFileName;
     EXPECT_NEAR(opened - tapped, 2.0, 0.1) << c.soundFileName;
-    EXPECT_EQ(run.traced({"\"request\"", "xx_cat_none.ogg"}), c.requests) << run.trace();
+    EXPECT_EQ(fs::exists(cached), !c.lookedFor) << c.soundFileName;
+    EXPECT_EQ(run.traced({"\"request\"", "xx_cat_none.ogg"}), 0) << run.trace();  // the network is off
     EXPECT_EQ(run.traced({"\"request\"", "../"}), 0) << run.trace();
   }
 }

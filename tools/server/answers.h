@@ -13,11 +13,12 @@ inline constexpr const char* kLanguageListPath = "/VESKO001_Zubrik_JSON/ListLang
 inline constexpr const char* kMarketVersionPath = "/VESKO001_MarketServer_JSON/GetVersion";
 inline constexpr const char* kMediaPath = "/mobileimages/";
 
-// The content version: the game looks for "currentVersion": and reads the number up to the closing brace.
+// The content version: the game reads the object's "currentVersion" (with --version-blanks too, as blanks
+// around a JSON number are allowed).
 std::string versionAnswer(int version, bool blanks);
 
-// The language list: the game cuts the text at the first occurrence of the word content, so the member
-// before it must not contain the word, and the member after it shows that trailing members are ignored.
+// The language list: the game reads the object's "content"; the members around it show that the others
+// are ignored.
 // Throws std::invalid_argument when the document has no "languages" array.
 std::string languageListAnswer(const nlohmann::ordered_json& catalogue);
 
