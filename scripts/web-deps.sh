@@ -31,7 +31,12 @@ source_of() {
   found=$(find "$root/src" -maxdepth 1 -type d -name "$package-[0-9]*" | head -n 1)
   if [ -z "$found" ]; then
     echo "web-deps: fetching the source package $package" >&2
-    (cd "$root/src" && apt-get source -q "$package" >&2)
+    # A security update's source can be missing from the mirror while the release's is there: then each
+    # version apt knows of is tried in turn.
+    (cd "$root/src" && apt-get source -q "$package" >&2) ||
+      for version in $(apt-cache showsrc "$package" | awk '/^Version:/ { print $2 }'); do
+        (cd "$root/src" && apt-get source -q "$package=$version" >&2) && break
+      done
     found=$(find "$root/src" -maxdepth 1 -type d -name "$package-[0-9]*" | head -n 1)
   fi
   [ -n "$found" ] || { echo "web-deps: no source of $package" >&2; exit 1; }
@@ -67,9 +72,18 @@ build sdl2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 # stb_image reads PNG and JPEG, miniz writes PNG: both ship inside SDL2_image's source.
 build sdl2-image "$image" -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
   -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
-# FreeType without the compressed and bitmap font formats the game's font does not need; HarfBuzz with
-# FreeType's helpers, which SDL2_ttf shapes text through.
-build freetype "$freetype" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+# zlib, for the stored settings' CRC-32 and for FreeType, which would otherwise build its own copy with
+# the same symbols. Its CMake file names Windows resources that Debian's source leaves out, so zlib's own
+# configure builds it (in its source folder).
+if [ "$(cat "$prefix/.built-zlib" 2>/dev/null)" != "$zlib --static" ]; then
+  echo "web-deps: building zlib"
+  (cd "$zlib" && emconfigure ./configure --static --prefix="$prefix" && emmake make -j "$jobs" install) \
+    >"$root/build/zlib.log" 2>&1 || { tail -n 30 "$root/build/zlib.log"; exit 1; }
+  echo "$zlib --static" >"$prefix/.built-zlib"
+fi
+# FreeType with the zlib above and without the other compressed and bitmap font formats the game's font
+# does not need; HarfBuzz with FreeType's helpers, which SDL2_ttf shapes text through.
+build freetype "$freetype" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_HARFBUZZ=ON
 build harfbuzz "$harfbuzz" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF
 build sdl2-ttf "$ttf" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON
@@ -78,5 +92,3 @@ build sdl2-mixer "$mixer" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL
   -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF \
   -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_CMD=OFF
 build box2d "$box2d" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
-# The stored settings' checksums are zlib's CRC-32.
-build zlib "$zlib"
