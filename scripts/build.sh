@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one preset (debug, clang, asan-ubsan, tsan, release, web, or fuzz for the fuzz
-# targets): bash scripts/build.sh PRESET
+# Configures and builds one preset (debug, asan-ubsan, tsan, release or web): bash scripts/build.sh PRESET
 # The web preset packs the release build's generated assets and links libraries built for the browser, so
 # it builds those first (after bash scripts/setup.sh web).
 set -euo pipefail

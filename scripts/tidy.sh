@@ -38,7 +38,7 @@ else
   [ ${#sources[@]} -gt 0 ] || { echo "tidy: no C++ sources among them"; exit 0; }
   pattern="/($(printf '%s|' "${sources[@]}" | sed 's/[.]/\\./g; s/|$//'))$"
 fi
-# The fuzz targets are built only by the fuzz preset, so the debug build has no commands for them.
+# The fuzz targets are built only by the asan-ubsan preset, so the debug build has no commands for them.
 run-clang-tidy -p build/debug -j "$(nproc)" -quiet "$pattern" >build/debug/tidy.log 2>&1 || {
   grep -E '(warning|error):' build/debug/tidy.log | sort -u
   echo "tidy: findings above (whole output in build/debug/tidy.log)"
