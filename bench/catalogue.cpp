@@ -1,7 +1,7 @@
 // Reading catalogues: the shipped one and a generated one of about 5 MB, against a bare JSON parse of the
 // same text, so that the record reader's own cost shows.
 #include "content/catalogue.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -2,10 +2,12 @@
 // with concept pictures inside that move and turn every frame, and 10 labels. Reports the time per frame and
 // the process's peak resident memory; and the time an outlined word takes to be set anew.
 #include "app/game.h"
-#include "engine/font.h"
-#include "engine/headless.h"
-#include "engine/platform.h"
-#include "engine/runtime.h"
+#include "engine/media/font.h"
+#include "engine/platform/headless.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/runtime.h"
+
+#include <nlohmann/json.hpp>
 
 #include <benchmark/benchmark.h>
 

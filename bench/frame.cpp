@@ -1,7 +1,9 @@
 // One frame of a tree of 500 objects, 200 of them running a timed sequence: the engine's own cost per
 // frame, before anything is drawn.
-#include "engine/layout.h"
-#include "engine/runtime.h"
+#include "engine/scene/layout.h"
+#include "engine/scene/runtime.h"
+
+#include <nlohmann/json.hpp>
 
 #include <benchmark/benchmark.h>
 

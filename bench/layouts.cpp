@@ -2,7 +2,7 @@
 // template (as a screen makes them, under a parent in the running scene, their load hooks run).
 #include "app/game.h"
 #include "content/scenes.h"
-#include "engine/layout.h"
+#include "engine/scene/layout.h"
 #include "game_options.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // rebuild whole lists; the longest frame of each (the goal is under 16 ms), and the peak resident memory
 // of a run that opens the market on the level, category and game screens.
 #include "app/game.h"
-#include "engine/headless.h"
+#include "engine/platform/headless.h"
 #include "game_options.h"
 #include "market/market_door.h"
 #include "market/market_panel.h"

@@ -1,8 +1,8 @@
 // One physics step of a game screen at its busiest: 60 bubbles between two walls, piled on the floor and
 // pushing each other, each with its own constant force and, like the real ones, a picture (whose collider
 // is off until it is freed), a tap target and a turning centre below it.
-#include "engine/physics.h"
-#include "engine/object.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/object.h"
 
 #include <benchmark/benchmark.h>
 

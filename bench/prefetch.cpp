@@ -6,7 +6,7 @@
 // the frames the fetch took and the files it fetched.
 #include "app/game.h"
 #include "content/media_prefetch.h"
-#include "engine/files.h"
+#include "engine/io/files.h"
 #include "game_options.h"
 
 #include <benchmark/benchmark.h>

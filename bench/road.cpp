@@ -8,10 +8,10 @@
 // own and left out of the longest ones. Run one benchmark per process (--benchmark_filter), so that the peak
 // is its own.
 #include "app/game.h"
-#include "engine/headless.h"
-#include "engine/platform.h"
-#include "engine/script.h"
-#include "engine/window.h"
+#include "engine/platform/headless.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/window.h"
+#include "engine/script/script.h"
 #include "game_options.h"
 
 #include <benchmark/benchmark.h>

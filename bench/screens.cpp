@@ -2,7 +2,7 @@
 // what a screen that nobody touches costs the machine, frame after frame.
 #include "app/game.h"
 #include "content/scenes.h"
-#include "engine/headless.h"
+#include "engine/platform/headless.h"
 #include "game_options.h"
 
 #include <benchmark/benchmark.h>

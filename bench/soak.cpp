@@ -11,7 +11,7 @@
 // bench_soak runs 100 rounds; bench_soak --rounds=1000 runs a thousand.
 #include "app/game.h"
 #include "content/game_session.h"
-#include "engine/script.h"
+#include "engine/script/script.h"
 #include "game_options.h"
 #include "quiz/round_controller.h"
 

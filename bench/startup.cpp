@@ -7,7 +7,7 @@
 // LAUNCH_NS: CLOCK_REALTIME nanoseconds when the process was started (`date +%s%N`). Prints one line:
 // first_frame_s=... rss_MB=... (resident memory once the first frame is drawn).
 #include "app/game.h"
-#include "engine/headless.h"
+#include "engine/platform/headless.h"
 #include "game_options.h"
 
 #include <unistd.h>

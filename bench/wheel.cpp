@@ -2,7 +2,7 @@
 // 600 x 960: the longest frame while a spin is under way (the goal is under 8 ms).
 #include "app/game.h"
 #include "content/rewards.h"
-#include "engine/headless.h"
+#include "engine/platform/headless.h"
 #include "game_options.h"
 #include "market/reward_wheel.h"
 

@@ -4,8 +4,8 @@
 // list or put a concept on a bubble that its quiz does not have.
 #include "content/catalogue.h"
 #include "content/content_rules.h"
-#include "engine/log.h"
-#include "engine/random.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "quiz/question_order.h"
 
 #include <cstddef>

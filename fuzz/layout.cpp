@@ -1,9 +1,9 @@
 // Layouts from text, read and then built as the game builds its own: with its runtime, resources,
 // templates and behaviour types. A text either builds or raises a LayoutError; nothing else may escape.
-#include "engine/layout.h"
+#include "engine/scene/layout.h"
 #include "app/behaviour_types.h"
 #include "app/game.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "scratch_folder.h"
 
 #include <cstddef>

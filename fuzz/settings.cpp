@@ -1,10 +1,10 @@
 // The stored settings file: whatever a device holds, the settings read (skipping lines that do not), and
 // every value the game reads from them reads leniently: the wheel's slots, the packet counts and each
 // tab's owned and worn items.
-#include "engine/settings.h"
+#include "engine/io/settings.h"
 #include "app/game.h"
 #include "content/rewards.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "market/wardrobe.h"
 #include "scratch_folder.h"
 

@@ -1,7 +1,7 @@
 #include "app/behaviour_types.h"
 
 #include "content/splash_screen.h"
-#include "engine/layout.h"
+#include "engine/scene/layout.h"
 #include "market/avatar_chooser.h"
 #include "market/avatar_display.h"
 #include "market/market_door.h"

@@ -1,7 +1,7 @@
 // The game's command line. Other tools automate the game through these names; keep them.
 #pragma once
 
-#include "engine/app.h"
+#include "engine/io/app.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "app/command_line.h"
 #include "content/deployment.h"
-#include "engine/runtime.h"
+#include "engine/scene/runtime.h"
 
 #include <filesystem>
 #include <iosfwd>

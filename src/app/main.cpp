@@ -2,9 +2,9 @@
 #include "app/command_line.h"
 #include "app/deployment.h"
 #include "app/game.h"
-#include "engine/layout.h"
-#include "engine/platform.h"
-#include "engine/script.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/layout.h"
+#include "engine/script/script.h"
 #include "market/market_catalogue.h"
 
 #include <iostream>

@@ -1,8 +1,8 @@
 #include "content/catalogue.h"
 
 #include "content/server_answers.h"
-#include "engine/log.h"
-#include "engine/runtime.h"
+#include "engine/core/log.h"
+#include "engine/scene/runtime.h"
 
 namespace content {
 namespace {

@@ -2,7 +2,7 @@
 // quiz each) and subcategories (the concepts asked). Filled from JSON by member name.
 #pragma once
 
-#include "engine/json_record.h"
+#include "engine/core/json_record.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "content/content_rules.h"
 
 #include "content/media_cache.h"
-#include "engine/resources.h"
+#include "engine/scene/resources.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,8 +6,8 @@
 #include "content/catalogue.h"
 #include "content/deployment.h"
 #include "content/update_check.h"
-#include "engine/runtime.h"
-#include "engine/settings.h"
+#include "engine/io/settings.h"
+#include "engine/scene/runtime.h"
 
 #include <memory>
 

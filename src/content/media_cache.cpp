@@ -1,10 +1,10 @@
 #include "content/media_cache.h"
 
 #include "content/game_session.h"
-#include "engine/files.h"
-#include "engine/image.h"
-#include "engine/log.h"
-#include "engine/runtime.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/media/image.h"
+#include "engine/scene/runtime.h"
 
 #include <cctype>
 #include <functional>

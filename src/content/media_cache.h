@@ -4,10 +4,10 @@
 #pragma once
 
 #include "content/catalogue.h"
-#include "engine/object.h"
-#include "engine/picture.h"
-#include "engine/sequence.h"
-#include "engine/sound.h"
+#include "engine/core/sequence.h"
+#include "engine/media/picture.h"
+#include "engine/media/sound.h"
+#include "engine/scene/object.h"
 
 #include <filesystem>
 #include <string>

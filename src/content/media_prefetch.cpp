@@ -2,8 +2,8 @@
 
 #include "content/game_session.h"
 #include "content/media_cache.h"
-#include "engine/files.h"
-#include "engine/resources.h"
+#include "engine/io/files.h"
+#include "engine/scene/resources.h"
 
 #include <algorithm>
 #include <set>

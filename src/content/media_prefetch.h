@@ -9,8 +9,8 @@
 
 #include "content/catalogue.h"
 #include "content/content_rules.h"
-#include "engine/runtime.h"
-#include "engine/sequence.h"
+#include "engine/core/sequence.h"
+#include "engine/scene/runtime.h"
 
 #include <deque>
 #include <list>

@@ -1,8 +1,8 @@
 #include "content/parents_settings.h"
 
 #include "content/stored_keys.h"
-#include "engine/log.h"
-#include "engine/sound.h"
+#include "engine/core/log.h"
+#include "engine/media/sound.h"
 
 #include <algorithm>
 

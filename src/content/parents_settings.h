@@ -4,8 +4,8 @@
 // should be reads as the default or within bounds, with one line in the log.
 #pragma once
 
-#include "engine/runtime.h"
-#include "engine/settings.h"
+#include "engine/io/settings.h"
+#include "engine/scene/runtime.h"
 
 namespace content {
 

@@ -4,8 +4,8 @@
 // be reads as nothing earned, or as a count within bounds, with one line in the log.
 #pragma once
 
-#include "engine/math.h"
-#include "engine/settings.h"
+#include "engine/core/math.h"
+#include "engine/io/settings.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "content/scenes.h"
 
-#include "engine/runtime.h"
+#include "engine/scene/runtime.h"
 
 namespace content {
 

@@ -4,7 +4,7 @@
 // languageListInEarlierForm where it is not JSON as a whole.
 #pragma once
 
-#include "engine/json_record.h"
+#include "engine/core/json_record.h"
 
 #include <optional>
 #include <string>

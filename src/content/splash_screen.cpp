@@ -5,10 +5,10 @@
 #include "content/scenes.h"
 #include "content/server_answers.h"
 #include "content/stored_keys.h"
-#include "engine/files.h"
-#include "engine/log.h"
-#include "engine/runtime.h"
-#include "engine/sound.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/media/sound.h"
+#include "engine/scene/runtime.h"
 
 namespace content {
 namespace {

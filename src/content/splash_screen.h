@@ -4,7 +4,7 @@
 // otherwise.
 #pragma once
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,7 +1,7 @@
 // The keys of the stored settings. Devices keep values under them, so their spelling never changes.
 #pragma once
 
-#include "engine/settings.h"
+#include "engine/io/settings.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,9 +2,9 @@
 
 #include "content/game_session.h"
 #include "content/server_answers.h"
-#include "engine/json_record.h"
-#include "engine/log.h"
-#include "engine/runtime.h"
+#include "engine/core/json_record.h"
+#include "engine/core/log.h"
+#include "engine/scene/runtime.h"
 
 namespace content {
 namespace {

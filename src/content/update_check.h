@@ -3,8 +3,8 @@
 #pragma once
 
 #include "content/deployment.h"
-#include "engine/app.h"
-#include "engine/sequence.h"
+#include "engine/core/sequence.h"
+#include "engine/io/app.h"
 
 #include <optional>
 #include <string>

@@ -6,9 +6,9 @@
 // Only offered while the stored content version is even: the screens hide it otherwise.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 #include <functional>
 

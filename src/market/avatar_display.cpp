@@ -1,8 +1,8 @@
 #include "market/avatar_display.h"
 
 #include "content/game_session.h"
-#include "engine/image.h"
-#include "engine/runtime.h"
+#include "engine/media/image.h"
+#include "engine/scene/runtime.h"
 #include "market/wardrobe.h"
 
 namespace market {

@@ -5,8 +5,8 @@
 // in tab order (the bottoms over the tops, the neck last).
 #pragma once
 
-#include "engine/component.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 #include <vector>
 

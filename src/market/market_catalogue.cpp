@@ -1,6 +1,6 @@
 #include "market/market_catalogue.h"
 
-#include "engine/runtime.h"
+#include "engine/scene/runtime.h"
 
 #include <set>
 

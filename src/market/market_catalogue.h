@@ -4,7 +4,7 @@
 #pragma once
 
 #include "content/rewards.h"
-#include "engine/json_record.h"
+#include "engine/core/json_record.h"
 
 #include <stdexcept>
 #include <string>

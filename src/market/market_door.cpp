@@ -1,7 +1,7 @@
 #include "market/market_door.h"
 
 #include "content/game_session.h"
-#include "engine/runtime.h"
+#include "engine/scene/runtime.h"
 #include "market/reward_wheel.h"
 
 namespace market {

@@ -4,9 +4,9 @@
 // that has a market; the price dialog and the result dialog ask it through `MarketOpener`.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/layout.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/layout.h"
+#include "engine/scene/object.h"
 
 namespace market {
 

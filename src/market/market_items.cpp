@@ -1,9 +1,9 @@
 #include "market/market_items.h"
 
-#include "engine/button.h"
-#include "engine/image.h"
-#include "engine/label.h"
-#include "engine/runtime.h"
+#include "engine/interface/button.h"
+#include "engine/media/image.h"
+#include "engine/media/label.h"
+#include "engine/scene/runtime.h"
 
 namespace market {
 namespace {}  // namespace

@@ -2,9 +2,9 @@
 // basket (a tap wears it) and an item of the showcase with its price (a tap asks to buy it).
 #pragma once
 
-#include "engine/component.h"
-#include "engine/fields.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/fields.h"
+#include "engine/scene/object.h"
 #include "market/market_catalogue.h"
 
 #include <array>

@@ -4,9 +4,9 @@
 // avatar chooser and the purchase dialog. The screen's MarketDoor opens and closes it.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/layout.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/layout.h"
+#include "engine/scene/object.h"
 #include "market/market_catalogue.h"
 
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "content/game_session.h"
 #include "content/rewards.h"
-#include "engine/label.h"
-#include "engine/runtime.h"
+#include "engine/media/label.h"
+#include "engine/scene/runtime.h"
 #include "market/market_door.h"
 
 namespace market {

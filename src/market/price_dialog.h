@@ -3,8 +3,8 @@
 // open while its instance lives.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 #include <vector>
 

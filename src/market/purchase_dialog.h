@@ -3,9 +3,9 @@
 // slides nothing in: each price line short of packets blinks red for a second, with its type's counter.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 namespace market {
 

@@ -2,10 +2,10 @@
 
 #include "content/game_session.h"
 #include "content/rewards.h"
-#include "engine/animator.h"
-#include "engine/image.h"
-#include "engine/runtime.h"
-#include "engine/sound.h"
+#include "engine/interface/animator.h"
+#include "engine/media/image.h"
+#include "engine/media/sound.h"
+#include "engine/scene/runtime.h"
 
 namespace market {
 

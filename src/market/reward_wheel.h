@@ -9,9 +9,9 @@
 // "enlarge" and "shrink".
 #pragma once
 
-#include "engine/component.h"
-#include "engine/layout.h"
-#include "engine/math.h"
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/layout.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "market/tab_bar.h"
 
-#include "engine/image.h"
-#include "engine/sound.h"
+#include "engine/media/image.h"
+#include "engine/media/sound.h"
 
 namespace market {
 

@@ -4,8 +4,8 @@
 // spinner finishes its turn; the ring goes on filling.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 #include <functional>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "content/rewards.h"
 #include "content/stored_keys.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 // is not owned shows item 1.
 #pragma once
 
-#include "engine/settings.h"
+#include "engine/io/settings.h"
 #include "market/market_catalogue.h"
 
 #include <vector>

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "content/catalogue.h"
-#include "engine/component.h"
-#include "engine/fields.h"
-#include "engine/layout.h"
-#include "engine/sound.h"
+#include "engine/media/sound.h"
+#include "engine/scene/component.h"
+#include "engine/scene/fields.h"
+#include "engine/scene/layout.h"
 
 #include <array>
 #include <vector>

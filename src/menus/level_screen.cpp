@@ -3,8 +3,8 @@
 #include "content/game_session.h"
 #include "content/media_cache.h"
 #include "content/scenes.h"
-#include "engine/label.h"
-#include "engine/runtime.h"
+#include "engine/media/label.h"
+#include "engine/scene/runtime.h"
 #include "shared/decoration_wave.h"
 #include "shared/exit_dialog.h"
 

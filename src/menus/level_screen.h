@@ -3,10 +3,10 @@
 // screen, back to the language screen, into the market and, by the back key's exit dialog, out.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/fields.h"
-#include "engine/layout.h"
-#include "engine/sound.h"
+#include "engine/media/sound.h"
+#include "engine/scene/component.h"
+#include "engine/scene/fields.h"
+#include "engine/scene/layout.h"
 
 #include <array>
 #include <vector>

@@ -5,10 +5,10 @@
 #include "content/parents_settings.h"
 #include "content/rewards.h"
 #include "content/scenes.h"
-#include "engine/image.h"
-#include "engine/label.h"
-#include "engine/runtime.h"
-#include "engine/sound.h"
+#include "engine/media/image.h"
+#include "engine/media/label.h"
+#include "engine/media/sound.h"
+#include "engine/scene/runtime.h"
 
 namespace menus {
 namespace {

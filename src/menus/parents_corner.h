@@ -9,9 +9,9 @@
 #pragma once
 
 #include "content/catalogue.h"
-#include "engine/component.h"
-#include "engine/layout.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/layout.h"
+#include "engine/scene/object.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "content/game_session.h"
 #include "content/update_check.h"
-#include "engine/runtime.h"
+#include "engine/scene/runtime.h"
 #include "shared/slide_in.h"
 
 namespace menus {

@@ -5,9 +5,9 @@
 // that misses the panel.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/sequence.h"
+#include "engine/core/sequence.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 namespace menus {
 

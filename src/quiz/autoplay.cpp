@@ -1,6 +1,6 @@
 #include "quiz/autoplay.h"
 
-#include "engine/image.h"
+#include "engine/media/image.h"
 #include "quiz/round_controller.h"
 #include "shared/bubble.h"
 

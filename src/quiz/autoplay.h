@@ -3,7 +3,7 @@
 // question, the pattern repeating.
 #pragma once
 
-#include "engine/runtime.h"
+#include "engine/scene/runtime.h"
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // than the one before (0.333 / (n + 1)). It is silent while a question's bubbles come.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/sound.h"
+#include "engine/media/sound.h"
+#include "engine/scene/component.h"
 
 namespace quiz {
 

@@ -1,7 +1,7 @@
 #include "quiz/bubble_spawner.h"
 
 #include "content/media_cache.h"
-#include "engine/animator.h"
+#include "engine/interface/animator.h"
 
 #include <algorithm>
 

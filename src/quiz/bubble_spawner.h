@@ -11,8 +11,8 @@
 #pragma once
 
 #include "content/catalogue.h"
-#include "engine/component.h"
-#include "engine/layout.h"
+#include "engine/scene/component.h"
+#include "engine/scene/layout.h"
 #include "shared/bubble.h"
 #include "shared/bubble_group.h"
 

@@ -2,8 +2,8 @@
 
 #include "content/media_cache.h"
 #include "content/parents_settings.h"
-#include "engine/runtime.h"
-#include "engine/sound.h"
+#include "engine/media/sound.h"
+#include "engine/scene/runtime.h"
 
 namespace quiz {
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "content/catalogue.h"
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 #include <functional>
 #include <optional>

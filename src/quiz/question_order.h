@@ -3,7 +3,7 @@
 #pragma once
 
 #include "content/catalogue.h"
-#include "engine/random.h"
+#include "engine/core/random.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "content/game_session.h"
 #include "content/scenes.h"
-#include "engine/label.h"
+#include "engine/media/label.h"
 #include "shared/exit_dialog.h"
 
 namespace quiz {

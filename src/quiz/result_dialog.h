@@ -2,8 +2,8 @@
 // buttons replay, menu, next quiz and market (the market's own MarketOpener answers that one).
 #pragma once
 
-#include "engine/component.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 #include <optional>
 

@@ -11,9 +11,9 @@
 #pragma once
 
 #include "content/catalogue.h"
-#include "engine/component.h"
-#include "engine/layout.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/layout.h"
+#include "engine/scene/object.h"
 #include "quiz/bubble_spawner.h"
 #include "quiz/concept_speech.h"
 #include "quiz/question_order.h"

@@ -1,9 +1,9 @@
 #include "shared/bubble.h"
 
-#include "engine/animator.h"
-#include "engine/button.h"
-#include "engine/log.h"
-#include "engine/runtime.h"
+#include "engine/core/log.h"
+#include "engine/interface/animator.h"
+#include "engine/interface/button.h"
+#include "engine/scene/runtime.h"
 #include "shared/concept_token.h"
 
 #include <cmath>

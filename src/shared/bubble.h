@@ -11,11 +11,11 @@
 #pragma once
 
 #include "content/game_session.h"
-#include "engine/component.h"
-#include "engine/layout.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/sound.h"
+#include "engine/media/sound.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/component.h"
+#include "engine/scene/layout.h"
+#include "engine/scene/object.h"
 #include "shared/bubble_group.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 // where a freed picture goes and how it moves, and hears of every accepted pop and every freed picture.
 #pragma once
 
-#include "engine/object.h"
+#include "engine/scene/object.h"
 
 #include <functional>
 #include <vector>

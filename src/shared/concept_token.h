@@ -3,8 +3,8 @@
 // picture rests two seconds, then turns back a little every tick until it stands, and rests again.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 #include <functional>
 

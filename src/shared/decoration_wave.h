@@ -2,9 +2,9 @@
 // the decoration kinds, made one after the other under the screen's layer for them.
 #pragma once
 
-#include "engine/layout.h"
-#include "engine/object.h"
-#include "engine/sequence.h"
+#include "engine/core/sequence.h"
+#include "engine/scene/layout.h"
+#include "engine/scene/object.h"
 
 namespace shared {
 

@@ -1,7 +1,7 @@
 #include "shared/exit_dialog.h"
 
 #include "content/game_session.h"
-#include "engine/label.h"
+#include "engine/media/label.h"
 #include "shared/slide_in.h"
 
 namespace shared {

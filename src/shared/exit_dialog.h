@@ -4,9 +4,9 @@
 // object behind the panel that covers the screen, takes every tap that misses the panel.
 #pragma once
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/core/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 namespace shared {
 

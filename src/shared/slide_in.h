@@ -1,7 +1,7 @@
 // Dialogs that wait above the screen and slide down into its middle when they open.
 #pragma once
 
-#include "engine/object.h"
+#include "engine/scene/object.h"
 
 namespace shared {
 

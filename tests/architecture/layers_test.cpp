@@ -1,6 +1,7 @@
 // The layers' direction, read from the sources themselves, whatever the linker would let through: each
-// folder of src/ includes only its own headers and those of the layers below it, and the platform's
-// libraries (SDL, Box2D, curl) appear only in the engine.
+// folder of src/ includes only its own headers and those of the layers below it, each floor of the engine
+// (a folder of src/engine/) likewise within the engine, and the platform's libraries (SDL, Box2D, curl)
+// appear only in the engine.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,8 +18,10 @@ namespace fs = std::filesystem;
 const fs::path kSources = fs::path(BUBBLEQUIZ_SOURCE_DIR) / "src";
 
 // Each layer and the layers it may include, itself among them.
-const std::map<std::string, std::set<std::string>>& allowedIncludes() {
-  static const std::map<std::string, std::set<std::string>> allowed = {
+using Rules = std::map<std::string, std::set<std::string>>;
+
+const Rules& allowedIncludes() {
+  static const Rules allowed = {
       {"engine", {"engine"}},
       {"content", {"engine", "content"}},
       {"shared", {"engine", "content", "shared"}},
@@ -26,6 +29,22 @@ const std::map<std::string, std::set<std::string>>& allowedIncludes() {
       {"quiz", {"engine", "content", "shared", "quiz"}},
       {"market", {"engine", "content", "shared", "market"}},
       {"app", {"engine", "content", "shared", "menus", "quiz", "market", "app"}},
+  };
+  return allowed;
+}
+
+// The engine's floors and the floors each may include. The platform floor, which makes the window, the
+// renderer and the frame loop, is for the app alone: screens see the engine only through the floors below.
+const Rules& allowedEngineIncludes() {
+  static const Rules allowed = {
+      {"core", {"core"}},
+      {"io", {"core", "io"}},
+      {"scene", {"core", "io", "scene"}},
+      {"media", {"core", "io", "scene", "media"}},
+      {"interface", {"core", "io", "scene", "media", "interface"}},
+      {"physics", {"core", "io", "scene", "physics"}},
+      {"script", {"core", "io", "scene", "script"}},
+      {"platform", {"core", "io", "scene", "media", "interface", "physics", "script", "platform"}},
   };
   return allowed;
 }
@@ -51,6 +70,15 @@ std::vector<Include> includesOf(const fs::path& folder) {
 
 std::string layerOf(const std::string& header) { return header.substr(0, header.find('/')); }
 
+// "engine/media/label.h" -> "media"; empty for a header outside the engine's floors.
+std::string engineFloorOf(const std::string& header) {
+  const std::string prefix = "engine/";
+  if (header.rfind(prefix, 0) != 0) return "";
+  std::string rest = header.substr(prefix.size());
+  std::size_t slash = rest.find('/');
+  return slash == std::string::npos ? "" : rest.substr(0, slash);
+}
+
 TEST(Layers, EveryFolderOfTheSourcesIsALayerWithItsRule) {
   for (const auto& entry : fs::directory_iterator(kSources)) {
     if (entry.is_directory()) {
@@ -67,6 +95,35 @@ TEST(Layers, IncludesGoOnlyToTheSameLayerOrBelow) {
       EXPECT_TRUE(allowed.count(target)) << i.file.string() << ":" << i.line << " (" << layer << ") includes "
                                          << i.header;
     }
+  }
+}
+
+TEST(Layers, EveryFileOfTheEngineLivesOnAFloorWithItsRule) {
+  for (const auto& entry : fs::recursive_directory_iterator(kSources / "engine")) {
+    if (!entry.is_regular_file() || entry.path().filename() == "CMakeLists.txt") continue;
+    fs::path floor = fs::relative(entry.path(), kSources / "engine").begin()->string();
+    EXPECT_TRUE(allowedEngineIncludes().count(floor.string()) && entry.path().parent_path().filename() == floor)
+        << entry.path() << " is not on one of the engine's floors";
+  }
+}
+
+TEST(Layers, EngineFloorsIncludeOnlyThemselvesOrFloorsBelow) {
+  for (const auto& [floor, allowed] : allowedEngineIncludes()) {
+    for (const Include& i : includesOf(kSources / "engine" / floor)) {
+      std::string target = engineFloorOf(i.header);
+      if (layerOf(i.header) == "engine") {
+        EXPECT_TRUE(allowed.count(target))
+            << i.file.string() << ":" << i.line << " (" << floor << ") includes " << i.header;
+      }
+    }
+  }
+}
+
+TEST(Layers, OnlyTheAppIncludesTheEnginesPlatformFloor) {
+  for (const auto& [layer, allowed] : allowedIncludes()) {
+    if (layer == "app" || layer == "engine") continue;
+    for (const Include& i : includesOf(kSources / layer))
+      EXPECT_NE(engineFloorOf(i.header), "platform") << i.file.string() << ":" << i.line << " includes " << i.header;
   }
 }
 

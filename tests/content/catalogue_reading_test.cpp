@@ -1,7 +1,7 @@
 // Reading catalogues: the document, the server answer's "content", and what is ignored.
 #include "content/catalogue.h"
-#include "engine/log.h"
-#include "engine/resources.h"
+#include "engine/core/log.h"
+#include "engine/scene/resources.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // records follow the place, none outside the catalogue rather than a read past a list.
 #include "content/game_session.h"
 #include "content/stored_keys.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

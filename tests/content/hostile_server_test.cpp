@@ -4,8 +4,8 @@
 #include "content/deployment.h"
 #include "content/media_cache.h"
 #include "content/stored_keys.h"
-#include "engine/files.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "game_run.h"
 
 #include <gtest/gtest.h>

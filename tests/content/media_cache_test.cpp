@@ -3,9 +3,9 @@
 // that hangs given up on, refused names, and the local URL forms.
 #include "content/media_cache.h"
 #include "content/game_session.h"
-#include "engine/files.h"
-#include "engine/image.h"
-#include "engine/picture.h"
+#include "engine/io/files.h"
+#include "engine/media/image.h"
+#include "engine/media/picture.h"
 #include "game_run.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // which version's file is written, and that the splash screen lasts nine seconds whatever happens.
 #include "content/server_answers.h"
 #include "content/splash_screen.h"
-#include "engine/files.h"
+#include "engine/io/files.h"
 #include "game_run.h"
 
 #include <httplib.h>

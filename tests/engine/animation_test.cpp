@@ -1,9 +1,9 @@
 // Animation controllers: clips reach their keys at the right simulated times, triggers restart them,
 // loops wrap, speed and the enable flag scale and stop time, and every property lands on its object.
-#include "engine/animator.h"
-#include "engine/image.h"
-#include "engine/layout.h"
-#include "engine/runtime.h"
+#include "engine/interface/animator.h"
+#include "engine/media/image.h"
+#include "engine/scene/layout.h"
+#include "engine/scene/runtime.h"
 #include "test_world.h"
 
 #include <gtest/gtest.h>

@@ -1,17 +1,17 @@
 // What the headless presenter draws: colours at chosen pixels of small scenes, fills, draw order, turned
 // objects hit where they are drawn, text, pictures that do not decode, the button's look, scroll views and
 // lists. The 600 x 960 surface shows the 1200 x 1920 canvas at half size.
-#include "engine/button.h"
-#include "engine/headless.h"
-#include "engine/image.h"
-#include "engine/input.h"
-#include "engine/interface.h"
-#include "engine/label.h"
-#include "engine/list_layout.h"
-#include "engine/log.h"
-#include "engine/picture.h"
-#include "engine/platform.h"
-#include "engine/scroll_view.h"
+#include "engine/core/log.h"
+#include "engine/interface/button.h"
+#include "engine/interface/interface.h"
+#include "engine/interface/list_layout.h"
+#include "engine/interface/scroll_view.h"
+#include "engine/media/image.h"
+#include "engine/media/label.h"
+#include "engine/media/picture.h"
+#include "engine/platform/headless.h"
+#include "engine/platform/platform.h"
+#include "engine/scene/input.h"
 #include "test_world.h"
 
 #include <gtest/gtest.h>

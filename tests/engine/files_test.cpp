@@ -1,8 +1,8 @@
 // The persistent data folder and its atomic whole-file writes.
-#include "engine/files.h"
+#include "engine/io/files.h"
 #include "support/temp_folder.h"
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The frame's order, deferred destroy, scene changes, finds and the fixed tick rate.
-#include "engine/layout.h"
-#include "engine/runtime.h"
+#include "engine/scene/layout.h"
+#include "engine/scene/runtime.h"
 #include "test_world.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Reading JSON into records by member name.
-#include "engine/json_record.h"
+#include "engine/core/json_record.h"
 
 #include <gtest/gtest.h>
 

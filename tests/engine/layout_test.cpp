@@ -1,8 +1,8 @@
 // Layouts: fields and bindings set by the file, and loud, precise errors for anything broken.
-#include "engine/layout.h"
-#include "engine/button.h"
-#include "engine/runtime.h"
-#include "engine/script.h"
+#include "engine/scene/layout.h"
+#include "engine/interface/button.h"
+#include "engine/scene/runtime.h"
+#include "engine/script/script.h"
 #include "test_world.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The diagnostics log keeps a bounded tail and says how much it dropped.
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 #include <gtest/gtest.h>
 

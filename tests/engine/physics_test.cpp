@@ -1,8 +1,8 @@
 // Physics: bodies under gravity and forces, bounces with contact hooks on both sides, constraints, bodies
 // that follow their own motion rather than their parents', teleports, and colliders that come and go.
-#include "engine/physics.h"
-#include "engine/layout.h"
-#include "engine/runtime.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/layout.h"
+#include "engine/scene/runtime.h"
 #include "test_world.h"
 
 #include <gtest/gtest.h>

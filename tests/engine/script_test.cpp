@@ -1,8 +1,8 @@
 // Scripted runs: they pass and fail as they should, and a malformed line names itself.
-#include "engine/script.h"
-#include "engine/button.h"
-#include "engine/layout.h"
-#include "engine/random.h"
+#include "engine/script/script.h"
+#include "engine/core/random.h"
+#include "engine/interface/button.h"
+#include "engine/scene/layout.h"
 #include "test_world.h"
 
 #include <gtest/gtest.h>

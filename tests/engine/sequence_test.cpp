@@ -1,6 +1,6 @@
 // Timed sequences: first step at once, waits on the game's clock, nesting, and ending with their object.
-#include "engine/layout.h"
-#include "engine/runtime.h"
+#include "engine/scene/layout.h"
+#include "engine/scene/runtime.h"
 #include "test_world.h"
 
 #include <gtest/gtest.h>

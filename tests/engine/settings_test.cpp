@@ -1,12 +1,12 @@
 // Stored settings: durable, written in order off the main thread, typed, and readable line by line after
 // damage.
-#include "engine/settings.h"
+#include "engine/io/settings.h"
 #include "support/temp_folder.h"
 
-#include "engine/files.h"
-#include "engine/log.h"
-#include "engine/runtime.h"
-#include "engine/trace.h"
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/io/files.h"
+#include "engine/scene/runtime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Sound players in a headless run: every play is in the trace with its effective volume, sounds last as
 // long as their clips on the game's clock, loops last until stopped, and a clip that does not decode says
 // so once in the log and stays silent.
-#include "engine/sound.h"
-#include "engine/layout.h"
-#include "engine/log.h"
-#include "engine/runtime.h"
-#include "engine/trace.h"
+#include "engine/media/sound.h"
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/scene/layout.h"
+#include "engine/scene/runtime.h"
 #include "test_world.h"
 
 #include <gtest/gtest.h>

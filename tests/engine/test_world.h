@@ -1,7 +1,7 @@
 // A headless runtime over layouts that a test writes into a temporary folder.
 #pragma once
 
-#include "engine/runtime.h"
+#include "engine/scene/runtime.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // How a label's text is set in lines, apart from any font: a measure in which every letter is half the
 // font size wide. Lines break at blanks (or only at a separator), a word wider than a line is cut with
 // hyphens, and best fit prefers a smaller size to a cut word.
-#include "engine/text_layout.h"
+#include "engine/media/text_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Web requests against a real HTTP server on 127.0.0.1, and local file URLs.
-#include "engine/web.h"
+#include "engine/io/web.h"
 #include "support/temp_folder.h"
 
-#include "engine/files.h"
-#include "engine/log.h"
-#include "engine/trace.h"
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+#include "engine/io/files.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

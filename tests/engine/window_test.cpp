@@ -1,6 +1,6 @@
 // The real game in a real window: started under a virtual X display, it takes its own screenshot, which must
 // show the canvas at the window's size and not be blank.
-#include "engine/picture.h"
+#include "engine/media/picture.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "content/catalogue.h"
-#include "engine/files.h"
-#include "engine/log.h"
-#include "engine/picture.h"
-#include "engine/runtime.h"
-#include "engine/settings.h"
-#include "engine/sound.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "engine/io/settings.h"
+#include "engine/media/picture.h"
+#include "engine/media/sound.h"
+#include "engine/scene/runtime.h"
 
 #include <filesystem>
 #include <memory>

@@ -4,9 +4,9 @@
 #include "scenes/menus_run.h"
 
 #include "content/stored_keys.h"
-#include "engine/button.h"
-#include "engine/image.h"
-#include "engine/label.h"
+#include "engine/interface/button.h"
+#include "engine/media/image.h"
+#include "engine/media/label.h"
 #include "market/avatar_chooser.h"
 #include "market/market_door.h"
 #include "market/market_items.h"

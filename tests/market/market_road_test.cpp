@@ -3,7 +3,7 @@
 // for the other avatar, and a quiz where the avatar wears what was bought. Screens are saved
 // (build/<preset>/screenshots/market-*.png) for a person to look at. Kills during a purchase are in
 // tests/kill.
-#include "engine/settings.h"
+#include "engine/io/settings.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 

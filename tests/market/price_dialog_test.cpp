@@ -3,7 +3,7 @@
 #include "scenes/menus_run.h"
 #include "scenes/quiz_run.h"
 
-#include "engine/label.h"
+#include "engine/media/label.h"
 #include "shared/exit_dialog.h"
 
 namespace {

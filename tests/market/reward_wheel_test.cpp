@@ -6,8 +6,8 @@
 
 #include "content/rewards.h"
 #include "content/stored_keys.h"
-#include "engine/animator.h"
-#include "engine/image.h"
+#include "engine/interface/animator.h"
+#include "engine/media/image.h"
 #include "market/reward_wheel.h"
 
 namespace {

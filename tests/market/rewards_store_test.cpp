@@ -2,8 +2,8 @@
 // the file holds, and the grant that turns a full column into a packet in one write.
 #include "content/rewards.h"
 #include "content/stored_keys.h"
-#include "engine/files.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

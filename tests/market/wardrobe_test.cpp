@@ -2,8 +2,8 @@
 // price covered type by type, and a purchase that charges only for an item that becomes owned, in one
 // write.
 #include "market/wardrobe.h"
-#include "engine/files.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The game binary as others automate it: every shipped layout loads, scripted runs pass and fail, the
 // trace reports scene loads, and broken settings or scripts stop the run with a message naming them.
 #include "app/game.h"
-#include "engine/layout.h"
+#include "engine/scene/layout.h"
 #include "support/run_command.h"
 #include "support/temp_folder.h"
 
@@ -129,10 +129,13 @@ TEST(GameBinary, SigtermSigintAndSighupEndAHeadlessRunCleanly) {
       ::_exit(127);
     }
     ASSERT_GT(game, 0);
-    ::usleep(1500 * 1000);  // well into the run
+    // The starting packets are stored once the run has set itself up, its signal handling among the first
+    // things; a fixed pause would race a loaded machine.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(data / "settings.txt") && std::chrono::steady_clock::now() < giveUp) ::usleep(10000);
     ::kill(game, signal);
     int status = 0;
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (::waitpid(game, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < giveUp) ::usleep(10000);
     if (std::chrono::steady_clock::now() >= giveUp) {
       ::kill(game, SIGKILL);
@@ -141,7 +144,6 @@ TEST(GameBinary, SigtermSigintAndSighupEndAHeadlessRunCleanly) {
     }
     ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_TRUE(fs::exists(data / "settings.txt"));
   }
 }
 

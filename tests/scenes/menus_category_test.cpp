@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/animator.h"
-#include "engine/sound.h"
+#include "engine/interface/animator.h"
+#include "engine/media/sound.h"
 #include "menus/category_screen.h"
 
 namespace menustest {

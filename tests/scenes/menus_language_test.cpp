@@ -2,8 +2,8 @@
 // the decoration wave after them, and the choice that is stored and opens the level screen.
 #include "menus_run.h"
 
-#include "engine/animator.h"
-#include "engine/physics.h"
+#include "engine/interface/animator.h"
+#include "engine/physics/physics.h"
 #include "shared/bubble.h"
 
 #include <vector>

@@ -2,8 +2,8 @@
 // avatar chooser's version rule, the sounds of its bubble show, the exit dialog and the ways out.
 #include "menus_run.h"
 
-#include "engine/log.h"
-#include "engine/sound.h"
+#include "engine/core/log.h"
+#include "engine/media/sound.h"
 #include "menus/level_screen.h"
 #include "quiz/autoplay.h"
 

@@ -7,9 +7,9 @@
 #include "content/parents_settings.h"
 #include "content/rewards.h"
 #include "content/stored_keys.h"
-#include "engine/image.h"
-#include "engine/label.h"
-#include "engine/sound.h"
+#include "engine/media/image.h"
+#include "engine/media/label.h"
+#include "engine/media/sound.h"
 #include "menus/level_screen.h"
 #include "menus/parents_corner.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/game.h"
 #include "content/game_session.h"
-#include "engine/script.h"
+#include "engine/script/script.h"
 #include "support/headless_game.h"
 #include "support/temp_folder.h"
 

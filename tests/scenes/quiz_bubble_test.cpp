@@ -2,9 +2,9 @@
 // token moves by its group, the token's straightening and the preset bubble's burst-open and turn.
 #include "quiz_run.h"
 
-#include "engine/animator.h"
-#include "engine/button.h"
-#include "engine/physics.h"
+#include "engine/interface/animator.h"
+#include "engine/interface/button.h"
+#include "engine/physics/physics.h"
 
 namespace quiztest {
 namespace {

@@ -4,9 +4,9 @@
 #include "quiz_run.h"
 #include "support/server_process.h"
 
-#include "engine/animator.h"
-#include "engine/files.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
+#include "engine/interface/animator.h"
+#include "engine/io/files.h"
 
 namespace quiztest {
 namespace {

@@ -2,8 +2,8 @@
 // the judging of the freed token, the score, the replay guard and what a perfect round stores.
 #include "quiz_run.h"
 
-#include "engine/physics.h"
-#include "engine/settings.h"
+#include "engine/io/settings.h"
+#include "engine/physics/physics.h"
 #include "quiz/result_dialog.h"
 
 #include <gmock/gmock.h>

@@ -4,9 +4,9 @@
 
 #include "app/game.h"
 #include "content/game_session.h"
-#include "engine/image.h"
-#include "engine/label.h"
-#include "engine/runtime.h"
+#include "engine/media/image.h"
+#include "engine/media/label.h"
+#include "engine/scene/runtime.h"
 #include "quiz/round_controller.h"
 #include "shared/bubble.h"
 #include "shared/concept_token.h"

@@ -5,7 +5,7 @@
 #include "screen_run.h"
 
 #include "content/catalogue.h"
-#include "engine/text_layout.h"
+#include "engine/media/text_layout.h"
 #include "market/market_door.h"
 #include "market/purchase_dialog.h"
 #include "menus/category_screen.h"

@@ -5,10 +5,10 @@
 
 #include "app/game.h"
 #include "content/game_session.h"
-#include "engine/input.h"
-#include "engine/object.h"
-#include "engine/runtime.h"
-#include "engine/trace.h"
+#include "engine/core/trace.h"
+#include "engine/scene/input.h"
+#include "engine/scene/object.h"
+#include "engine/scene/runtime.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "content/catalogue.h"
 #include "content/content_rules.h"
 #include "content/media_cache.h"
-#include "engine/log.h"
-#include "engine/resources.h"
+#include "engine/core/log.h"
+#include "engine/scene/resources.h"
 
 #include <httplib.h>
 

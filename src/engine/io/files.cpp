@@ -1,0 +1,273 @@
+#include "engine/io/files.h"
+
+#include "engine/core/log.h"
+
+#ifdef __EMSCRIPTEN__
+#include "engine/io/browser_storage.h"
+#endif
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Closes a descriptor on every way out of a function.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { close(); }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closing can report a late write error, so the write path checks it.
+  bool close() {
+    if (fd_ < 0) return true;
+    const bool ok = ::close(fd_) == 0;
+    fd_ = -1;
+    return ok;
+  }
+
+ private:
+  int fd_;
+};
+
+bool writeFully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+fs::path folderOf(const fs::path& path) {
+  const fs::path parent = path.parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+// The rename itself lives in the folder's entry list: without this a power cut may bring back the old file.
+// Returns 0 or the error number.
+int syncFolder(const fs::path& folder) {
+  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid() || ::fsync(fd.get()) != 0) return errno;
+  return 0;
+}
+
+bool failWrite(const fs::path& target, const char* step, int error, const std::string& temporary) {
+  if (!temporary.empty()) ::unlink(temporary.c_str());
+  log().warn("could not write " + target.string() + ": " + step + ": " + std::strerror(error));
+  return false;
+}
+
+// One thread for the whole process writes files handed over with writeAllBytesLater, one at a time. At exit
+// it finishes what it was given before the process ends.
+class BackgroundWriter {
+ public:
+  static BackgroundWriter& instance() {
+    static BackgroundWriter writer;
+    return writer;
+  }
+
+  void write(const fs::path& file, std::string bytes) {
+    std::lock_guard lock(mutex_);
+    pending_[file] = std::move(bytes);
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    changed_.notify_all();
+  }
+
+  void waitFor(const fs::path& file) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !pending_.count(file) && !writing_.count(file); });
+  }
+
+  void waitForAll() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return pending_.empty() && writing_.empty(); });
+  }
+
+  ~BackgroundWriter() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      changed_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  // The log outlives the writer (statics go in the reverse order of their making): a failure at exit
+  // still has somewhere to go.
+  BackgroundWriter() { log(); }
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
+      if (pending_.empty()) return;
+      auto next = pending_.begin();
+      fs::path file = next->first;
+      std::string bytes = std::move(next->second);
+      pending_.erase(next);
+      writing_.insert(file);
+      lock.unlock();
+      Files::writeAllBytes(file, bytes);
+      lock.lock();
+      writing_.erase(file);
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<fs::path, std::string> pending_;  // the newest bytes of each file, not yet begun
+  std::set<fs::path> writing_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+#ifndef __EMSCRIPTEN__
+// One name per file, however it was spelled.
+fs::path writerKey(const fs::path& path) { return fs::absolute(path).lexically_normal(); }
+#endif
+
+// A write's temporary file: hidden, beside its target, named after it, with mkostemp's six characters.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryUniquePart = 6;
+
+std::string temporaryPatternFor(const fs::path& path) {
+  return (folderOf(path) / ("." + path.filename().string() + std::string(kTemporaryMark) + "XXXXXX")).string();
+}
+
+bool isTemporaryName(const std::string& name) {
+  std::size_t mark = name.rfind(kTemporaryMark);
+  return name.starts_with('.') && mark != std::string::npos && mark > 1 &&
+         name.size() == mark + kTemporaryMark.size() + kTemporaryUniquePart;
+}
+
+void removeStaleTemporariesIn(const fs::path& folder) {
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError) || !isTemporaryName(it->path().filename().string())) continue;
+    std::error_code removeError;
+    if (fs::remove(it->path(), removeError))
+      log().warn("removed " + it->path().string() + ", left by a write that was cut short");
+  }
+}
+
+// Temporaries are renamed or removed by the write that made them; only a write cut short by a kill or a
+// power loss leaves one. This process's own writes land first, so none of theirs is taken for stale. The
+// data folder and the folders in it are looked at, no deeper: the game writes nowhere else.
+void removeStaleTemporaries(const fs::path& dataFolder) {
+  BackgroundWriter::instance().waitForAll();
+  removeStaleTemporariesIn(dataFolder);
+  std::error_code error;
+  for (fs::directory_iterator it(dataFolder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code typeError;
+    if (it->is_directory(typeError) && !it->is_symlink(typeError)) removeStaleTemporariesIn(it->path());
+  }
+}
+
+}  // namespace
+
+Files::Files(fs::path persistentDataPath) : persistentDataPath_(std::move(persistentDataPath)) {
+  std::error_code error;
+  fs::create_directories(persistentDataPath_, error);
+  if (error) log().warn("could not create the data folder " + persistentDataPath_.string() + ": " + error.message());
+  removeStaleTemporaries(persistentDataPath_);
+}
+
+bool Files::exists(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+std::optional<std::string> Files::readAllBytes(const fs::path& path) {
+  if (!exists(path)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(bytes).str();
+}
+
+bool Files::writeAllBytes(const fs::path& path, std::string_view bytes) {
+  std::string temporary = temporaryPatternFor(path);
+  std::vector<char> name(temporary.begin(), temporary.end());
+  name.push_back('\0');
+  Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));
+  if (!fd.valid()) return failWrite(path, "temporary file", errno, "");
+  temporary = name.data();
+
+  if (!writeFully(fd.get(), bytes)) return failWrite(path, "write", errno, temporary);
+  if (::fsync(fd.get()) != 0) return failWrite(path, "flush", errno, temporary);
+  if (!fd.close()) return failWrite(path, "close", errno, temporary);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return failWrite(path, "rename", errno, temporary);
+  // The new file is in place and readable; only its survival of a power cut is in doubt.
+  if (const int error = syncFolder(folderOf(path))) {
+    log().warn("could not flush the folder of " + path.string() + ": " + std::strerror(error));
+  }
+#ifdef __EMSCRIPTEN__
+  persistBrowserStorage();
+#endif
+  return true;
+}
+
+#ifdef __EMSCRIPTEN__
+// The browser's folder is in memory, so a write costs no frame; it is IndexedDB's copy that comes later.
+void Files::writeAllBytesLater(const fs::path& path, std::string bytes) { writeAllBytes(path, bytes); }
+
+void Files::waitForWrites(const fs::path&) {}
+
+bool Files::writesLanded(const fs::path&) { return browserStoragePersisted(); }
+#else
+void Files::writeAllBytesLater(const fs::path& path, std::string bytes) {
+  BackgroundWriter::instance().write(writerKey(path), std::move(bytes));
+}
+
+void Files::waitForWrites(const fs::path& path) { BackgroundWriter::instance().waitFor(writerKey(path)); }
+
+bool Files::writesLanded(const fs::path& path) {
+  waitForWrites(path);
+  return true;
+}
+#endif
+
+fs::path defaultPersistentDataPath(const std::string& appName) {
+#ifdef __EMSCRIPTEN__
+  return fs::path(kBrowserStorageRoot) / appName;
+#else
+  // XDG asks that a relative value be ignored.
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (dataHome && dataHome[0] == '/') return fs::path(dataHome) / appName;
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] == '\0') {
+    const passwd* user = ::getpwuid(::getuid());
+    home = user ? user->pw_dir : ".";
+  }
+  return fs::path(home) / ".local" / "share" / appName;
+#endif
+}
+
+}  // namespace engine
