@@ -5,6 +5,7 @@
 #include "engine/label.h"
 #include "engine/layout.h"
 #include "engine/list_layout.h"
+#include "engine/list_view.h"
 #include "engine/physics.h"
 #include "engine/scroll_view.h"
 #include "engine/sound.h"
@@ -17,6 +18,7 @@ void registerEngineComponents(ComponentTypes& types) {
   types.add<Label>("Label");
   types.add<ScrollView>("ScrollView");
   types.add<ListLayout>("ListLayout");
+  types.add<ListView>("ListView");
   types.add<SoundPlayer>("SoundPlayer");
   types.add<Animator>("Animator");
   types.add<RigidBody>("RigidBody");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/component.h"
+#include "engine/math.h"
 
 namespace engine {
 
@@ -17,5 +18,9 @@ class ListLayout : public Component {
   void arrange();
   void describe(Members& m) override;
 };
+
+// Puts `entry` in a line inside the rectangle lo..hi of its parent: `start` units from the line's beginning
+// (the left of a row, the top of a column), centred across. A ListLayout and a ListView line up alike.
+void placeInLine(Object& entry, bool horizontal, float start, Vec2 lo, Vec2 hi);
 
 }  // namespace engine
