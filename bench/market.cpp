@@ -1,7 +1,10 @@
-// The market, every frame drawn by the software renderer at 600 x 960: opening it and switching a tab
-// rebuild whole lists; the longest frame of each (the goal is under 16 ms), and the peak resident memory
-// of a run that opens the market on the level, category and game screens.
+// The market, every frame drawn by the software renderer at 600 x 960: opening it, switching a tab, and a
+// catalogue of a thousand items a tab (a thousand owned too) scrolled through; the longest frame of each
+// (the goal is under 16 ms), and the peak resident memory of a run that opens the market on the level,
+// category and game screens.
 #include "app/game.h"
+#include "content/stored_keys.h"
+#include "engine/interface/scroll_view.h"
 #include "engine/platform/headless.h"
 #include "game_options.h"
 #include "market/market_door.h"
@@ -64,6 +67,59 @@ void switchATab(benchmark::State& state) {
   state.counters["longest_frame_ms"] = longest;
 }
 BENCHMARK(switchATab)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Both avatars' five tabs of a thousand items, each at one packet of type 1.
+market::MenuModel aThousandItemsATab() {
+  market::MenuModel catalogue;
+  for (const char* group : {"kiz", "erkek"}) {
+    market::MenuModel::Groups avatar;
+    avatar.name = group;
+    for (int tab = 0; tab < market::kTabs; ++tab) {
+      market::MenuModel::Tabs items;
+      items.id = tab + 1;
+      for (int item = 1; item <= 1000; ++item) {
+        market::MenuModel::Objects entry;
+        entry.imageName = std::to_string(item);
+        entry.Packets = {{1, 1}};
+        items.objects.push_back(entry);
+      }
+      avatar.tabs.push_back(items);
+    }
+    catalogue.groups.push_back(avatar);
+  }
+  return catalogue;
+}
+
+// The longest frames of: showing the long catalogue (a thousand owned in the basket too), switching tabs
+// in it, and each list dragged through its thousand items, a screen's width a frame.
+void aThousandItemsATab(benchmark::State& state) {
+  auto runtime = screen(2);
+  openMarket(*runtime);
+  std::string owned = "1";
+  for (int item = 2; item <= 1000; ++item) owned += "," + std::to_string(item);
+  for (int tab = 1; tab <= market::kTabs; ++tab)
+    for (int avatar : {0, 1}) runtime->settings().setString(content::keys::ownedItems(tab, avatar), owned);
+  auto& panel = *runtime->scene().getInChildren<market::MarketPanel>();
+  double shown = 0, switched = 0, scrolled = 0;
+  int tab = 0;
+  for ([[maybe_unused]] auto _ : state) {
+    panel.useCatalogue(aThousandItemsATab());
+    shown = std::max(shown, frameMilliseconds(*runtime));
+    tab = (tab + 1) % market::kTabs;
+    panel.showShowcaseTab(tab);
+    panel.showBasketTab(tab);
+    switched = std::max(switched, frameMilliseconds(*runtime));
+    for (const engine::ObjectRef& list : {panel.showcaseScroll, panel.basketScroll})
+      for (int step = 0; step < 120; ++step) {
+        list->get<engine::ScrollView>()->drag({-1000, 0});
+        scrolled = std::max(scrolled, frameMilliseconds(*runtime));
+      }
+  }
+  state.counters["shown_ms"] = shown;
+  state.counters["switched_ms"] = switched;
+  state.counters["scrolled_ms"] = scrolled;
+}
+BENCHMARK(aThousandItemsATab)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void marketOnEveryScreen(benchmark::State& state) {
   for ([[maybe_unused]] auto _ : state)

@@ -6,7 +6,6 @@
 #include "engine/scene/runtime.h"
 
 namespace market {
-namespace {}  // namespace
 
 void BasketItem::describe(engine::Members& m) {
   m.required("preview", preview);
@@ -38,7 +37,10 @@ void ShowcaseItem::showPrice(const std::vector<MenuModel::Packet>& price) {
   for (std::size_t j = 0; lines && j < price.size() && j < lines->size(); ++j) {
     engine::setPicture((*lines)[j].icon.get(), "Sprites/packs/type" + std::to_string(price[j].packetType));
     engine::setLabelText((*lines)[j].count.get(), "X " + std::to_string(price[j].packetCountForPrice));
+    engine::setActive((*lines)[j].count, true);
   }
+  // The entry may have shown an owned item before: the list gives its entries to other items.
+  if (auto* button = buyButton ? buyButton->get<engine::Button>() : nullptr) button->interactable = true;
 }
 
 void ShowcaseItem::showOwned() {

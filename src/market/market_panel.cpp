@@ -2,6 +2,7 @@
 
 #include "content/game_session.h"
 #include "content/rewards.h"
+#include "engine/interface/list_view.h"
 #include "engine/interface/scroll_view.h"
 #include "engine/media/image.h"
 #include "engine/media/label.h"
@@ -21,11 +22,7 @@ int avatarNumber() { return content::session().place().avatar == content::Avatar
 
 TabBar* tabBar(const engine::ObjectRef& bar) { return bar ? bar->get<TabBar>() : nullptr; }
 
-// Empties a list: its entries are made again from their template.
-void clear(const engine::ObjectRef& list) {
-  if (!list) return;
-  for (std::size_t i = 0; i < list->childCount(); ++i) list->child(i)->destroy();
-}
+engine::ListView* listOf(const engine::ObjectRef& items) { return items ? items->get<engine::ListView>() : nullptr; }
 
 // The small picture of an item of a group's tab, both numbered from 1.
 std::string samplePicture(const std::string& group, int tabNumber, int item) {
@@ -108,6 +105,11 @@ void MarketPanel::rebuild() {
   showTabIcons();
 }
 
+void MarketPanel::useCatalogue(MenuModel catalogue) {
+  catalogue_ = std::move(catalogue);
+  rebuild();
+}
+
 void MarketPanel::showBasketTab(int tab) {
   if (tab != builtBasketTab_) buildBasket(tab);
 }
@@ -133,7 +135,6 @@ void MarketPanel::showTabIcons() {
 
 void MarketPanel::buildBasket(int tab) {
   content::session().basketTab = builtBasketTab_ = tab;
-  clear(basketItems);
   int avatarIndex = avatarNumber();
   const engine::Settings& settings = engine::runtime().settings();
   std::vector<int> owned = ownedItems(settings, tab + 1, avatarIndex, itemsIn(tab));
@@ -141,15 +142,18 @@ void MarketPanel::buildBasket(int tab) {
     scroll->horizontal = owned.size() >= 4;
   int worn = wornItem(settings, tab + 1, avatarIndex, itemsIn(tab));
   std::string group = catalogue_.groups[static_cast<std::size_t>(avatarIndex)].name;
-  for (std::size_t j = 0; j < owned.size() && basketItems; ++j) {
-    auto* entry = engine::runtime().instantiate(*basketItemTemplate.layout, *basketItems.get()).get<BasketItem>();
-    if (!entry) continue;
-    int item = owned[j];
-    engine::setPicture(entry->preview.get(), samplePicture(group, tab + 1, item));
-    engine::setActive(entry->wornMark, item == worn);
-    engine::setActive(entry->separator, j + 1 < owned.size());
-    entry->tapped = [this, item] { wear(item); };
-  }
+  engine::ListView* list = listOf(basketItems);
+  if (!list) return;
+  list->show(*basketItemTemplate.layout, owned.size(),
+             [this, owned, worn, group, tab](engine::Object& shown, std::size_t j) {
+               auto* entry = shown.get<BasketItem>();
+               if (!entry) return;
+               int item = owned[j];
+               engine::setPicture(entry->preview.get(), samplePicture(group, tab + 1, item));
+               engine::setActive(entry->wornMark, item == worn);
+               engine::setActive(entry->separator, j + 1 < owned.size());
+               entry->tapped = [this, item] { wear(item); };
+             });
 }
 
 void MarketPanel::wear(int item) {
@@ -161,33 +165,33 @@ void MarketPanel::wear(int item) {
 
 void MarketPanel::buildShowcase(int tab) {
   content::session().showcaseTab = builtShowcaseTab_ = tab;
-  clear(showcaseItems);
-  showcaseEntries_.clear();
   const MenuModel::Tabs* items = catalogueTab(tab);
-  if (!items || !showcaseItems) return;
+  engine::ListView* list = listOf(showcaseItems);
+  if (!list) return;
   int avatarIndex = avatarNumber();
   std::vector<int> owned = ownedItems(engine::runtime().settings(), tab + 1, avatarIndex, itemsIn(tab));
   std::string group = catalogue_.groups[static_cast<std::size_t>(avatarIndex)].name;
-  for (std::size_t i = 0; i < items->objects.size(); ++i) {
-    auto* entry = engine::runtime().instantiate(*showcaseItemTemplate.layout, *showcaseItems.get()).get<ShowcaseItem>();
-    showcaseEntries_.emplace_back(entry ? &entry->object() : nullptr);
-    if (!entry) continue;
-    int item = static_cast<int>(i) + 1;
-    engine::setPicture(entry->preview.get(), samplePicture(group, tab + 1, item));
-    if (std::find(owned.begin(), owned.end(), item) != owned.end())
-      entry->showOwned();
-    else
-      entry->showPrice(items->objects[i].Packets);
-    engine::ObjectRef dialog = purchase;
-    entry->tapped = [dialog, item] {
-      if (auto* buying = dialog ? dialog->get<PurchaseDialog>() : nullptr) buying->offer(item);
-    };
-  }
+  std::size_t count = items ? items->objects.size() : 0;
+  engine::ObjectRef dialog = purchase;
+  list->show(*showcaseItemTemplate.layout, count,
+             [items, owned, group, tab, dialog](engine::Object& shown, std::size_t i) {
+               auto* entry = shown.get<ShowcaseItem>();
+               if (!entry) return;
+               int item = static_cast<int>(i) + 1;
+               engine::setPicture(entry->preview.get(), samplePicture(group, tab + 1, item));
+               if (std::find(owned.begin(), owned.end(), item) != owned.end())
+                 entry->showOwned();
+               else
+                 entry->showPrice(items->objects[i].Packets);
+               entry->tapped = [dialog, item] {
+                 if (auto* buying = dialog ? dialog->get<PurchaseDialog>() : nullptr) buying->offer(item);
+               };
+             });
 }
 
 ShowcaseItem* MarketPanel::showcaseEntry(int item) const {
-  if (item < 1 || static_cast<std::size_t>(item) > showcaseEntries_.size()) return nullptr;
-  const engine::ObjectRef& entry = showcaseEntries_[static_cast<std::size_t>(item - 1)];
+  engine::ListView* list = listOf(showcaseItems);
+  engine::Object* entry = list && item >= 1 ? list->entryOf(static_cast<std::size_t>(item - 1)) : nullptr;
   return entry ? entry->get<ShowcaseItem>() : nullptr;
 }
 

@@ -42,6 +42,8 @@ class MarketPanel : public engine::Behaviour {
   void rebuild();
   void showPackets();
   void close();
+  // Shows another catalogue than the shipped one, built again at once (the benchmarks' long tabs).
+  void useCatalogue(MenuModel catalogue);
 
   // Buys item `item` (1-based) of the showcase's tab, once the purchase dialog has been confirmed.
   bool buy(int item);
@@ -57,7 +59,6 @@ class MarketPanel : public engine::Behaviour {
   void wear(int item);
 
   MenuModel catalogue_;
-  std::vector<engine::ObjectRef> showcaseEntries_;  // item k is entry k - 1
   int builtBasketTab_ = -1;
   int builtShowcaseTab_ = -1;
 };

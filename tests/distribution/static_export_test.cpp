@@ -83,24 +83,10 @@ TEST(StaticExport, AFirstStartPlaysFromTheExportServedAsPlainFiles) {
   StaticServer files(dir / "export");
   ASSERT_GT(files.port(), 0) << files.log();
 
-  std::string base = "http://127.0.0.1:" + std::to_string(files.port());
-  std::ofstream(dir / "deployment.json") << R"({"contentServerUrl":")" + base + R"(","mediaServerUrl":")" + base +
-                                                R"(/mobileimages/","marketServerUrl":")" + base +
-                                                R"(","requestTimeoutSeconds":2})";
-  // The fourth level's first quiz shows pictures and speaks words that only the media server has.
-  std::ofstream(dir / "round.script") << distributiontest::firstStartRound(4);
-  CommandRun round = testsupport::runProgram(
-      "bubblequiz", "--headless --trace --network on --autoplay R --seed 5 --config " +
-                        (dir / "deployment.json").string() + " --data-dir " + (dir / "data").string() + " --script " +
-                        (dir / "round.script").string());
+  const std::string base = "http://127.0.0.1:" + std::to_string(files.port());
+  const CommandRun round = distributiontest::playFirstStart(dir, base);
   EXPECT_EQ(round.code, 0) << round.output << files.log();
-  const std::string requestToBase = R"({"event":"request","url":")" + base;
-  for (std::string path : {"/VESKO001_Zubrik_JSON/GetVersion", "/VESKO001_Zubrik_JSON/ListLanguages",
-                           "/VESKO001_MarketServer_JSON/GetVersion?package=org.bubblequiz.game&minsdk=",
-                           "/mobileimages/owl.png", "/mobileimages/en_owl.ogg"})
-    EXPECT_NE(round.output.find(requestToBase + path), std::string::npos) << path << "\n" << round.output;
-  EXPECT_EQ(round.output.find(R"("outcome":"error")"), std::string::npos) << round.output;
-  EXPECT_EQ(round.output.find("holds no version"), std::string::npos) << round.output;
+  distributiontest::expectEveryRequestAnswered(round, base);
   // The served catalogue was taken and stored under the exported content version.
   EXPECT_EQ(readFile(dir / "data" / "categories_12.txt"), readFile(dir / "export/VESKO001_Zubrik_JSON/ListLanguages"));
   fs::remove_all(dir);

@@ -1,5 +1,6 @@
 // Web requests against a real HTTP server on 127.0.0.1, and local file URLs.
 #include "engine/io/web.h"
+#include "support/gzipped.h"
 #include "support/temp_folder.h"
 
 #include "engine/core/log.h"
@@ -23,6 +24,24 @@ using engine::WebRequest;
 using engine::WebSettings;
 
 namespace {
+
+// Answers `text` gzipped, and only to a request that asks for gzip.
+httplib::Server::Handler gzipAnswer(const std::string& text) {
+  return [packed = testsupport::gzipped(text)](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value("Accept-Encoding").find("gzip") == std::string::npos) {
+      res.status = 406;
+      return;
+    }
+    res.set_header("Content-Encoding", "gzip");
+    res.set_content(packed, "application/octet-stream");
+  };
+}
+
+const std::string kCompressible = [] {
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += R"({"language":"English","word":")" + std::to_string(i) + R"("},)";
+  return text;
+}();
 
 class WebTest : public ::testing::Test {
  protected:
@@ -62,9 +81,10 @@ class WebTest : public ::testing::Test {
       released_.wait_for(lock, std::chrono::seconds(2), [this] { return release_; });
       res.set_content("late", "text/plain");
     });
-    // Sends one chunk, then holds the rest back like /slow.
+    // Sends one chunk, then holds the rest back like /slow. Of a type httplib does not gzip, since its
+    // compressor would hold the first chunk back until the end.
     server_.Get("/trickle", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("text/plain", [this](std::size_t offset, httplib::DataSink& sink) {
+      res.set_chunked_content_provider("application/octet-stream", [this](std::size_t offset, httplib::DataSink& sink) {
         if (offset == 0) return sink.write("first part,", 11);
         std::unique_lock lock(mutex_);
         released_.wait_for(lock, std::chrono::seconds(2), [this] { return release_; });
@@ -72,6 +92,9 @@ class WebTest : public ::testing::Test {
         return true;
       });
     });
+    server_.Get("/gzip", gzipAnswer(kCompressible));
+    // A megabyte that packs into about a kilobyte.
+    server_.Get("/gzip-bomb", gzipAnswer(std::string(std::size_t{1} << 20, 'z')));
     port_ = server_.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);
     // The socket already listens, so requests wait in its queue until the loop accepts them.
@@ -187,6 +210,26 @@ TEST_F(WebTest, AnAnswerAboveTheCapFailsWithNothingKept) {
     EXPECT_NE(request->error().find("larger than 10000"), std::string::npos) << request->error();
     EXPECT_EQ(request->bytes(), "");
   }
+}
+
+TEST_F(WebTest, AGzippedAnswerIsAskedForAndReadDecoded) {
+  Web web;
+  const auto request = web.get(url("/gzip"));
+  pollUntilDone(web, *request);
+  ASSERT_TRUE(request->isDone());
+  EXPECT_FALSE(request->failed()) << request->error();
+  EXPECT_EQ(request->text(), kCompressible);
+}
+
+// The cap holds what the answer decodes to, not the few bytes that came.
+TEST_F(WebTest, AGzippedAnswerAboveTheCapFails) {
+  Web web(WebSettings{.maxAnswerBytes = 100000});
+  const auto request = web.get(url("/gzip-bomb"));
+  pollUntilDone(web, *request);
+  ASSERT_TRUE(request->isDone());
+  EXPECT_TRUE(request->failed());
+  EXPECT_NE(request->error().find("larger than 100000"), std::string::npos) << request->error();
+  EXPECT_EQ(request->bytes(), "");
 }
 
 TEST_F(WebTest, AnAnswerExactlyAtTheCapIsKept) {

@@ -46,6 +46,11 @@ std::string textOf(const engine::ObjectRef& object) { return object->get<engine:
 
 market::ShowcaseItem& showcaseItem(MarketPanel& panel, int item) { return *panel.showcaseEntry(item); }
 
+// Marks the picture of an entry's preview: the lists hand their entries to other items rather than make
+// new ones, so a list built again shows in its entries' pictures.
+constexpr const char* kMark = "cek-isareti";
+void mark(const engine::ObjectRef& preview) { engine::setPicture(preview.get(), std::string("Sprites/") + kMark); }
+
 // Down and up before the next fixed tick: the quickest tap there is.
 void quickTap(MenuRun& run, engine::Object& object) {
   engine::Vec2 at = object.canvasPosition();
@@ -180,7 +185,7 @@ TEST(Market, ATabButtonFillsIn51TicksWhileTheShownOneDrainsIn50) {
   auto& bar = *panel.showcaseTabs->get<market::TabBar>();
   market::TabButton& second = *bar.button(1);
   market::TabButton& first = *bar.button(0);
-  engine::ObjectRef firstEntry(entries(panel.showcaseItems)[0]);
+  mark(showcaseItem(panel, 1).preview);
   long long tapped = run.runtime().clock().fixedTicksDone();
   auto untilTick = [&](long long tick) {
     while (run.runtime().clock().fixedTicksDone() < tapped + tick) run.frames(1);
@@ -198,14 +203,14 @@ TEST(Market, ATabButtonFillsIn51TicksWhileTheShownOneDrainsIn50) {
   untilTick(52);
   EXPECT_EQ(second.fill(), 1.0f) << "full after 51 ticks of filling";
   EXPECT_EQ(run.session().showcaseTab, 1);
-  EXPECT_FALSE(firstEntry) << "the showcase shows the second tab";
+  EXPECT_EQ(pictureOf(showcaseItem(panel, 1).preview), "erkek_2_1_sample") << "the showcase shows the second tab";
   EXPECT_EQ(second.spinnerTurn(), 0.0f) << "a quick tap turns nothing";
 
   // Pressing the tab already shown builds nothing again.
-  engine::ObjectRef shown(entries(panel.showcaseItems)[0]);
+  mark(showcaseItem(panel, 1).preview);
   quickTap(run, second.object());
   runTicks(run, 60);
-  EXPECT_TRUE(shown);
+  EXPECT_EQ(pictureOf(showcaseItem(panel, 1).preview), kMark);
   EXPECT_EQ(run.traced({"\"sound\"", "Sounds/temsiliurun"}), 1);
 }
 
@@ -283,12 +288,11 @@ TEST(Market, ChoosingTheGirlInTheMarketRebuildsItForHerAndTheSameAvatarRebuildsN
     run.runFor(0.5);
     ASSERT_FALSE(chooser.sliding());
   };
-  engine::ObjectRef before(entries(panel.showcaseItems)[1]);
+  mark(showcaseItem(panel, 2).preview);
   choose(1);
-  EXPECT_TRUE(before) << "the boy again: nothing is rebuilt";
+  EXPECT_EQ(pictureOf(showcaseItem(panel, 2).preview), kMark) << "the boy again: nothing is rebuilt";
   EXPECT_EQ(run.setting("AvatarNumber"), 1);
   choose(0);
-  EXPECT_FALSE(before);
   EXPECT_EQ(run.setting("AvatarNumber"), 0);
   EXPECT_EQ(pictureOf(showcaseItem(panel, 2).preview), "kiz_1_2_sample");
   EXPECT_EQ(pictureOf(entries(panel.basketItems)[0]->get<market::BasketItem>()->preview), "kiz_1_1_sample");

@@ -64,6 +64,7 @@ class ChildProcess {
   }
 
   const std::string& firstLine() const { return firstLine_; }
+  pid_t pid() const { return pid_; }
 
   // Sends the signal and waits for the exit; the exit code, or 128 + signal when it was killed.
   int stop(int signal) {

@@ -23,6 +23,7 @@ class ServerProcess {
   bool listening() const { return port_ > 0; }
   int port() const { return port_; }
   const std::string& firstLine() const { return child_.firstLine(); }
+  pid_t pid() const { return child_.pid(); }
 
   httplib::Client client() const {
     httplib::Client client("127.0.0.1", port_);

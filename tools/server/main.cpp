@@ -3,6 +3,7 @@
 // delayed or made to fail, in the ways of failures.h, from the command line.
 
 #include "answers.h"
+#include "bounded_server.h"
 #include "export.h"
 #include "failures.h"
 #include "options.h"
@@ -51,7 +52,10 @@ std::string loadLanguageList(const std::filesystem::path& catalogue) {
 
 class LocalServer {
  public:
-  explicit LocalServer(const Options& options) : options_(options), languageList_(loadLanguageList(options.catalogue)) {
+  explicit LocalServer(const Options& options)
+      : options_(options),
+        languageList_(loadLanguageList(options.catalogue)),
+        http_(server::ConnectionLimits{.requestSeconds = options.requestSeconds}, logLine) {
     // A stop waits for idle keep-alive connections; keep that wait short so tests can stop it at once.
     http_.set_keep_alive_timeout(1);
     // httplib's own options add SO_REUSEPORT, with which a second server shares a port already taken and
@@ -171,7 +175,7 @@ class LocalServer {
   const std::string languageList_;
   server::StopSignal stopSignal_;
   std::atomic<bool> finished_ = false;
-  httplib::Server http_;
+  server::BoundedServer http_;
 };
 
 // SIGINT and SIGTERM are taken by one thread that stops the server; every other thread has them blocked.

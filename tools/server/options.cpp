@@ -103,6 +103,7 @@ const char* const kUsage =
     "  --catalogue FILE          catalogue document whose languages are served\n"
     "  --media-dir DIR           folder of the media files\n"
     "  --market-version X        newest published internal version (default 1)\n"
+    "  --request-seconds SECONDS a client's time to send a request (default 10), from connecting\n"
     "  --web-root DIR            also serve the files of DIR (the web build's bin folder) at /\n"
     "  --delay-KIND SECONDS      wait before answering requests of KIND\n"
     "  --fail-KIND HOW           answer KIND wrongly, HOW being one of:\n"
@@ -144,6 +145,8 @@ Options parseOptions(const std::vector<std::string>& arguments, Options options)
       options.mediaDir = value;
     } else if (option == "--market-version") {
       options.marketVersion = value;
+    } else if (option == "--request-seconds") {
+      options.requestSeconds = secondsValue(option, value);
     } else if (option == "--web-root") {
       options.webRoot = value;
     } else if (option == "--export") {

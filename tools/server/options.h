@@ -48,6 +48,7 @@ struct Options {
   std::filesystem::path catalogue;
   std::filesystem::path mediaDir;
   std::string marketVersion = "1";
+  double requestSeconds = 10;                    // to send a whole request, from connecting or from its first byte
   std::optional<std::filesystem::path> webRoot;  // the built web game, served as static files
   std::array<Fault, kRequestKindCount> faults{};
   std::optional<std::filesystem::path> exportFolder;  // write the answers there as files instead of serving

@@ -21,23 +21,26 @@ void ListLayout::arrange() {
   }
 
   Vec2 lo = list.rectMin(), hi = list.rectMax();
-  Vec2 middle = (lo + hi) * 0.5f;
-  float cursor = horizontal ? lo.x + padding : hi.y - padding;
+  float start = padding;
   for (Object* e : entries) {
-    Vec2 size = e->size();
-    Vec2 pivot = e->rect()->pivot;
-    Vec3 p = e->localPosition();
-    if (horizontal) {
-      p.x = cursor + pivot.x * size.x;
-      p.y = middle.y + (pivot.y - 0.5f) * size.y;
-      cursor += size.x + spacing;
-    } else {
-      p.y = cursor - (1 - pivot.y) * size.y;
-      p.x = middle.x + (pivot.x - 0.5f) * size.x;
-      cursor -= size.y + spacing;
-    }
-    e->setLocalPosition(p);
+    placeInLine(*e, horizontal, start, lo, hi);
+    start += (horizontal ? e->size().x : e->size().y) + spacing;
   }
+}
+
+void placeInLine(Object& entry, bool horizontal, float start, Vec2 lo, Vec2 hi) {
+  Vec2 middle = (lo + hi) * 0.5f;
+  Vec2 size = entry.size();
+  Vec2 pivot = entry.rect()->pivot;
+  Vec3 p = entry.localPosition();
+  if (horizontal) {
+    p.x = lo.x + start + pivot.x * size.x;
+    p.y = middle.y + (pivot.y - 0.5f) * size.y;
+  } else {
+    p.y = hi.y - start - (1 - pivot.y) * size.y;
+    p.x = middle.x + (pivot.x - 0.5f) * size.x;
+  }
+  entry.setLocalPosition(p);
 }
 
 void ListLayout::describe(Members& m) {

@@ -3,6 +3,7 @@
 // to hold them all, which is what a scroll view's content needs.
 #pragma once
 
+#include "engine/core/math.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -17,5 +18,9 @@ class ListLayout : public Component {
   void arrange();
   void describe(Members& m) override;
 };
+
+// Puts `entry` in a line inside the rectangle lo..hi of its parent: `start` units from the line's beginning
+// (the left of a row, the top of a column), centred across. A ListLayout and a ListView line up alike.
+void placeInLine(Object& entry, bool horizontal, float start, Vec2 lo, Vec2 hi);
 
 }  // namespace engine

@@ -62,6 +62,9 @@ void Web::startTransfer(WebRequest& request) {
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMilliseconds(request.timeoutSeconds_));
+  // The catalogue is the largest answer and shrinks to a tenth. libcurl decodes what comes, so the size cap
+  // in receive() holds the decoded bytes; MAXFILESIZE checks only the length the server promises.
+  curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "gzip");
   curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings_.maxAnswerBytes));
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   if (!settings_.userAgent.empty()) curl_easy_setopt(handle, CURLOPT_USERAGENT, settings_.userAgent.c_str());

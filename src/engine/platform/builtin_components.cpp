@@ -2,6 +2,7 @@
 #include "engine/interface/animator.h"
 #include "engine/interface/button.h"
 #include "engine/interface/list_layout.h"
+#include "engine/interface/list_view.h"
 #include "engine/interface/scroll_view.h"
 #include "engine/media/image.h"
 #include "engine/media/label.h"
@@ -17,6 +18,7 @@ void registerEngineComponents(ComponentTypes& types) {
   types.add<Label>("Label");
   types.add<ScrollView>("ScrollView");
   types.add<ListLayout>("ListLayout");
+  types.add<ListView>("ListView");
   types.add<SoundPlayer>("SoundPlayer");
   types.add<Animator>("Animator");
   types.add<RigidBody>("RigidBody");
