@@ -17,6 +17,7 @@
 #include "quiz/bubble_spawner.h"
 #include "quiz/concept_speech.h"
 #include "quiz/question_order.h"
+#include "shared/bubble.h"
 #include "shared/bubble_group.h"
 
 #include <memory>
@@ -37,9 +38,10 @@ class RoundController : public engine::Behaviour {
   engine::ObjectRef decorationLayer;        // the decoration bubbles, behind the answer bubbles
   engine::ObjectRef answerArea;             // where the answer bubbles of a question are spread
   engine::ObjectRef decorationArea;         // where the decoration bubbles float, clear of the answer area
-  std::vector<int> decorationKinds;         // the decoration kinds sent up (1 to 4)
-  engine::ObjectRef tokenLayer;             // where popped pictures fall
-  engine::ObjectRef dialogLayer;            // in front of everything but the exit dialog
+  // The decoration kinds sent up.
+  std::vector<shared::BubbleKind> decorationKinds;
+  engine::ObjectRef tokenLayer;   // where popped pictures fall
+  engine::ObjectRef dialogLayer;  // in front of everything but the exit dialog
   engine::ObjectRef quizName;
   engine::ObjectRef conceptWord;
   engine::ObjectRef rightMark;
