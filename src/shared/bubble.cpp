@@ -68,6 +68,7 @@ void Bubble::describe(engine::Members& m) {
   m.required("picture", picture);
   m.required("tapButton", tapButton);
   m.field("shell", shell);
+  m.field("highlight", highlight);
   m.field("tokenMaterial", tokenMaterial);
   m.operation("tap", this, &Bubble::tap);
 }
@@ -111,11 +112,18 @@ void Bubble::tap() {
   if (!kind_) return;
   if (!isDecoration(*kind_)) {
     popAsAnswer();
-  } else if (!burstStarted_) {
-    burstStarted_ = true;
-    start(burstLater(engine::ObjectRef(&object()), 0.01f));
+  } else {
+    burst();
   }
 }
+
+void Bubble::burst() {
+  if (burstStarted_) return;
+  burstStarted_ = true;
+  start(burstLater(engine::ObjectRef(&object()), 0.01f));
+}
+
+void Bubble::showHighlight() { engine::setActive(highlight, true); }
 
 void Bubble::popAsAnswer() {
   if (!group_ || !group_->popsOpen) return;
@@ -125,7 +133,7 @@ void Bubble::popAsAnswer() {
   start(freePicture(0.1f));
   popSound().playOneShot(engine::soundClip("Sounds/balonpatlama"));
   for (const engine::ObjectRef& other : group_->members)
-    if (other && other.get() != &object()) start(burstLater(other, 0.01f));
+    if (other && other.get() != &object() && other.get() != group_->spared.get()) start(burstLater(other, 0.01f));
 }
 
 engine::Sequence Bubble::burstLater(engine::ObjectRef bubble, float seconds) {

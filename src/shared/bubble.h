@@ -41,7 +41,8 @@ class Bubble : public engine::Behaviour {
   engine::ObjectRef body;
   engine::ObjectRef picture;
   engine::ObjectRef tapButton;
-  engine::ObjectRef shell;  // none: the body's own colliders are all there is
+  engine::ObjectRef shell;      // none: the body's own colliders are all there is
+  engine::ObjectRef highlight;  // shown to draw the eye to this bubble; none: it cannot be highlighted
   engine::PhysicsMaterial tokenMaterial;
   // Called on every tap, before the bubble reacts to it, whether or not the pop is accepted.
   std::function<void()> tapped;
@@ -58,6 +59,10 @@ class Bubble : public engine::Behaviour {
   void tap();
   // The preset bubbles of the category screen: burst open, straighten, then turn round and keep turning.
   void burstOpen();
+  // Draws the eye to this bubble.
+  void showHighlight();
+  // Bursts this bubble alone, as a pop's sweep would, once.
+  void burst();
 
   // None before setOff.
   std::optional<BubbleKind> kind() const { return kind_; }

@@ -4,9 +4,11 @@
 
 #include "app/game.h"
 #include "content/game_session.h"
+#include "content/parents_settings.h"
 #include "engine/image.h"
 #include "engine/label.h"
 #include "engine/runtime.h"
+#include "engine/settings.h"
 #include "quiz/round_controller.h"
 #include "shared/bubble.h"
 #include "shared/concept_token.h"
@@ -73,6 +75,14 @@ inline content::Languages catalogueOf(const Category& only) {
     language.levels.push_back(level);
   }
   return {language};
+}
+
+// Stores the parents' corner's right-answer switch before a start (a Start's prepareData).
+inline std::function<void(const fs::path&)> rightAnswerShown(bool on) {
+  return [on](const fs::path& data) {
+    engine::Settings settings(data / "settings.txt");
+    content::setShowRightAnswer(settings, on);
+  };
 }
 
 struct Start {
