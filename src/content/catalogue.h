@@ -73,6 +73,7 @@ struct CategoryModel {
     std::string parentsMusicVolume;
     std::string parentsSoundVolume;
     std::string parentsWordAgain;
+    std::string parentsRightAnswer;
     std::string parentsLanguage;
     std::string parentsProgress;
     std::string parentsReset;
@@ -96,6 +97,7 @@ struct CategoryModel {
         engine::member("parentsMusicVolume", &LanguageModel::parentsMusicVolume),
         engine::member("parentsSoundVolume", &LanguageModel::parentsSoundVolume),
         engine::member("parentsWordAgain", &LanguageModel::parentsWordAgain),
+        engine::member("parentsRightAnswer", &LanguageModel::parentsRightAnswer),
         engine::member("parentsLanguage", &LanguageModel::parentsLanguage),
         engine::member("parentsProgress", &LanguageModel::parentsProgress),
         engine::member("parentsReset", &LanguageModel::parentsReset),
@@ -134,12 +136,13 @@ struct LanguageText {
   const char* member;
   std::string Language::*text;
 };
-inline const std::array<LanguageText, 10> kParentsTexts{{
+inline const std::array<LanguageText, 11> kParentsTexts{{
     {"parentsTitle", &Language::parentsTitle},
     {"parentsGateTitle", &Language::parentsGateTitle},
     {"parentsMusicVolume", &Language::parentsMusicVolume},
     {"parentsSoundVolume", &Language::parentsSoundVolume},
     {"parentsWordAgain", &Language::parentsWordAgain},
+    {"parentsRightAnswer", &Language::parentsRightAnswer},
     {"parentsLanguage", &Language::parentsLanguage},
     {"parentsProgress", &Language::parentsProgress},
     {"parentsReset", &Language::parentsReset},

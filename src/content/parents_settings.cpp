@@ -35,6 +35,18 @@ float volumeOf(const engine::Settings& settings, const std::string& key) {
   return static_cast<float>(storedPercent(settings, key, Oddity::Quiet)) / kFullPercent;
 }
 
+// A switch is 1 or 0, on when absent.
+bool switchOn(const engine::Settings& settings, const std::string& key) {
+  auto value = storedInt(settings, key, 1);
+  if (value != 0 && value != 1) {
+    engine::log().warn("stored " + key + " is neither 0 nor 1; read as on");
+    return true;
+  }
+  return *value == 1;
+}
+
+void storeSwitch(engine::Settings& settings, const std::string& key, bool on) { settings.setInt(key, on ? 1 : 0); }
+
 }  // namespace
 
 int musicVolumeStep(const engine::Settings& settings) { return stepOf(storedPercent(settings, keys::kMusicVolume)); }
@@ -42,16 +54,10 @@ int soundVolumeStep(const engine::Settings& settings) { return stepOf(storedPerc
 void setMusicVolumeStep(engine::Settings& settings, int step) { storeStep(settings, keys::kMusicVolume, step); }
 void setSoundVolumeStep(engine::Settings& settings, int step) { storeStep(settings, keys::kSoundVolume, step); }
 
-bool wordAgainOn(const engine::Settings& settings) {
-  auto value = storedInt(settings, keys::kWordAgain, 1);
-  if (value != 0 && value != 1) {
-    engine::log().warn("stored " + keys::kWordAgain + " is neither 0 nor 1; read as on");
-    return true;
-  }
-  return *value == 1;
-}
-
-void setWordAgain(engine::Settings& settings, bool on) { settings.setInt(keys::kWordAgain, on ? 1 : 0); }
+bool wordAgainOn(const engine::Settings& settings) { return switchOn(settings, keys::kWordAgain); }
+void setWordAgain(engine::Settings& settings, bool on) { storeSwitch(settings, keys::kWordAgain, on); }
+bool showRightAnswerOn(const engine::Settings& settings) { return switchOn(settings, keys::kShowRightAnswer); }
+void setShowRightAnswer(engine::Settings& settings, bool on) { storeSwitch(settings, keys::kShowRightAnswer, on); }
 
 void tieMixVolumesToSettings(engine::Runtime& runtime) {
   auto* sound = runtime.system<engine::SoundSystem>();

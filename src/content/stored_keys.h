@@ -21,6 +21,8 @@ inline const std::string kContentVersion = "JsonVersion";     // the catalogue's
 inline const std::string kMusicVolume = "musicVolume";  // percent, 0 to 100
 inline const std::string kSoundVolume = "soundVolume";  // speech and effects, percent, 0 to 100
 inline const std::string kWordAgain = "wordAgain";      // 1: an unanswered question's word is said again
+// 1: after a wrong answer the right picture is shown and its word said again.
+inline const std::string kShowRightAnswer = "showRightAnswer";
 
 // A slot of the reward wheel, earned by a round without a wrong answer: "lang" + L + "pizzaPart" + s.
 inline std::string wheelSlot(int language, int slot) {

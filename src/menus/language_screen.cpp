@@ -73,7 +73,7 @@ void LanguageScreen::showLanguageBubble(int languageIndex, const content::Langua
     if (auto* languages = screen ? screen->get<LanguageScreen>() : nullptr) languages->chooseLanguage(languageIndex);
   };
   bubble->join(flags_);
-  bubble->setOff(shared::Bubble::kChoice, 0.01f, 1);
+  bubble->setOff(shared::BubbleKind::Choice, 0.01f, 1);
 }
 
 void LanguageScreen::chooseLanguage(int languageIndex) {

@@ -25,6 +25,11 @@ void tint(const engine::ObjectRef& object, engine::Color colour) {
   if (auto* image = object ? object->get<engine::Image>() : nullptr) image->color = colour;
 }
 
+void showSwitch(const engine::ObjectRef& onLook, const engine::ObjectRef& offLook, bool on) {
+  engine::setActive(onLook, on);
+  engine::setActive(offLook, !on);
+}
+
 }  // namespace
 
 void ParentsCornerButton::describe(engine::Members& m) {
@@ -86,6 +91,7 @@ void ParentsCorner::describe(engine::Members& m) {
   m.required("musicTitle", musicTitle);
   m.required("soundTitle", soundTitle);
   m.required("wordAgainTitle", wordAgainTitle);
+  m.required("rightAnswerTitle", rightAnswerTitle);
   m.required("languageTitle", languageTitle);
   m.required("progressTitle", progressTitle);
   m.required("resetTitle", resetTitle);
@@ -93,6 +99,8 @@ void ParentsCorner::describe(engine::Members& m) {
   m.required("soundSteps", soundSteps);
   m.required("wordAgainOn", wordAgainOn);
   m.required("wordAgainOff", wordAgainOff);
+  m.required("rightAnswerOn", rightAnswerOn);
+  m.required("rightAnswerOff", rightAnswerOff);
   m.required("progressRows", progressRows);
   m.required("progressRowTemplate", progressRowTemplate);
   m.required("packetCounts", packetCounts);
@@ -105,6 +113,7 @@ void ParentsCorner::describe(engine::Members& m) {
   m.operation("setMusicVolume", this, &ParentsCorner::setMusicVolume);
   m.operation("setSoundVolume", this, &ParentsCorner::setSoundVolume);
   m.operation("switchWordAgain", this, &ParentsCorner::switchWordAgain);
+  m.operation("switchShowRightAnswer", this, &ParentsCorner::switchShowRightAnswer);
   m.operation("openLanguageScreen", this, &ParentsCorner::openLanguageScreen);
   m.operation("askReset", this, &ParentsCorner::askReset);
   m.operation("confirmReset", this, &ParentsCorner::confirmReset);
@@ -128,6 +137,7 @@ void ParentsCorner::showTexts() {
   engine::setLabelText(musicTitle.get(), texts_.parentsMusicVolume);
   engine::setLabelText(soundTitle.get(), texts_.parentsSoundVolume);
   engine::setLabelText(wordAgainTitle.get(), texts_.parentsWordAgain);
+  engine::setLabelText(rightAnswerTitle.get(), texts_.parentsRightAnswer);
   engine::setLabelText(languageTitle.get(), texts_.parentsLanguage);
   engine::setLabelText(progressTitle.get(), texts_.parentsProgress);
   engine::setLabelText(resetTitle.get(), texts_.parentsReset);
@@ -177,9 +187,8 @@ void ParentsCorner::showSettings() {
   const engine::Settings& settings = engine::runtime().settings();
   showVolume(musicSteps, content::musicVolumeStep(settings));
   showVolume(soundSteps, content::soundVolumeStep(settings));
-  bool again = content::wordAgainOn(settings);
-  engine::setActive(wordAgainOn, again);
-  engine::setActive(wordAgainOff, !again);
+  showSwitch(wordAgainOn, wordAgainOff, content::wordAgainOn(settings));
+  showSwitch(rightAnswerOn, rightAnswerOff, content::showRightAnswerOn(settings));
   showProgress();
 }
 
@@ -222,6 +231,12 @@ void ParentsCorner::setSoundVolume(int step) {
 void ParentsCorner::switchWordAgain() {
   engine::Settings& settings = engine::runtime().settings();
   content::setWordAgain(settings, !content::wordAgainOn(settings));
+  showSettings();
+}
+
+void ParentsCorner::switchShowRightAnswer() {
+  engine::Settings& settings = engine::runtime().settings();
+  content::setShowRightAnswer(settings, !content::showRightAnswerOn(settings));
   showSettings();
 }
 

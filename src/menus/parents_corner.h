@@ -1,7 +1,7 @@
 // The parents' corner, reached from the level screen: the music's volume, the volume of speech and
-// effects, the word-again switch, a way to the language screen, each language's earned slots and the
-// packets, and a reset of all progress that asks twice. Every value is read from the stored settings when
-// it is shown and written there when it is changed.
+// effects, the word-again switch, the right-answer switch, a way to the language screen, each language's earned slots
+// and the packets, and a reset of all progress that asks twice. Every value is read from the stored settings when it is
+// shown and written there when it is changed.
 //
 // A young child does not get in by chance: the corner's small button must be held for three seconds, and
 // then a sum with a two-digit answer, shown in digits, must be typed on a keypad; a wrong answer closes the
@@ -72,6 +72,7 @@ class ParentsCorner : public engine::Behaviour {
   engine::ObjectRef musicTitle;
   engine::ObjectRef soundTitle;
   engine::ObjectRef wordAgainTitle;
+  engine::ObjectRef rightAnswerTitle;
   engine::ObjectRef languageTitle;
   engine::ObjectRef progressTitle;
   engine::ObjectRef resetTitle;
@@ -79,6 +80,8 @@ class ParentsCorner : public engine::Behaviour {
   std::vector<engine::ObjectRef> soundSteps;
   engine::ObjectRef wordAgainOn;
   engine::ObjectRef wordAgainOff;
+  engine::ObjectRef rightAnswerOn;
+  engine::ObjectRef rightAnswerOff;
   engine::ObjectRef progressRows;
   engine::TemplateRef progressRowTemplate;
   std::vector<engine::ObjectRef> packetCounts;  // types 1 to 3
@@ -97,6 +100,7 @@ class ParentsCorner : public engine::Behaviour {
   void setMusicVolume(int step);
   void setSoundVolume(int step);
   void switchWordAgain();
+  void switchShowRightAnswer();
   void openLanguageScreen();
   // The reset: asked, asked again, then done; "no" at either question leaves everything as it was.
   void askReset();

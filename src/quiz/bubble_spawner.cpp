@@ -35,13 +35,14 @@ engine::Sequence BubbleSpawner::run(std::vector<content::Concept> answers, int s
       co_return;
     }
     step_ = step;
-    int kind = step % 5;
-    if (kind == shared::Bubble::kAnswer) {
+    int path = step % kStepsPerAnswer;
+    if (path == 0) {
       if (shown == answers.size()) continue;  // no answer left: the step takes no time
       if (setup_.bubbleMade) setup_.bubbleMade();
       co_await makeAnswer(answers[shown], places[shown]);
       ++shown;
-    } else if (std::find(setup_.decorationKinds.begin(), setup_.decorationKinds.end(), kind) !=
+    } else if (shared::BubbleKind kind = shared::decorationKind(path);
+               std::find(setup_.decorationKinds.begin(), setup_.decorationKinds.end(), kind) !=
                setup_.decorationKinds.end()) {
       if (setup_.bubbleMade) setup_.bubbleMade();
       makeDecoration(kind, decorations++);
@@ -71,10 +72,10 @@ engine::Sequence BubbleSpawner::makeAnswer(const content::Concept& shown, engine
   engine::ObjectRef made(&bubble->object());
   co_await content::showPicture(bubble->picture, content::conceptPicture(shown));
   // The screen goes on while a picture downloads: the bubble may be gone by now.
-  if (auto* waited = made ? made->get<shared::Bubble>() : nullptr) waited->setOff(shared::Bubble::kAnswer, 0.01f, 1);
+  if (auto* waited = made ? made->get<shared::Bubble>() : nullptr) waited->setOff(shared::BubbleKind::Answer, 0.01f, 1);
 }
 
-void BubbleSpawner::makeDecoration(int kind, int index) {
+void BubbleSpawner::makeDecoration(shared::BubbleKind kind, int index) {
   auto [areaMin, areaMax] = canvasBox(setup_.decorationArea);
   if (shared::Bubble* bubble = makeBubble(setup_.decorationLayer, decorationPlace(index, areaMin, areaMax)))
     bubble->setOff(kind, 0.01f, 1);
@@ -84,7 +85,7 @@ std::vector<shared::Bubble*> BubbleSpawner::answerBubbles() const {
   std::vector<shared::Bubble*> bubbles;
   for (const engine::ObjectRef& member : setup_.group->members)
     if (auto* bubble = member ? member->get<shared::Bubble>() : nullptr)
-      if (bubble->kind() == shared::Bubble::kAnswer && !bubble->popped() && !member->destroyPending())
+      if (bubble->kind() == shared::BubbleKind::Answer && !bubble->popped() && !member->destroyPending())
         bubbles.push_back(bubble);
   return bubbles;
 }

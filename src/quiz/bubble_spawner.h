@@ -25,6 +25,8 @@ namespace quiz {
 class BubbleSpawner {
  public:
   static constexpr int kSteps = 50;
+  // Every fifth step, from the first on, is an answer's; the four between bring decoration paths 1 to 4.
+  static constexpr int kStepsPerAnswer = 5;
   static constexpr double kStepSeconds = 0.1111;
   // Every bubble starts here, by the avatar's hands, and its entry clip takes it on.
   static constexpr engine::Vec3 kStart{-411.83f, 471.28f, 0};
@@ -40,7 +42,7 @@ class BubbleSpawner {
     const engine::ObjectRef& decorationLayer;
     const engine::ObjectRef& answerArea;
     const engine::ObjectRef& decorationArea;
-    const std::vector<int>& decorationKinds;
+    const std::vector<shared::BubbleKind>& decorationKinds;
     std::shared_ptr<shared::BubbleGroup> group;
     std::function<void()> bubbleMade;
     std::function<void()> speechStepReached;
@@ -61,7 +63,7 @@ class BubbleSpawner {
  private:
   engine::Sequence run(std::vector<content::Concept> answers, int speechStep, int question);
   engine::Sequence makeAnswer(const content::Concept& shown, engine::Vec2 place);
-  void makeDecoration(int kind, int index);
+  void makeDecoration(shared::BubbleKind kind, int index);
   shared::Bubble* makeBubble(const engine::ObjectRef& layer, engine::Vec2 place);
 
   engine::Behaviour& owner_;

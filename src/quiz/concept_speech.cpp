@@ -52,6 +52,16 @@ engine::Sequence ConceptSpeech::sayAgainWhileUnanswered(std::optional<content::C
   }
 }
 
+void ConceptSpeech::sayOnceMore(const content::Concept& asked, double seconds) {
+  owner_.start(sayLater(asked, seconds));
+}
+
+engine::Sequence ConceptSpeech::sayLater(content::Concept asked, double seconds) {
+  co_await engine::wait(seconds);
+  if (engine::SoundClipRef clip = co_await content::conceptSpeech(asked))
+    engine::soundPlayerOf(owner_.object()).playOneShot(clip);
+}
+
 double ConceptSpeech::now() const { return engine::runtime().clock().time(); }
 
 }  // namespace quiz

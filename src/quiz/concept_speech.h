@@ -31,10 +31,14 @@ class ConceptSpeech {
   void close() { open_ = false; }
   // The replay button.
   void replay(const content::Concept* asked);
+  // The word once more, after `seconds`, whether or not the question is open (the right answer, shown
+  // after a wrong one).
+  void sayOnceMore(const content::Concept& asked, double seconds);
 
  private:
   engine::Sequence speak(std::optional<content::Concept> asked);
   engine::Sequence sayAgainWhileUnanswered(std::optional<content::Concept> asked, int question);
+  engine::Sequence sayLater(content::Concept asked, double seconds);
   double now() const;
 
   engine::Behaviour& owner_;

@@ -2,10 +2,25 @@
 
 #include "content/game_session.h"
 #include "content/scenes.h"
+#include "engine/media/image.h"
 #include "engine/media/label.h"
 #include "shared/exit_dialog.h"
 
 namespace quiz {
+
+namespace {
+
+constexpr engine::Color kStarLit{1, 1, 1, 1};
+// An unearned star is a faint shadow of one, so the stars still count out of three.
+constexpr engine::Color kStarUnlit{0.35f, 0.33f, 0.5f, 0.35f};
+
+}  // namespace
+
+int starsEarned(int right, int asked) {
+  if (asked > 0 && right == asked) return 3;
+  if (asked > 0 && 2 * right >= asked) return 2;
+  return 1;
+}
 
 std::optional<QuizPlace> quizAfter(QuizPlace current) {
   int quiz = (current.quiz + 1) % 3;
@@ -18,6 +33,7 @@ void ResultDialog::describe(engine::Members& m) {
   m.required("title", title);
   m.required("rightCount", rightCount);
   m.required("wrongCount", wrongCount);
+  m.required("stars", stars);
   m.operation("replay", this, &ResultDialog::replay);
   m.operation("goToMenu", this, &ResultDialog::goToMenu);
   m.operation("nextQuiz", this, &ResultDialog::nextQuiz);
@@ -31,6 +47,10 @@ void ResultDialog::onStart() {
 void ResultDialog::show(int right, int wrong, engine::ObjectRef exitDialog) {
   engine::setLabelText(rightCount.get(), std::to_string(right));
   engine::setLabelText(wrongCount.get(), std::to_string(wrong));
+  int lit = starsEarned(right, right + wrong);
+  for (std::size_t k = 0; k < stars.size(); ++k)
+    if (auto* star = stars[k] ? stars[k]->get<engine::Image>() : nullptr)
+      star->color = static_cast<int>(k) < lit ? kStarLit : kStarUnlit;
   exitDialog_ = exitDialog;
 }
 

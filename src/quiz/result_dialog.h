@@ -1,11 +1,13 @@
-// The result dialog ("Prefabs/tebriklerDialog"): the title, the counts of right and wrong answers, and the
-// buttons replay, menu, next quiz and market (the market's own MarketOpener answers that one).
+// The result dialog ("Prefabs/tebriklerDialog"): the title, the stars the score earned, the counts of right
+// and wrong answers, and the buttons replay, menu, next quiz and market (the market's own MarketOpener
+// answers that one).
 #pragma once
 
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 
 #include <optional>
+#include <vector>
 
 namespace quiz {
 
@@ -14,6 +16,7 @@ class ResultDialog : public engine::Behaviour {
   engine::ObjectRef title;
   engine::ObjectRef rightCount;
   engine::ObjectRef wrongCount;
+  std::vector<engine::ObjectRef> stars;  // lit from the first on, as many as the score earned
 
   void describe(engine::Members& m) override;
   void onStart() override;
@@ -28,6 +31,10 @@ class ResultDialog : public engine::Behaviour {
  private:
   engine::ObjectRef exitDialog_;
 };
+
+// How many stars of three a round earns: three without a wrong answer, two with at least half of the
+// answers right, one otherwise (also for a round that asked nothing), so a child always takes one home.
+int starsEarned(int right, int asked);
 
 // The quiz after (level, quiz): the next quiz of the level, or the first of the next level; none after
 // the third quiz of level 4.

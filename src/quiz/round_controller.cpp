@@ -2,6 +2,7 @@
 
 #include "content/game_session.h"
 #include "content/media_cache.h"
+#include "content/parents_settings.h"
 #include "content/rewards.h"
 #include "content/scenes.h"
 #include "engine/core/log.h"
@@ -27,6 +28,12 @@ float tokenGravityScale(const content::Quiz& quiz) {
   if (quiz.categoryAnimationType == "stay") return 0;
   if (quiz.categoryAnimationType == "up") return -0.8f;
   return 1;
+}
+
+// The name of the picture an object shows, by which answers are judged; "" for none.
+std::string pictureNameOf(const engine::ObjectRef& shown) {
+  auto* image = shown ? shown->get<engine::Image>() : nullptr;
+  return image && image->picture ? image->picture->name() : std::string();
 }
 
 }  // namespace
@@ -197,6 +204,10 @@ void RoundController::openQuestion() {
 void RoundController::answerPopped() {
   spawner_.stop();
   speech_.close();
+  // Told before the other bubbles burst: a wrong pop leaves the right answer up, to be shown while the
+  // wrong one is judged. The switch is read at each pop, so the corner's change holds from the next one.
+  if (content::showRightAnswerOn(engine::runtime().settings()))
+    if (shared::Bubble* right = rightAnswerBubble()) group_->spared = engine::ObjectRef(&right->object());
   if (auto* bounces = floor ? floor->get<BounceFloor>() : nullptr) bounces->hearBounces();
 }
 
@@ -205,13 +216,11 @@ void RoundController::silenceFloor() {
 }
 
 engine::Sequence RoundController::judge(engine::ObjectRef token) {
-  std::string shown;
-  if (auto* image = token ? token->get<engine::Image>() : nullptr; image && image->picture)
-    shown = image->picture->name();
-  bool right = shown == expectedPictureName();
+  bool right = pictureNameOf(token) == expectedPictureName();
   if (right) ++rightAnswers_;
   showMarks(right, !right);
   engine::soundPlayerOf(object()).playOneShot(engine::soundClip(right ? "Sounds/true" : "Sounds/false"));
+  if (!right) showRightAnswer();
   // The next concept is asked from here on; the last one stays.
   bool last = asked_ + 1 >= order_.size();
   if (!last) ++asked_;
@@ -219,11 +228,32 @@ engine::Sequence RoundController::judge(engine::ObjectRef token) {
   showScore();
   co_await engine::wait(kFeedbackSeconds);
   showMarks(false, false);
+  burstRightAnswer();
   if (last)
     endRound();
   else
     start(askQuestion());
   if (engine::Object* judged = token.get()) judged->destroy();
+}
+
+// The unpopped answer bubble that shows the asked concept.
+shared::Bubble* RoundController::rightAnswerBubble() const {
+  for (shared::Bubble* bubble : spawner_.answerBubbles())
+    if (pictureNameOf(bubble->picture) == expectedPictureName()) return bubble;
+  return nullptr;
+}
+
+void RoundController::showRightAnswer() {
+  auto* right = group_->spared ? group_->spared->get<shared::Bubble>() : nullptr;
+  const content::Concept* asked = askedConcept();
+  if (!right || !asked) return;
+  right->showHighlight();
+  speech_.sayOnceMore(*asked, kRightWordSeconds);
+}
+
+void RoundController::burstRightAnswer() {
+  if (auto* right = group_->spared ? group_->spared->get<shared::Bubble>() : nullptr) right->burst();
+  group_->spared = {};
 }
 
 void RoundController::showMarks(bool right, bool wrong) {

@@ -1,8 +1,10 @@
 // The game screen's round: one quiz, a question per concept in shuffled order. A question draws its answer
 // slate, shows the concept's word and lets the spawner send up its bubbles; at the speech step the concept
 // is spoken and the answer bubbles may be popped. The freed picture is judged by its name, the mark and
-// the score follow, and three seconds later the next question starts. After the last answer the result
-// dialog comes, and a round without a wrong answer earns its slot of the reward wheel.
+// the score follow, and three seconds later the next question starts. After a wrong answer the right
+// answer's bubble stays up, glowing, and its word is said once more in those seconds, unless the parents'
+// corner has switched that off. After the last answer the result dialog comes, and a round without a wrong
+// answer earns its slot of the reward wheel.
 //
 // A concept whose picture can be had neither from the game's resources nor from the media cache when its
 // question comes is left out of the round: it counts neither right nor wrong, the round's count shrinks by
@@ -17,6 +19,7 @@
 #include "quiz/bubble_spawner.h"
 #include "quiz/concept_speech.h"
 #include "quiz/question_order.h"
+#include "shared/bubble.h"
 #include "shared/bubble_group.h"
 
 #include <memory>
@@ -29,6 +32,8 @@ namespace quiz {
 class RoundController : public engine::Behaviour {
  public:
   static constexpr double kFeedbackSeconds = 3;
+  // After a wrong answer's sound, the right answer's word.
+  static constexpr double kRightWordSeconds = 1;
 
   engine::TemplateRef bubbleTemplate;
   engine::TemplateRef resultDialogTemplate;
@@ -37,9 +42,10 @@ class RoundController : public engine::Behaviour {
   engine::ObjectRef decorationLayer;        // the decoration bubbles, behind the answer bubbles
   engine::ObjectRef answerArea;             // where the answer bubbles of a question are spread
   engine::ObjectRef decorationArea;         // where the decoration bubbles float, clear of the answer area
-  std::vector<int> decorationKinds;         // the decoration kinds sent up (1 to 4)
-  engine::ObjectRef tokenLayer;             // where popped pictures fall
-  engine::ObjectRef dialogLayer;            // in front of everything but the exit dialog
+  // The decoration kinds sent up.
+  std::vector<shared::BubbleKind> decorationKinds;
+  engine::ObjectRef tokenLayer;   // where popped pictures fall
+  engine::ObjectRef dialogLayer;  // in front of everything but the exit dialog
   engine::ObjectRef quizName;
   engine::ObjectRef conceptWord;
   engine::ObjectRef rightMark;
@@ -92,6 +98,9 @@ class RoundController : public engine::Behaviour {
   void answerPopped();
   void silenceFloor();
   engine::Sequence judge(engine::ObjectRef token);
+  shared::Bubble* rightAnswerBubble() const;
+  void showRightAnswer();
+  void burstRightAnswer();
   void showMarks(bool right, bool wrong);
   void showScore();
   void endRound();

@@ -3,9 +3,11 @@
 #include "engine/core/log.h"
 #include "engine/interface/animator.h"
 #include "engine/interface/button.h"
+#include "engine/scene/fields.h"
 #include "engine/scene/runtime.h"
 #include "shared/concept_token.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace shared {
@@ -19,6 +21,13 @@ engine::Animator* animatorOf(const engine::ObjectRef& object) {
 
 }  // namespace
 
+bool isDecoration(BubbleKind kind) { return kind != BubbleKind::Answer && kind != BubbleKind::Choice; }
+
+BubbleKind decorationKind(int path) {
+  return static_cast<BubbleKind>(
+      std::clamp(path, static_cast<int>(BubbleKind::Decoration1), static_cast<int>(BubbleKind::Decoration4)));
+}
+
 Bubble* makeBubble(const engine::TemplateRef& bubbleTemplate, engine::Object& parent) {
   if (!bubbleTemplate) return nullptr;
   engine::Object& made = engine::runtime().instantiate(*bubbleTemplate.layout, parent);
@@ -29,9 +38,9 @@ Bubble* makeBubble(const engine::TemplateRef& bubbleTemplate, engine::Object& pa
   return nullptr;
 }
 
-std::string entryTrigger(int kind, content::Avatar avatar) {
-  bool boy = avatar == content::Avatar::Boy && kind != Bubble::kChoice;
-  return "start" + std::to_string(kind) + (boy ? "_boy" : "");
+std::string entryTrigger(BubbleKind kind, content::Avatar avatar) {
+  bool boy = avatar == content::Avatar::Boy && kind != BubbleKind::Choice;
+  return "start" + std::to_string(static_cast<int>(kind)) + (boy ? "_boy" : "");
 }
 
 float popVolume(float bodyHeight) { return std::min(bodyHeight / 330.0f, 0.7f); }
@@ -59,6 +68,7 @@ void Bubble::describe(engine::Members& m) {
   m.required("picture", picture);
   m.required("tapButton", tapButton);
   m.field("shell", shell);
+  m.field("highlight", highlight);
   m.field("tokenMaterial", tokenMaterial);
   m.operation("tap", this, &Bubble::tap);
 }
@@ -74,23 +84,23 @@ engine::SoundPlayer& Bubble::popSound() {
   return player;
 }
 
-void Bubble::setOff(int kind, float lifetime, int range) {
+void Bubble::setOff(BubbleKind kind, float lifetime, int range) {
   kind_ = kind;
   start(enter(lifetime, range));
 }
 
 engine::Sequence Bubble::enter(float lifetime, int range) {
   engine::Random& random = engine::runtime().random();
-  if (kind_ % 10 != 0) {
+  if (isDecoration(*kind_)) {
     if (picture) picture->setActive(false);
     engine::setActive(shell, false);
     start(burstLater(engine::ObjectRef(&object()), random.range(lifetime + 1.5f, lifetime + 10.0f)));
   }
   if (auto* entry = object().get<engine::Animator>())
-    entry->trigger(entryTrigger(kind_, content::session().place().avatar));
+    entry->trigger(entryTrigger(*kind_, content::session().place().avatar));
   co_await engine::wait(0.033);
   int x = random.range(-range - 4, range + 4);
-  int base = kind_ == kChoice ? 3 : 0;
+  int base = kind_ == BubbleKind::Choice ? 3 : 0;
   int y = random.range(base, base + range);
   // The body as it is after the wait: the one the entry began with may be gone by now.
   if (auto* force = body ? body->get<engine::ConstantForce>() : nullptr)
@@ -99,14 +109,21 @@ engine::Sequence Bubble::enter(float lifetime, int range) {
 
 void Bubble::tap() {
   if (tapped) tapped();
-  if (kind_ < 0) return;
-  if (kind_ % 10 == 0) {
+  if (!kind_) return;
+  if (!isDecoration(*kind_)) {
     popAsAnswer();
-  } else if (!burstStarted_) {
-    burstStarted_ = true;
-    start(burstLater(engine::ObjectRef(&object()), 0.01f));
+  } else {
+    burst();
   }
 }
+
+void Bubble::burst() {
+  if (burstStarted_) return;
+  burstStarted_ = true;
+  start(burstLater(engine::ObjectRef(&object()), 0.01f));
+}
+
+void Bubble::showHighlight() { engine::setActive(highlight, true); }
 
 void Bubble::popAsAnswer() {
   if (!group_ || !group_->popsOpen) return;
@@ -116,7 +133,7 @@ void Bubble::popAsAnswer() {
   start(freePicture(0.1f));
   popSound().playOneShot(engine::soundClip("Sounds/balonpatlama"));
   for (const engine::ObjectRef& other : group_->members)
-    if (other && other.get() != &object()) start(burstLater(other, 0.01f));
+    if (other && other.get() != &object() && other.get() != group_->spared.get()) start(burstLater(other, 0.01f));
 }
 
 engine::Sequence Bubble::burstLater(engine::ObjectRef bubble, float seconds) {
@@ -190,3 +207,17 @@ void Bubble::fixedTick() {
 }
 
 }  // namespace shared
+
+namespace engine {
+
+void FieldCodec<shared::BubbleKind>::read(const LayoutValue& v, shared::BubbleKind& out, LoadContext&) {
+  using shared::BubbleKind;
+  out = choiceFrom<BubbleKind>(v, {{"answer", BubbleKind::Answer},
+                                   {"decoration1", BubbleKind::Decoration1},
+                                   {"decoration2", BubbleKind::Decoration2},
+                                   {"decoration3", BubbleKind::Decoration3},
+                                   {"decoration4", BubbleKind::Decoration4},
+                                   {"choice", BubbleKind::Choice}});
+}
+
+}  // namespace engine

@@ -24,8 +24,12 @@ struct BubbleGroup {
   // A freed picture hands itself over, at its first fixed tick after it was freed.
   std::function<void(engine::Object& token)> tokenHandedOver;
 
-  // The bubbles' objects, in the order they joined; an accepted pop bursts all but the popped one.
+  // The bubbles' objects, in the order they joined; an accepted pop bursts all but the popped one and the
+  // spared one.
   std::vector<engine::ObjectRef> members;
+  // A bubble that the next pop leaves up (the round's right answer, shown after a wrong one); none: every
+  // other bubble bursts.
+  engine::ObjectRef spared;
 };
 
 }  // namespace shared

@@ -8,9 +8,9 @@ engine::Sequence decorationWave(engine::TemplateRef bubbleTemplate, engine::Obje
   for (int i = 0; i < wave.bubbles; ++i) {
     if (engine::Object* parent = layer.get())
       if (Bubble* bubble = makeBubble(bubbleTemplate, *parent)) {
-        int kind = i % wave.kinds + 1;
+        int path = i % wave.paths + 1;
         bubble->object().setLocalPosition({-600, -600, 0});
-        bubble->setOff(kind, wave.lifetime, kind);
+        bubble->setOff(decorationKind(path), wave.lifetime, path);
       }
     co_await engine::wait(wave.waitAfterEach);
   }

@@ -10,7 +10,7 @@ namespace shared {
 
 struct DecorationWave {
   int bubbles = 0;
-  int kinds = 4;  // bubble i gets kind and range (i mod kinds) + 1
+  int paths = 4;  // bubble i takes decoration path (i mod paths) + 1, and as wide a drift
   float lifetime = 7.0f;
   double waitAfterEach = 0.04;
 };

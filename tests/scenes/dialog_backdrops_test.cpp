@@ -173,7 +173,7 @@ TEST(GameScreen, EveryControlAndAnswerIsAtLeast150UnitsEachWay) {
       // Decoration bubbles are no controls: a tap on one only bursts it.
       auto* bubble =
           taker->parent() && taker->parent()->parent() ? taker->parent()->parent()->get<shared::Bubble>() : nullptr;
-      if (bubble && bubble->kind() != shared::Bubble::kAnswer) continue;
+      if (bubble && bubble->kind() != shared::BubbleKind::Answer) continue;
       if (!onScreen(middleOf(*taker))) continue;
       EXPECT_GE(smallerSide(*taker), kSmallest - 0.5f) << where << ": " << pathOf(*taker);
       ++looked;

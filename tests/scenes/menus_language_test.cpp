@@ -15,7 +15,7 @@ std::vector<shared::Bubble*> choiceBubbles(MenuRun& run) {
   std::vector<shared::Bubble*> bubbles;
   engine::Object& canvas = run.get("#canvas");
   for (std::size_t i = 0; i < canvas.childCount(); ++i)
-    if (auto* bubble = canvas.child(i)->get<shared::Bubble>(); bubble && bubble->kind() == shared::Bubble::kChoice)
+    if (auto* bubble = canvas.child(i)->get<shared::Bubble>(); bubble && bubble->kind() == shared::BubbleKind::Choice)
       bubbles.push_back(bubble);
   return bubbles;
 }

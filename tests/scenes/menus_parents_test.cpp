@@ -161,6 +161,23 @@ TEST(ParentsCorner, EachSettingTakesEffectAndSurvivesARestart) {
   EXPECT_NEAR(spoken[0].volume, 0.5, 1e-6);
 }
 
+TEST(ParentsCorner, TheRightAnswerSwitchIsOnAtFirstAndItsChangeIsStored) {
+  ParentsRun run;
+  run.openSettings();
+  EXPECT_TRUE(run.get(kSettings + "/RightAnswer/Switch/On").activeSelf());
+  EXPECT_FALSE(run.get(kSettings + "/RightAnswer/Switch/Off").activeSelf());
+  run.tap(kSettings + "/RightAnswer/Switch");
+  EXPECT_EQ(run.setting(content::keys::kShowRightAnswer), 0);
+  EXPECT_TRUE(run.get(kSettings + "/RightAnswer/Switch/Off").activeSelf());
+  EXPECT_TRUE(run.get(kSettings + "/WordAgain/Switch/On").activeSelf()) << "the other switch stays";
+  run.openLevelScreen();  // a restart
+  run.openSettings();
+  EXPECT_TRUE(run.get(kSettings + "/RightAnswer/Switch/Off").activeSelf());
+  run.tap(kSettings + "/RightAnswer/Switch");
+  EXPECT_EQ(run.setting(content::keys::kShowRightAnswer), 1);
+  EXPECT_TRUE(run.get(kSettings + "/RightAnswer/Switch/On").activeSelf());
+}
+
 TEST(ParentsCorner, TheLanguageButtonOpensTheLanguageScreen) {
   ParentsRun run;
   run.openSettings();
@@ -258,8 +275,8 @@ TEST(ParentsCorner, EveryLanguageShowsItInItsOwnWords) {
     run.openSettings();
     EXPECT_EQ(run.label(kCorner + "/Panel/Title"), title) << "the gate and the settings share the title";
     titles.insert(title);
-    for (const char* path :
-         {"/Music/Title", "/Sound/Title", "/WordAgain/Title", "/Language/Title", "/ProgressTitle", "/Reset/Title"})
+    for (const char* path : {"/Music/Title", "/Sound/Title", "/WordAgain/Title", "/RightAnswer/Title",
+                             "/Language/Title", "/ProgressTitle", "/Reset/Title"})
       EXPECT_NE(run.label(kSettings + path), "") << language << path;
     run.runFor(0.3);  // the flags
     run.screenshot("parents_corner_" + std::to_string(language));

@@ -17,12 +17,15 @@ shared::Bubble& newBubble(QuizRun& run) {
 TEST(Bubble, EntryTriggersFollowTheKindAndTheAvatar) {
   QuizRun run({.catalogue = catalogueOf(category(3, 3))});
   struct Case {
-    int kind;
+    shared::BubbleKind kind;
     content::Avatar avatar;
     std::string clip;
   };
-  for (const Case& c : {Case{0, content::Avatar::Boy, "start0_boy"}, Case{0, content::Avatar::Girl, "start0"},
-                        Case{3, content::Avatar::Boy, "start3_boy"}, Case{10, content::Avatar::Boy, "start10"}}) {
+  using shared::BubbleKind;
+  for (const Case& c : {Case{BubbleKind::Answer, content::Avatar::Boy, "start0_boy"},
+                        Case{BubbleKind::Answer, content::Avatar::Girl, "start0"},
+                        Case{BubbleKind::Decoration3, content::Avatar::Boy, "start3_boy"},
+                        Case{BubbleKind::Choice, content::Avatar::Boy, "start10"}}) {
     run.session().chooseAvatar(c.avatar);
     shared::Bubble& bubble = newBubble(run);
     bubble.setOff(c.kind, 0.01f, 1);
@@ -36,7 +39,7 @@ TEST(Bubble, DecorationBubblesBurstOnTheirOwnWithinTheirLifetime) {
   double created = run.time();
   for (int i = 0; i < 12; ++i) {
     shared::Bubble& bubble = newBubble(run);
-    bubble.setOff(1 + i % 4, 0.01f, 1);
+    bubble.setOff(shared::decorationKind(1 + i % 4), 0.01f, 1);
     bubbles.emplace_back(&bubble.object());
   }
   std::vector<double> gone(bubbles.size(), -1);
@@ -80,7 +83,7 @@ TEST(Bubble, AGroupOutsideARoundLetsItsTokensFallOrHoldsThemWhereTheyAre) {
     group->tokensStayPut = stayPut;
     shared::Bubble& bubble = newBubble(run);
     bubble.join(group);
-    bubble.setOff(shared::Bubble::kChoice, 0.01f, 1);
+    bubble.setOff(shared::BubbleKind::Choice, 0.01f, 1);
     run.runFor(0.5);
     bubble.tap();
     EXPECT_FALSE(group->popsOpen) << "a pop closes its group";
@@ -98,7 +101,7 @@ TEST(Bubble, TheDriftGoesToTheBodyTheBubbleHasAfterItsEntrysWait) {
   shared::Bubble& elsewhere = newBubble(run);
   engine::ObjectRef own = bubble.body;
   bubble.body = elsewhere.body;
-  bubble.setOff(shared::Bubble::kChoice, 0.01f, 1);
+  bubble.setOff(shared::BubbleKind::Choice, 0.01f, 1);
   bubble.body = own;
   elsewhere.object().destroy();
   run.runFor(0.1);

@@ -1,8 +1,11 @@
 // The result dialog and the exit dialog on the game screen, and rounds whose content is outside the limits.
 #include "quiz_run.h"
 
+#include "engine/media/image.h"
 #include "quiz/result_dialog.h"
 #include "shared/exit_dialog.h"
+
+#include <algorithm>
 
 namespace quiztest {
 namespace {
@@ -43,6 +46,46 @@ TEST(ResultDialog, ShowsTheCountsInFrontOfEverythingButTheExitDialog) {
   EXPECT_EQ(dialogs.siblingIndex() + 1, run.named("Canvas/ExitBackdrop").siblingIndex());
   EXPECT_EQ(dialogs.siblingIndex() + 2, run.named("Canvas/ExitDialog").siblingIndex());
   EXPECT_EQ(run.played("Sounds/tebrikler"), 1);
+}
+
+// The stars of the dialog that are lit: drawn in the picture's own colours.
+int litStars(engine::Object& dialog) {
+  int lit = 0;
+  for (const char* star : {"First", "Second", "Third"}) {
+    engine::Color colour =
+        engine::objectAtPath(dialog, std::string("Backdrop/Plate/Stars/") + star)->get<engine::Image>()->color;
+    lit += colour == engine::Color{1, 1, 1, 1};
+  }
+  return lit;
+}
+
+TEST(ResultDialog, TheStarsFollowTheScore) {
+  struct Case {
+    std::string autoplay;
+    std::string score;
+    int stars;
+  };
+  // The shipped first quiz asks nine concepts.
+  for (const Case& c : {Case{"W", "0/9", 1}, Case{"RW", "5/9", 2}, Case{"R", "9/9", 3}}) {
+    QuizRun run({.autoplay = c.autoplay});
+    ASSERT_TRUE(run.runUntil([&] { return resultDialog(run) != nullptr; }, 80)) << c.autoplay;
+    run.frames(1);
+    EXPECT_EQ(run.text("scoreText"), c.score);
+    EXPECT_EQ(litStars(*resultDialog(run)), c.stars) << c.score;
+    EXPECT_EQ(labelText(*resultDialog(run), "Title"), run.session().language()->finishDialogTitle) << c.score;
+    std::string score = c.score;
+    std::replace(score.begin(), score.end(), '/', '-');
+    run.screenshot("result-dialog-" + score);
+  }
+}
+
+TEST(ResultDialog, StarsEarnedCountHalfAndAllOfTheAnswers) {
+  struct Case {
+    int right, asked, stars;
+  };
+  for (const Case& c : {Case{0, 9, 1}, Case{4, 9, 1}, Case{5, 9, 2}, Case{8, 9, 2}, Case{9, 9, 3}, Case{1, 2, 2},
+                        Case{0, 1, 1}, Case{1, 1, 3}, Case{0, 0, 1}})
+    EXPECT_EQ(quiz::starsEarned(c.right, c.asked), c.stars) << c.right << "/" << c.asked;
 }
 
 struct WalkCase {

@@ -85,7 +85,8 @@ TEST(QuizRound, TapsBeforeTheSpeechAndAfterAPopDoNothing) {
 }
 
 TEST(QuizRound, APopBurstsEveryOtherBubbleButNotThePoppedOne) {
-  QuizRun run({.catalogue = catalogueOf(category(5, 6))});
+  // Whichever bubble is popped: without the right answer shown after a wrong one (quiz_right_answer_test).
+  QuizRun run({.catalogue = catalogueOf(category(5, 6)), .prepareData = rightAnswerShown(false)});
   ASSERT_TRUE(run.untilAsking());
   shared::Bubble* popped = run.answerBubbles()[2];
   engine::ObjectRef poppedRef(&popped->object());

@@ -4,6 +4,8 @@
 
 #include "app/game.h"
 #include "content/game_session.h"
+#include "content/parents_settings.h"
+#include "engine/io/settings.h"
 #include "engine/media/image.h"
 #include "engine/media/label.h"
 #include "engine/scene/runtime.h"
@@ -73,6 +75,14 @@ inline content::Languages catalogueOf(const Category& only) {
     language.levels.push_back(level);
   }
   return {language};
+}
+
+// Stores the parents' corner's right-answer switch before a start (a Start's prepareData).
+inline std::function<void(const fs::path&)> rightAnswerShown(bool on) {
+  return [on](const fs::path& data) {
+    engine::Settings settings(data / "settings.txt");
+    content::setShowRightAnswer(settings, on);
+  };
 }
 
 struct Start {

@@ -42,8 +42,10 @@ TEST(WordAgain, AnUnansweredWordIsSaidAgainAtSixAndTwelveSecondsAndNoMore) {
 }
 
 TEST(WordAgain, APopEndsTheRepeats) {
+  // Whichever bubble is popped: a wrong one's right answer would otherwise be said once more (as
+  // quiz_right_answer_test has it).
   for (double popAfter : {3.0, 7.0}) {
-    Asked asked({.catalogue = catalogueOf(category(3, 3))});
+    Asked asked({.catalogue = catalogueOf(category(3, 3)), .prepareData = rightAnswerShown(false)});
     asked.run.runFor(popAfter);
     asked.run.tapBubble(*asked.run.answerBubbles().front());
     std::size_t heard = wordTimes(asked.run, asked.speech).size();

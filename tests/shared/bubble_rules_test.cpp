@@ -23,10 +23,20 @@ std::vector<float> straighten(float z, Step step) {
 }
 
 TEST(EntryTrigger, BoyAvatarTakesTheBoyPathsExceptForChoiceBubbles) {
-  EXPECT_EQ(entryTrigger(0, content::Avatar::Boy), "start0_boy");
-  EXPECT_EQ(entryTrigger(3, content::Avatar::Boy), "start3_boy");
-  EXPECT_EQ(entryTrigger(3, content::Avatar::Girl), "start3");
-  EXPECT_EQ(entryTrigger(10, content::Avatar::Boy), "start10");
+  EXPECT_EQ(entryTrigger(BubbleKind::Answer, content::Avatar::Boy), "start0_boy");
+  EXPECT_EQ(entryTrigger(BubbleKind::Decoration3, content::Avatar::Boy), "start3_boy");
+  EXPECT_EQ(entryTrigger(BubbleKind::Decoration3, content::Avatar::Girl), "start3");
+  EXPECT_EQ(entryTrigger(BubbleKind::Choice, content::Avatar::Boy), "start10");
+}
+
+TEST(BubbleKind, DecorationPathsAreTheFourKindsBetweenAnswerAndChoice) {
+  EXPECT_EQ(decorationKind(1), BubbleKind::Decoration1);
+  EXPECT_EQ(decorationKind(4), BubbleKind::Decoration4);
+  EXPECT_EQ(decorationKind(0), BubbleKind::Decoration1) << "held within the four paths";
+  EXPECT_EQ(decorationKind(7), BubbleKind::Decoration4);
+  for (int path = 1; path <= 4; ++path) EXPECT_TRUE(isDecoration(decorationKind(path)));
+  EXPECT_FALSE(isDecoration(BubbleKind::Answer));
+  EXPECT_FALSE(isDecoration(BubbleKind::Choice));
 }
 
 TEST(PopVolume, IsTheHeightOver330CappedAt07) {

@@ -33,8 +33,8 @@ LEVEL_COUNT = 4
 LANGUAGE_MEMBERS = ["yesText", "noText", "language", "languageImageName", "closeDialogTitle", "priceDialogTitle",
                     "finishDialogTitle", "buyDialogTitle", "levelTitle", "categoryTitle", "marketCartTitle",
                     "marketShowcaseTitle", "parentsTitle", "parentsGateTitle", "parentsMusicVolume",
-                    "parentsSoundVolume", "parentsWordAgain", "parentsLanguage", "parentsProgress", "parentsReset",
-                    "parentsResetAsk", "parentsResetAskAgain"]
+                    "parentsSoundVolume", "parentsWordAgain", "parentsRightAnswer", "parentsLanguage", "parentsProgress",
+                    "parentsReset", "parentsResetAsk", "parentsResetAskAgain"]
 # espeak-ng's default is a little fast for a three-year-old; a slightly raised pitch sounds friendlier.
 SPEECH_RATE = "140"
 SPEECH_PITCH = "60"
