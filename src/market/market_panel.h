@@ -42,6 +42,10 @@ class MarketPanel : public engine::Behaviour {
   void rebuild();
   void showPackets();
   void close();
+  bool closeOnBack() override {
+    close();
+    return true;
+  }
 
   // Buys item `item` (1-based) of the showcase's tab, once the purchase dialog has been confirmed.
   bool buy(int item);

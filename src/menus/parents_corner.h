@@ -128,6 +128,10 @@ class ParentsCorner : public engine::Behaviour {
   void onStart() override;
 
   void close();
+  bool closeOnBack() override {
+    close();
+    return true;
+  }
 
   // For the tests and the screenshots.
   ParentsGate* gatePage() const;

@@ -47,4 +47,34 @@ void ParentsGate::typeDigit(int digit) {
   if (next) next();
 }
 
+void ParentsGateDialog::describe(engine::Members& m) {
+  m.required("gate", gate);
+  m.operation("close", this, &ParentsGateDialog::close);
+}
+
+void ParentsGateDialog::onStart() {
+  auto* page = gate ? gate->get<ParentsGate>() : nullptr;
+  if (!page) return;
+  page->passed = [this] {
+    close();
+    if (passed_) passed_();
+  };
+  page->refused = [this] { close(); };
+}
+
+bool ParentsGateDialog::closeOnBack() {
+  close();
+  return true;
+}
+
+void ParentsGateDialog::close() { object().destroy(); }
+
+void ParentsGateDialog::ask(const engine::TemplateRef& dialogTemplate, const engine::ObjectRef& layer,
+                            std::function<void()> passed) {
+  engine::Object* into = layer.get();
+  if (!into || !dialogTemplate.layout) return;
+  engine::Object& dialog = engine::runtime().instantiate(*dialogTemplate.layout, *into);
+  if (auto* asked = dialog.get<ParentsGateDialog>()) asked->passed_ = std::move(passed);
+}
+
 }  // namespace menus

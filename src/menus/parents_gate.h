@@ -49,4 +49,23 @@ class ParentsGate : public engine::Behaviour {
   bool answered_ = false;
 };
 
+// A gate of its own, over the screen, before a link out of the game. Passed, it goes and what it guards
+// follows; a wrong answer, its close button or the back key only close it.
+class ParentsGateDialog : public engine::Behaviour {
+ public:
+  engine::ObjectRef gate;
+
+  void describe(engine::Members& m) override;
+  void onStart() override;
+  bool closeOnBack() override;
+  void close();
+
+  // Opens the gate from `dialogTemplate` in `layer`; `passed` runs once its sum is answered right.
+  static void ask(const engine::TemplateRef& dialogTemplate, const engine::ObjectRef& layer,
+                  std::function<void()> passed);
+
+ private:
+  std::function<void()> passed_;
+};
+
 }  // namespace menus
