@@ -87,11 +87,12 @@ class VirtualDisplay {
   pid_t pid_ = 0;
 };
 
-// What the game in a window on `display` showed: its screenshot after 30 frames. `whileItRuns` is called
-// while the window is open.
+// What the game in a window on a display showed: its screenshot after 30 frames, and what the display
+// knows of its window.
 struct WindowRun {
   engine::PictureRef screenshot;
   std::string windowClass;  // X's WM_CLASS of the game's window
+  std::string icon;         // its _NET_WM_ICON: width, height, then the pixels
 };
 
 std::string outputOf(const std::string& command) {
@@ -104,8 +105,8 @@ std::string outputOf(const std::string& command) {
   return out;
 }
 
-// The WM_CLASS of the display's window titled "bubblequiz", once it is there (at most 30 s).
-std::string windowClassOn(const VirtualDisplay& display) {
+// The id of the display's window titled "bubblequiz", once it is there (at most 30 s); "" when it never is.
+std::string gameWindowOn(const VirtualDisplay& display) {
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < until) {
     std::istringstream tree(outputOf("xwininfo -display " + display.display() + " -root -tree 2>/dev/null"));
@@ -114,12 +115,19 @@ std::string windowClassOn(const VirtualDisplay& display) {
       std::istringstream words(line);
       std::string id;
       words >> id;
-      std::string property = outputOf("xprop -display " + display.display() + " -id " + id + " WM_CLASS 2>/dev/null");
-      if (property.find('"') != std::string::npos) return property;
+      return id;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return "";
+}
+
+// One property of a window, as xprop prints it (`format` as xprop's -f takes it, "" for xprop's own).
+std::string windowProperty(const VirtualDisplay& display, const std::string& window, const std::string& property,
+                           const std::string& format = "") {
+  std::string formatOption = format.empty() ? "" : " -f " + property + " " + format;
+  return outputOf("xprop -display " + display.display() + " -id " + window + formatOption + " " + property +
+                  " 2>/dev/null");
 }
 
 WindowRun runInWindow(const VirtualDisplay& display, const std::string& name, std::vector<std::string> options) {
@@ -137,7 +145,11 @@ WindowRun runInWindow(const VirtualDisplay& display, const std::string& name, st
                     {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
   WindowRun result;
   if (run == 0) return result;
-  result.windowClass = windowClassOn(display);
+  std::string window = gameWindowOn(display);
+  if (!window.empty()) {
+    result.windowClass = windowProperty(display, window, "WM_CLASS");
+    result.icon = windowProperty(display, window, "_NET_WM_ICON", "32c");
+  }
   EXPECT_EQ(finish(run, std::chrono::seconds(120)), 0);
   std::ifstream in(shot, std::ios::binary);
   std::ostringstream bytes;
@@ -176,6 +188,7 @@ TEST(Window, OnASmallScreenItFitsWholeAndFullscreenFillsTheScreen) {
   EXPECT_EQ(windowed.screenshot->width(), 480);
   // The desktop entry's StartupWMClass (packaging/) names it.
   EXPECT_NE(windowed.windowClass.find("\"org.bubblequiz.game\""), std::string::npos) << windowed.windowClass;
+  EXPECT_NE(windowed.icon.find("= 256, 256, "), std::string::npos) << "no icon: " << windowed.icon.substr(0, 80);
 
   WindowRun fullscreen = runInWindow(display, "window-full", {"--fullscreen"});
   ASSERT_TRUE(fullscreen.screenshot);
