@@ -114,7 +114,7 @@ void wholeRoad(benchmark::State& state, Screen screen) {
     options.autoplay = "R";
     auto runtime = app::startGame(options);
     if (screen == Screen::Window)
-      runtime->setPresenter(std::make_unique<engine::WindowPresenter>(runtime->options().game));
+      runtime->setPresenter(std::make_unique<engine::WindowPresenter>(runtime->options().game, false, nullptr));
     else
       dynamic_cast<engine::HeadlessPresenter&>(*runtime->presenter()).setDrawEveryFrame(true);
     Walk walk(*runtime);

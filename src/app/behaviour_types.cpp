@@ -38,6 +38,10 @@ void registerBehaviourTypes() {
   types.add<menus::ParentsCornerButton>("ParentsCornerButton");
   types.add<menus::ParentsCorner>("ParentsCorner");
   types.add<menus::ParentsProgressRow>("ParentsProgressRow");
+  types.add<menus::ParentsGate>("ParentsGate");
+  types.add<menus::ParentsGateDialog>("ParentsGateDialog");
+  types.add<menus::ParentsSettings>("ParentsSettings");
+  types.add<menus::ResetQuestion>("ResetQuestion");
   types.add<quiz::RoundController>("RoundController");
   types.add<quiz::BounceFloor>("BounceFloor");
   types.add<quiz::ResultDialog>("ResultDialog");

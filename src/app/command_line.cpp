@@ -48,6 +48,7 @@ std::vector<int> numberList(const std::string& option, const std::string& value,
 const char* usage() {
   return "usage: bubblequiz [options]\n"
          "  --headless              no window and no audio; simulated clock, as fast as possible\n"
+         "  --fullscreen            starts the window fullscreen (F11 switches)\n"
          "  --data-dir DIR          the persistent data folder (stored settings, catalogue, media)\n"
          "  --config FILE           deployment settings (JSON) over the shipped defaults\n"
          "  --network on|off|auto   network reachability\n"
@@ -119,9 +120,8 @@ GameOptions parseCommandLine(const std::vector<std::string>& args) {
        }},
   };
   const std::map<std::string, std::function<void()>> flags = {
-      {"--headless", [&] { o.headless = true; }},
-      {"--trace", [&] { o.trace = true; }},
-      {"--help", [&] { o.help = true; }},
+      {"--headless", [&] { o.headless = true; }}, {"--fullscreen", [&] { o.fullscreen = true; }},
+      {"--trace", [&] { o.trace = true; }},       {"--help", [&] { o.help = true; }},
       {"--version", [&] { o.version = true; }},
   };
   for (std::size_t i = 0; i < args.size(); ++i) {

@@ -19,6 +19,7 @@ struct UsageError : std::runtime_error {
 
 struct GameOptions {
   bool headless = false;
+  bool fullscreen = false;
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::filesystem::path> config;
   engine::AppOptions app;

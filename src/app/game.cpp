@@ -58,7 +58,14 @@ content::Deployment readDeployment(const GameOptions& options) {
 
 engine::GameFacts gameFacts() {
   // Debian's fonts-comfortaa: rounded letters that small children recognise, with the Turkish ones.
-  return {"bubblequiz", {1200, 1920}, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"};
+  engine::GameFacts game;
+  game.name = "bubblequiz";
+  game.canvasSize = {1200, 1920};
+  game.fontFile = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+  game.appId = "org.bubblequiz.game";  // the desktop entry's name and its StartupWMClass (packaging/)
+  game.icon = "icon";
+  game.buttonClick = "Sounds/click";
+  return game;
 }
 
 engine::RuntimeOptions runtimeOptions(const GameOptions& options, const content::Deployment& deployment) {
@@ -66,6 +73,7 @@ engine::RuntimeOptions runtimeOptions(const GameOptions& options, const content:
   engine::RuntimeOptions r;
   r.game = gameFacts();
   r.headless = options.headless;
+  r.fullscreen = options.fullscreen;
   // Absolute, so that the paths made from it stay right whatever the working folder becomes.
   r.dataDir = fs::absolute(options.dataDir ? *options.dataDir : engine::defaultPersistentDataPath(r.game.name));
   r.resourceRoots = {data.assets / "resources", data.generated / "resources"};

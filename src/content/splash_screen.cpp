@@ -7,8 +7,11 @@
 #include "content/stored_keys.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "engine/media/image.h"
 #include "engine/media/sound.h"
 #include "engine/scene/runtime.h"
+
+#include <algorithm>
 
 namespace content {
 namespace {
@@ -38,7 +41,19 @@ std::filesystem::path SplashScreen::storedCataloguePath(int version) {
 
 void SplashScreen::onLoad() { languageChosen_ = session().languageChosen(); }
 
-void SplashScreen::onStart() { start(showThenLeave()); }
+void SplashScreen::describe(engine::Members& m) { m.required("progress", progress); }
+
+void SplashScreen::onStart() {
+  startedAt_ = engine::runtime().clock().time();
+  start(showThenLeave());
+}
+
+void SplashScreen::frame() {
+  auto* bar = progress ? progress->get<engine::Image>() : nullptr;
+  if (!bar) return;
+  double gone = (engine::runtime().clock().time() - startedAt_) / kSeconds;
+  bar->fillAmount = static_cast<float>(std::clamp(gone, 0.0, 1.0));
+}
 
 engine::Sequence SplashScreen::showThenLeave() {
   engine::SoundPlayer& tune = engine::soundPlayerOf(object());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 #include <filesystem>
 #include <optional>
@@ -15,8 +16,13 @@ class SplashScreen : public engine::Behaviour {
  public:
   static constexpr double kSeconds = 9;
 
+  // An image whose fill shows how much of the nine seconds has gone.
+  engine::ObjectRef progress;
+
+  void describe(engine::Members& m) override;
   void onLoad() override;
   void onStart() override;
+  void frame() override;
 
   // The stored catalogue file for a content version: "<data folder>/categories_<version>.txt".
   static std::filesystem::path storedCataloguePath(int version);
@@ -29,6 +35,7 @@ class SplashScreen : public engine::Behaviour {
   engine::Sequence requestLanguageList(std::optional<std::filesystem::path> storedFile, bool replaceBrokenFile);
 
   bool languageChosen_ = false;
+  double startedAt_ = 0;
 };
 
 }  // namespace content

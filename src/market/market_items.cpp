@@ -36,7 +36,7 @@ void ShowcaseItem::showPrice(const std::vector<MenuModel::Packet>& price) {
   const std::vector<PriceLine>* lines = shownLines();
   for (std::size_t j = 0; lines && j < price.size() && j < lines->size(); ++j) {
     engine::setPicture((*lines)[j].icon.get(), "Sprites/packs/type" + std::to_string(price[j].packetType));
-    engine::setLabelText((*lines)[j].count.get(), "X " + std::to_string(price[j].packetCountForPrice));
+    engine::setLabelText((*lines)[j].count.get(), "x " + std::to_string(price[j].packetCountForPrice));
     engine::setActive((*lines)[j].count, true);
   }
   // The entry may have shown an owned item before: the list gives its entries to other items.

@@ -44,6 +44,10 @@ class MarketPanel : public engine::Behaviour {
   void close();
   // Shows another catalogue than the shipped one, built again at once (the benchmarks' long tabs).
   void useCatalogue(MenuModel catalogue);
+  bool closeOnBack() override {
+    close();
+    return true;
+  }
 
   // Buys item `item` (1-based) of the showcase's tab, once the purchase dialog has been confirmed.
   bool buy(int item);

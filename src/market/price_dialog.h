@@ -19,6 +19,10 @@ class PriceDialog : public engine::Behaviour {
   void onStart() override;
 
   void close();
+  bool closeOnBack() override {
+    close();
+    return true;
+  }
   // Closes the dialog and opens the screen's market.
   void openMarket();
 };

@@ -107,15 +107,13 @@ engine::Sequence CategoryScreen::announceAndOpen(content::Quiz quiz) {
 void CategoryScreen::backToLevels() { content::openScene(content::Scene::Level); }
 
 void CategoryScreen::openPriceDialog() {
-  // Without a dialog to show, nothing may claim that one is open: the back key would be locked out.
+  // Without a dialog to show, nothing may claim that one is open.
   engine::Object* layer = dialogLayer.get();
   if (priceDialogOpen() || !priceDialogTemplate || !layer) return;
   priceDialog_ = engine::ObjectRef(&engine::runtime().instantiate(*priceDialogTemplate.layout, *layer));
 }
 
-void CategoryScreen::onBack() {
-  if (!priceDialogOpen()) backToLevels();
-}
+void CategoryScreen::onBack() { backToLevels(); }
 
 void CategoryScreen::fixedTick() {
   content::GameSession& game = content::session();

@@ -5,6 +5,7 @@
 #include "content/scenes.h"
 #include "engine/media/label.h"
 #include "engine/scene/runtime.h"
+#include "menus/parents_gate.h"
 #include "shared/decoration_wave.h"
 #include "shared/exit_dialog.h"
 
@@ -18,6 +19,8 @@ void LevelScreen::describe(engine::Members& m) {
   m.required("heading", heading);
   m.required("flag", flag);
   m.required("exitDialog", exitDialog);
+  m.required("gateTemplate", gateTemplate);
+  m.required("gateLayer", gateLayer);
   m.required("avatarChooser", avatarChooser);
   m.required("levelButtons", levelButtons);
   m.operation("openLevel", this, &LevelScreen::openLevel);
@@ -104,11 +107,12 @@ void LevelScreen::openLanguageScreen() { content::openScene(content::Scene::Lang
 
 void LevelScreen::leaveGame() {
   const content::GameSession& game = content::session();
-  // A browser page cannot end itself: it goes to the portal instead.
+  // A browser page cannot end itself: it goes to the portal instead, a link out that a grown-up answers for.
   if (game.mayEndItself)
     engine::runtime().app().quit();
   else
-    engine::runtime().app().openUrl(game.deployment.portalUrl);
+    ParentsGateDialog::ask(gateTemplate, gateLayer,
+                           [] { engine::runtime().app().openUrl(content::session().deployment.portalUrl); });
 }
 
 }  // namespace menus

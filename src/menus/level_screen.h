@@ -34,6 +34,8 @@ class LevelScreen : public engine::Behaviour {
   engine::ObjectRef heading;
   engine::ObjectRef flag;
   engine::ObjectRef exitDialog;
+  engine::TemplateRef gateTemplate;
+  engine::ObjectRef gateLayer;
   engine::ObjectRef avatarChooser;
   std::vector<LevelButton> levelButtons;
 

@@ -7,8 +7,8 @@
 #include "content/scenes.h"
 #include "engine/media/image.h"
 #include "engine/media/label.h"
-#include "engine/media/sound.h"
 #include "engine/scene/runtime.h"
+#include "engine/media/sound.h"
 
 namespace menus {
 namespace {
@@ -23,6 +23,17 @@ double now() { return engine::runtime().clock().time(); }
 
 void tint(const engine::ObjectRef& object, engine::Color colour) {
   if (auto* image = object ? object->get<engine::Image>() : nullptr) image->color = colour;
+}
+
+// Step 0 is the silent one; the steps up to the chosen one are lit.
+void showVolume(const std::vector<engine::ObjectRef>& steps, int step) {
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    int shown = static_cast<int>(k);
+    if (shown == 0)
+      tint(steps[k], step == 0 ? kSilentChosen : kSilentNotChosen);
+    else
+      tint(steps[k], shown <= step ? kStepOn : kStepOff);
+  }
 }
 
 void showSwitch(const engine::ObjectRef& onLook, const engine::ObjectRef& offLook, bool on) {
@@ -81,13 +92,7 @@ void ParentsProgressRow::show(const content::Language& language, int languageInd
   }
 }
 
-void ParentsCorner::describe(engine::Members& m) {
-  m.required("gatePage", gatePage);
-  m.required("gateTitle", gateTitle);
-  m.required("sum", sum);
-  m.required("typed", typed);
-  m.required("settingsPage", settingsPage);
-  m.required("title", title);
+void ParentsSettings::describe(engine::Members& m) {
   m.required("musicTitle", musicTitle);
   m.required("soundTitle", soundTitle);
   m.required("wordAgainTitle", wordAgainTitle);
@@ -104,77 +109,16 @@ void ParentsCorner::describe(engine::Members& m) {
   m.required("progressRows", progressRows);
   m.required("progressRowTemplate", progressRowTemplate);
   m.required("packetCounts", packetCounts);
-  m.required("confirmation", confirmation);
-  m.required("confirmationText", confirmationText);
-  m.required("confirmationYes", confirmationYes);
-  m.required("confirmationNo", confirmationNo);
-  m.operation("typeDigit", this, &ParentsCorner::typeDigit);
-  m.operation("close", this, &ParentsCorner::close);
-  m.operation("setMusicVolume", this, &ParentsCorner::setMusicVolume);
-  m.operation("setSoundVolume", this, &ParentsCorner::setSoundVolume);
-  m.operation("switchWordAgain", this, &ParentsCorner::switchWordAgain);
-  m.operation("switchShowRightAnswer", this, &ParentsCorner::switchShowRightAnswer);
-  m.operation("openLanguageScreen", this, &ParentsCorner::openLanguageScreen);
-  m.operation("askReset", this, &ParentsCorner::askReset);
-  m.operation("confirmReset", this, &ParentsCorner::confirmReset);
-  m.operation("cancelReset", this, &ParentsCorner::cancelReset);
+  m.operation("setMusicVolume", this, &ParentsSettings::setMusicVolume);
+  m.operation("setSoundVolume", this, &ParentsSettings::setSoundVolume);
+  m.operation("switchWordAgain", this, &ParentsSettings::switchWordAgain);
+  m.operation("switchShowRightAnswer", this, &ParentsSettings::switchShowRightAnswer);
+  m.operation("openLanguageScreen", this, &ParentsSettings::openLanguageScreen);
 }
 
-void ParentsCorner::onStart() {
-  const content::GameSession& game = content::session();
-  if (game.catalogue())
-    texts_ = content::parentsCornerTexts(*game.catalogue(), static_cast<std::size_t>(game.place().language));
+void ParentsSettings::open() {
   showTexts();
-  drawSum();
-  engine::setActive(gatePage, true);
-  engine::setActive(settingsPage, false);
-  engine::setActive(confirmation, false);
-}
-
-void ParentsCorner::showTexts() {
-  engine::setLabelText(gateTitle.get(), texts_.parentsGateTitle);
-  engine::setLabelText(title.get(), texts_.parentsTitle);
-  engine::setLabelText(musicTitle.get(), texts_.parentsMusicVolume);
-  engine::setLabelText(soundTitle.get(), texts_.parentsSoundVolume);
-  engine::setLabelText(wordAgainTitle.get(), texts_.parentsWordAgain);
-  engine::setLabelText(rightAnswerTitle.get(), texts_.parentsRightAnswer);
-  engine::setLabelText(languageTitle.get(), texts_.parentsLanguage);
-  engine::setLabelText(progressTitle.get(), texts_.parentsProgress);
-  engine::setLabelText(resetTitle.get(), texts_.parentsReset);
-  const content::Language* language = content::session().language();
-  engine::setLabelText(confirmationYes.get(), language ? language->yesText : "");
-  engine::setLabelText(confirmationNo.get(), language ? language->noText : "");
-}
-
-void ParentsCorner::drawSum() {
-  engine::Random& random = engine::runtime().random();
-  // Two digits to type: one tap on a key, or a few at random, does not open the corner.
-  firstAddend_ = random.range(kSmallestAddend, kLargestAddend + 1);
-  secondAddend_ = random.range(std::max(kSmallestAddend, 10 - firstAddend_), kLargestAddend + 1);
-  engine::setLabelText(sum.get(), std::to_string(firstAddend_) + " + " + std::to_string(secondAddend_) + " =");
-  typed_.clear();
-  engine::setLabelText(typed.get(), "?");
-}
-
-void ParentsCorner::typeDigit(int digit) {
-  if (settingsShown() || digit < 0 || digit > 9) return;
-  typed_ += static_cast<char>('0' + digit);
-  engine::setLabelText(typed.get(), typed_);
-  std::string answer = std::to_string(expectedAnswer());
-  if (typed_.size() < answer.size()) return;
-  if (typed_ == answer)
-    openSettings();
-  else
-    close();
-}
-
-void ParentsCorner::close() { object().destroy(); }
-
-bool ParentsCorner::settingsShown() const { return settingsPage && settingsPage->activeSelf(); }
-
-void ParentsCorner::openSettings() {
-  engine::setActive(gatePage, false);
-  engine::setActive(settingsPage, true);
+  object().setActive(true);
   if (engine::Object* rows = progressRows.get()) {
     const auto& catalogue = content::session().catalogue();
     for (std::size_t i = 0; catalogue && i < catalogue->size(); ++i)
@@ -183,7 +127,18 @@ void ParentsCorner::openSettings() {
   showSettings();
 }
 
-void ParentsCorner::showSettings() {
+void ParentsSettings::showTexts() {
+  content::Language texts = parentsTexts();
+  engine::setLabelText(musicTitle.get(), texts.parentsMusicVolume);
+  engine::setLabelText(soundTitle.get(), texts.parentsSoundVolume);
+  engine::setLabelText(wordAgainTitle.get(), texts.parentsWordAgain);
+  engine::setLabelText(rightAnswerTitle.get(), texts.parentsRightAnswer);
+  engine::setLabelText(languageTitle.get(), texts.parentsLanguage);
+  engine::setLabelText(progressTitle.get(), texts.parentsProgress);
+  engine::setLabelText(resetTitle.get(), texts.parentsReset);
+}
+
+void ParentsSettings::showSettings() {
   const engine::Settings& settings = engine::runtime().settings();
   showVolume(musicSteps, content::musicVolumeStep(settings));
   showVolume(soundSteps, content::soundVolumeStep(settings));
@@ -192,17 +147,7 @@ void ParentsCorner::showSettings() {
   showProgress();
 }
 
-void ParentsCorner::showVolume(const std::vector<engine::ObjectRef>& steps, int step) {
-  for (std::size_t k = 0; k < steps.size(); ++k) {
-    int shown = static_cast<int>(k);
-    if (shown == 0)
-      tint(steps[k], step == 0 ? kSilentChosen : kSilentNotChosen);
-    else
-      tint(steps[k], shown <= step ? kStepOn : kStepOff);
-  }
-}
-
-void ParentsCorner::showProgress() {
+void ParentsSettings::showProgress() {
   const auto& catalogue = content::session().catalogue();
   engine::Object* rows = progressRows.get();
   if (!catalogue || !rows) return;
@@ -214,13 +159,13 @@ void ParentsCorner::showProgress() {
                          std::to_string(content::packetCount(settings, static_cast<int>(t) + 1)));
 }
 
-void ParentsCorner::setMusicVolume(int step) {
+void ParentsSettings::setMusicVolume(int step) {
   content::setMusicVolumeStep(engine::runtime().settings(), step);
   content::mixVolumesChanged();
   showSettings();
 }
 
-void ParentsCorner::setSoundVolume(int step) {
+void ParentsSettings::setSoundVolume(int step) {
   content::setSoundVolumeStep(engine::runtime().settings(), step);
   content::mixVolumesChanged();
   // So that the grown-up hears the new volume.
@@ -228,42 +173,93 @@ void ParentsCorner::setSoundVolume(int step) {
   showSettings();
 }
 
-void ParentsCorner::switchWordAgain() {
+void ParentsSettings::switchWordAgain() {
   engine::Settings& settings = engine::runtime().settings();
   content::setWordAgain(settings, !content::wordAgainOn(settings));
   showSettings();
 }
 
-void ParentsCorner::switchShowRightAnswer() {
+void ParentsSettings::switchShowRightAnswer() {
   engine::Settings& settings = engine::runtime().settings();
   content::setShowRightAnswer(settings, !content::showRightAnswerOn(settings));
   showSettings();
 }
 
-void ParentsCorner::openLanguageScreen() { content::openScene(content::Scene::Language); }
+void ParentsSettings::openLanguageScreen() { content::openScene(content::Scene::Language); }
 
-void ParentsCorner::askReset() {
-  resetConfirmations_ = 0;
-  engine::setLabelText(confirmationText.get(), texts_.parentsResetAsk);
-  engine::setActive(confirmation, true);
+void ResetQuestion::describe(engine::Members& m) {
+  m.required("text", text);
+  m.required("yes", yes);
+  m.required("no", no);
+  m.operation("ask", this, &ResetQuestion::ask);
+  m.operation("confirm", this, &ResetQuestion::confirm);
+  m.operation("cancel", this, &ResetQuestion::cancel);
 }
 
-void ParentsCorner::confirmReset() {
-  if (!confirmation || !confirmation->activeSelf()) return;
-  if (++resetConfirmations_ < 2) {
-    engine::setLabelText(confirmationText.get(), texts_.parentsResetAskAgain);
+void ResetQuestion::ask() {
+  texts_ = parentsTexts();
+  const content::Language* language = content::session().language();
+  engine::setLabelText(yes.get(), language ? language->yesText : "");
+  engine::setLabelText(no.get(), language ? language->noText : "");
+  confirmations_ = 0;
+  engine::setLabelText(text.get(), texts_.parentsResetAsk);
+  object().setActive(true);
+}
+
+void ResetQuestion::confirm() {
+  if (!object().activeSelf()) return;
+  if (++confirmations_ < 2) {
+    engine::setLabelText(text.get(), texts_.parentsResetAskAgain);
     return;
   }
   content::resetProgress(engine::runtime().settings());
   // Every avatar on the screen takes off what is no longer owned.
   ++content::session().wardrobeChanges;
-  cancelReset();
-  showProgress();
+  cancel();
+  if (done) done();
 }
 
-void ParentsCorner::cancelReset() {
-  resetConfirmations_ = 0;
-  engine::setActive(confirmation, false);
+void ResetQuestion::cancel() {
+  confirmations_ = 0;
+  object().setActive(false);
+}
+
+void ParentsCorner::describe(engine::Members& m) {
+  m.required("title", title);
+  m.required("gate", gate);
+  m.required("settings", settings);
+  m.required("resetQuestion", resetQuestion);
+  m.operation("close", this, &ParentsCorner::close);
+}
+
+void ParentsCorner::onStart() {
+  engine::setLabelText(title.get(), parentsTexts().parentsTitle);
+  if (ParentsGate* page = gatePage()) {
+    page->passed = [this] { openSettings(); };
+    page->refused = [this] { close(); };
+  }
+  if (ResetQuestion* question = reset())
+    question->done = [this] {
+      if (ParentsSettings* page = settingsPage()) page->showProgress();
+    };
+  engine::setActive(gate, true);
+  engine::setActive(settings, false);
+  engine::setActive(resetQuestion, false);
+}
+
+ParentsGate* ParentsCorner::gatePage() const { return gate ? gate->get<ParentsGate>() : nullptr; }
+
+ParentsSettings* ParentsCorner::settingsPage() const { return settings ? settings->get<ParentsSettings>() : nullptr; }
+
+ResetQuestion* ParentsCorner::reset() const { return resetQuestion ? resetQuestion->get<ResetQuestion>() : nullptr; }
+
+void ParentsCorner::close() { object().destroy(); }
+
+bool ParentsCorner::settingsShown() const { return settings && settings->activeSelf(); }
+
+void ParentsCorner::openSettings() {
+  engine::setActive(gate, false);
+  if (ParentsSettings* page = settingsPage()) page->open();
 }
 
 }  // namespace menus

@@ -1,18 +1,20 @@
 // The parents' corner, reached from the level screen: the music's volume, the volume of speech and
-// effects, the word-again switch, the right-answer switch, a way to the language screen, each language's earned slots
-// and the packets, and a reset of all progress that asks twice. Every value is read from the stored settings when it is
-// shown and written there when it is changed.
+// effects, the word-again and right-answer switches, a way to the language screen, each language's earned
+// slots and the packets, and a reset of all progress that asks twice. Every value is read from the stored
+// settings when it is shown and written there when it is changed.
 //
 // A young child does not get in by chance: the corner's small button must be held for three seconds, and
-// then a sum with a two-digit answer, shown in digits, must be typed on a keypad; a wrong answer closes the
-// gate again. The corner covers the screen with a backdrop that takes every tap outside its panel.
+// then the parents' gate answered; a wrong answer closes the corner again. The corner covers the screen with
+// a backdrop that takes every tap outside its panel.
 #pragma once
 
 #include "content/catalogue.h"
 #include "engine/scene/component.h"
 #include "engine/scene/layout.h"
 #include "engine/scene/object.h"
+#include "menus/parents_gate.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,18 +59,9 @@ class ParentsProgressRow : public engine::Behaviour {
   void show(const content::Language& language, int languageIndex);
 };
 
-class ParentsCorner : public engine::Behaviour {
+// The settings page, shown once the gate is passed.
+class ParentsSettings : public engine::Behaviour {
  public:
-  // The gate's sum adds two numbers from 2 to 9 whose sum has two digits.
-  static constexpr int kSmallestAddend = 2;
-  static constexpr int kLargestAddend = 9;
-
-  engine::ObjectRef gatePage;
-  engine::ObjectRef gateTitle;
-  engine::ObjectRef sum;
-  engine::ObjectRef typed;
-  engine::ObjectRef settingsPage;
-  engine::ObjectRef title;
   engine::ObjectRef musicTitle;
   engine::ObjectRef soundTitle;
   engine::ObjectRef wordAgainTitle;
@@ -85,47 +78,73 @@ class ParentsCorner : public engine::Behaviour {
   engine::ObjectRef progressRows;
   engine::TemplateRef progressRowTemplate;
   std::vector<engine::ObjectRef> packetCounts;  // types 1 to 3
-  engine::ObjectRef confirmation;
-  engine::ObjectRef confirmationText;
-  engine::ObjectRef confirmationYes;
-  engine::ObjectRef confirmationNo;
 
   void describe(engine::Members& m) override;
-  void onStart() override;
 
-  // The gate's keypad.
-  void typeDigit(int digit);
-  void close();
-  // The settings.
+  // Shows the page, with every language's row.
+  void open();
   void setMusicVolume(int step);
   void setSoundVolume(int step);
   void switchWordAgain();
   void switchShowRightAnswer();
   void openLanguageScreen();
-  // The reset: asked, asked again, then done; "no" at either question leaves everything as it was.
-  void askReset();
-  void confirmReset();
-  void cancelReset();
-
-  // For the tests and the screenshots: the gate's answer, whether the settings show, and how many times
-  // the reset has been confirmed so far (0 while it is not being asked).
-  int expectedAnswer() const { return firstAddend_ + secondAddend_; }
-  bool settingsShown() const;
-  int resetConfirmations() const { return resetConfirmations_; }
+  void showProgress();
 
  private:
   void showTexts();
-  void drawSum();
-  void openSettings();
   void showSettings();
-  void showVolume(const std::vector<engine::ObjectRef>& steps, int step);
-  void showProgress();
+};
 
+// The reset of all progress: asked, asked again, then done; "no" at either question leaves everything as
+// it was.
+class ResetQuestion : public engine::Behaviour {
+ public:
+  engine::ObjectRef text;
+  engine::ObjectRef yes;
+  engine::ObjectRef no;
+
+  // Told once the progress is gone.
+  std::function<void()> done;
+
+  void describe(engine::Members& m) override;
+
+  void ask();
+  void confirm();
+  void cancel();
+
+  // For the tests: how many times the reset has been confirmed so far (0 while it is not being asked).
+  int confirmations() const { return confirmations_; }
+
+ private:
   content::Language texts_;
-  int firstAddend_ = 0;
-  int secondAddend_ = 0;
-  std::string typed_;
-  int resetConfirmations_ = 0;
+  int confirmations_ = 0;
+};
+
+// The corner itself: its title, the gate first, then the settings.
+class ParentsCorner : public engine::Behaviour {
+ public:
+  engine::ObjectRef title;
+  engine::ObjectRef gate;
+  engine::ObjectRef settings;
+  engine::ObjectRef resetQuestion;
+
+  void describe(engine::Members& m) override;
+  void onStart() override;
+
+  void close();
+  bool closeOnBack() override {
+    close();
+    return true;
+  }
+
+  // For the tests and the screenshots.
+  ParentsGate* gatePage() const;
+  ResetQuestion* reset() const;
+  bool settingsShown() const;
+
+ private:
+  ParentsSettings* settingsPage() const;
+  void openSettings();
 };
 
 }  // namespace menus

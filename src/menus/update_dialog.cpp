@@ -3,12 +3,15 @@
 #include "content/game_session.h"
 #include "content/update_check.h"
 #include "engine/scene/runtime.h"
+#include "menus/parents_gate.h"
 #include "shared/slide_in.h"
 
 namespace menus {
 
 void UpdateDialog::describe(engine::Members& m) {
   m.required("backdrop", backdrop);
+  m.required("gateTemplate", gateTemplate);
+  m.required("gateLayer", gateLayer);
   m.operation("openStore", this, &UpdateDialog::openStore);
   m.operation("close", this, &UpdateDialog::close);
 }
@@ -39,13 +42,21 @@ void UpdateDialog::fixedTick() {
 }
 
 void UpdateDialog::openStore() {
-  const content::GameSession& game = content::session();
-  content::openStore(game.build.store, game.deployment);
+  ParentsGateDialog::ask(gateTemplate, gateLayer, [] {
+    const content::GameSession& game = content::session();
+    content::openStore(game.build.store, game.deployment);
+  });
 }
 
 void UpdateDialog::close() {
   object().setActive(false);
   engine::setActive(backdrop, false);
+}
+
+bool UpdateDialog::closeOnBack() {
+  if (!backdrop || !backdrop->activeSelf()) return false;
+  close();
+  return true;
 }
 
 }  // namespace menus

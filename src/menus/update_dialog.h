@@ -7,6 +7,7 @@
 
 #include "engine/core/sequence.h"
 #include "engine/scene/component.h"
+#include "engine/scene/layout.h"
 #include "engine/scene/object.h"
 
 namespace menus {
@@ -14,13 +15,17 @@ namespace menus {
 class UpdateDialog : public engine::Behaviour {
  public:
   engine::ObjectRef backdrop;
+  engine::TemplateRef gateTemplate;
+  engine::ObjectRef gateLayer;
 
   void describe(engine::Members& m) override;
   void onStart() override;
   void fixedTick() override;
 
+  // Asks the parents' gate first; the store opens only once it is passed.
   void openStore();
   void close();
+  bool closeOnBack() override;
 
  private:
   engine::Sequence checkForUpdate();

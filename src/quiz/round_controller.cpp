@@ -287,9 +287,7 @@ void RoundController::storeWheelSlot() {
   for (const engine::Binding& tell : slotEarned) tell.invoke();
 }
 
-void RoundController::onBack() {
-  if (!priceDialogOpen()) openExitDialog();
-}
+void RoundController::onBack() { openExitDialog(); }
 
 bool RoundController::gameCovered() const {
   const auto* exit = exitDialog ? exitDialog->get<shared::ExitDialog>() : nullptr;

@@ -40,6 +40,17 @@ void ExitDialog::close() {
   engine::setActive(backdrop, sliding_);
 }
 
+void ExitDialog::putAway() {
+  sliding_ = false;
+  close();
+}
+
+bool ExitDialog::closeOnBack() {
+  if (!shown()) return false;
+  putAway();
+  return true;
+}
+
 void ExitDialog::fixedTick() {
   if (sliding_ && slideDownOneStep(object())) sliding_ = false;
 }

@@ -24,6 +24,9 @@ class ExitDialog : public engine::Behaviour {
 
   void open();
   void close();
+  // Closes it at once, even during its slide (where "no" lets it slide in again).
+  void putAway();
+  bool closeOnBack() override;
 
   bool sliding() const { return sliding_; }
   // Sliding in or open: its backdrop covers the screen.

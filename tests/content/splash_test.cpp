@@ -3,6 +3,8 @@
 #include "content/server_answers.h"
 #include "content/splash_screen.h"
 #include "engine/io/files.h"
+#include "engine/media/image.h"
+#include "engine/scene/object.h"
 #include "game_run.h"
 
 #include <httplib.h>
@@ -157,6 +159,19 @@ TEST_F(SplashTest, SplashLastsNineSecondsEvenWhenTheServerNeverAnswersInTime) {
   EXPECT_NEAR(game_.runSplash(), kSplashEnd, 1e-6);
   EXPECT_EQ(game_.languageCount(), 5u);  // nothing arrived in time: the shipped copy serves
   EXPECT_FALSE(fs::exists(game_.stored(-1)));
+}
+
+TEST_F(SplashTest, ItsBarFillsOverTheNineSeconds) {
+  game_.start(0, engine::NetworkMode::Off);
+  const auto* bar = engine::objectAtPath(game_.runtime().scene(), "Canvas/Progress/Fill")->get<engine::Image>();
+  for (double at : {0.0, 2.25, 4.5, 8.0}) {
+    game_.runUntil([&] { return game_.time() >= at; }, 10);
+    EXPECT_NEAR(bar->fillAmount, at / 9, 0.01) << "at " << at << " s";
+  }
+  game_.screenshot("splash-progress");
+  game_.runUntil([&] { return game_.time() >= 8.99; }, 10);
+  EXPECT_NEAR(bar->fillAmount, 1, 0.01) << "full as the screen changes";
+  EXPECT_NEAR(game_.runSplash(), kSplashEnd, 1e-6) << "the nine seconds stay";
 }
 
 TEST_F(SplashTest, LaterStartGoesToTheLevelScreenWithTheStoredLanguage) {

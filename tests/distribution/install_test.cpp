@@ -88,6 +88,7 @@ TEST_F(Installation, DebiansValidatorsAcceptTheDesktopEntryAndTheAppStreamData) 
   std::string text = readFile(desktop);
   EXPECT_NE(text.find("\nExec=bubblequiz\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nIcon=" + kAppId + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nStartupWMClass=" + kAppId + "\n"), std::string::npos) << "the window's class" << text;
   CommandRun version = installedGame("--version");
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.output.rfind("bubblequiz " BUBBLEQUIZ_VERSION " (internal version ", 0), 0u) << version.output;

@@ -24,7 +24,9 @@ class TestWorld {
     dir_ = testsupport::freshFolder("world");
     engine::RuntimeOptions options;
     // The game's canvas and font, which the drawing tests measure against.
-    options.game = {"engine-test", {1200, 1920}, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"};
+    options.game.name = "engine-test";
+    options.game.canvasSize = {1200, 1920};
+    options.game.fontFile = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
     options.headless = true;
     options.dataDir = dir_ / "data";
     options.layoutDir = dir_ / "layouts";

@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -60,12 +62,12 @@ int finish(pid_t pid, std::chrono::seconds limit) {
 
 class VirtualDisplay {
  public:
-  VirtualDisplay() {
+  explicit VirtualDisplay(const std::string& size = "720x1280") {
     for (int n = 91; n < 191 && !pid_; ++n) {
       if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
         continue;
       number_ = n;
-      pid_ = spawn({kXvfb.string(), ":" + std::to_string(n), "-screen", "0", "720x1280x24", "-nolisten", "tcp"}, {});
+      pid_ = spawn({kXvfb.string(), ":" + std::to_string(n), "-screen", "0", size + "x24", "-nolisten", "tcp"}, {});
     }
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (pid_ && !fs::exists(socket()) && std::chrono::steady_clock::now() < until)
@@ -85,30 +87,87 @@ class VirtualDisplay {
   pid_t pid_ = 0;
 };
 
-TEST(Window, TheGameInAWindowTakesAScreenshotOfWhatItShows) {
-  if (!fs::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs xvfb and xauth)";
-  const fs::path game = fs::path(BUBBLEQUIZ_BIN_DIR) / "bubblequiz";
-  if (!fs::exists(game)) GTEST_SKIP() << game << " is not built";
-  VirtualDisplay display;
-  ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+// What the game in a window on a display showed: its screenshot after 30 frames, and what the display
+// knows of its window.
+struct WindowRun {
+  engine::PictureRef screenshot;
+  std::string windowClass;  // X's WM_CLASS of the game's window
+  std::string icon;         // its _NET_WM_ICON: width, height, then the pixels
+};
 
-  fs::path dir = testsupport::freshFolder("window");
+std::string outputOf(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");  // NOLINT(cert-env33-c): our own fixed command, no outside input
+  if (!pipe) return out;
+  std::array<char, 4096> buffer{};
+  for (std::size_t got; (got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), got);
+  pclose(pipe);
+  return out;
+}
+
+// The id of the display's window titled "bubblequiz", once it is there (at most 30 s); "" when it never is.
+std::string gameWindowOn(const VirtualDisplay& display) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < until) {
+    std::istringstream tree(outputOf("xwininfo -display " + display.display() + " -root -tree 2>/dev/null"));
+    for (std::string line; std::getline(tree, line);) {
+      if (line.find("\"bubblequiz\"") == std::string::npos) continue;
+      std::istringstream words(line);
+      std::string id;
+      words >> id;
+      return id;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return "";
+}
+
+// One property of a window, as xprop prints it (`format` as xprop's -f takes it, "" for xprop's own).
+std::string windowProperty(const VirtualDisplay& display, const std::string& window, const std::string& property,
+                           const std::string& format = "") {
+  std::string formatOption = format.empty() ? "" : " -f " + property + " " + format;
+  return outputOf("xprop -display " + display.display() + " -id " + window + formatOption + " " + property +
+                  " 2>/dev/null");
+}
+
+WindowRun runInWindow(const VirtualDisplay& display, const std::string& name, std::vector<std::string> options) {
+  fs::path dir = testsupport::freshFolder(name);
   fs::path shot = dir / "window.png";
-  std::ofstream(dir / "script.txt") << "frames 30\nscreenshot " << shot.string() << "\nquit\n";
-
-  pid_t run = spawn({game.string(), "--data-dir", (dir / "data").string(), "--network", "off", "--script",
-                     (dir / "script.txt").string()},
+  // The wait keeps the window open while its class is read.
+  std::ofstream(dir / "script.txt") << "frames 30\nscreenshot " << shot.string() << "\nwait 2\nquit\n";
+  const fs::path game = fs::path(BUBBLEQUIZ_BIN_DIR) / "bubblequiz";
+  std::vector<std::string> command = {game.string(), "--data-dir", (dir / "data").string(),      "--network",
+                                      "off",         "--script",   (dir / "script.txt").string()};
+  command.insert(command.end(), options.begin(), options.end());
+  pid_t run = spawn(command,
                     // X's drivers and the session bus keep memory until exit that a leak checker cannot
                     // tell from ours; every headless run still checks our own code for leaks.
                     {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
-  ASSERT_NE(run, 0);
-  ASSERT_EQ(finish(run, std::chrono::seconds(120)), 0);
-
+  WindowRun result;
+  if (run == 0) return result;
+  std::string window = gameWindowOn(display);
+  if (!window.empty()) {
+    result.windowClass = windowProperty(display, window, "WM_CLASS");
+    result.icon = windowProperty(display, window, "_NET_WM_ICON", "32c");
+  }
+  EXPECT_EQ(finish(run, std::chrono::seconds(120)), 0);
   std::ifstream in(shot, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  auto picture = engine::pictureFromBytes(bytes.str(), "window.png");
-  ASSERT_TRUE(picture) << "no screenshot at " << shot;
+  result.screenshot = engine::pictureFromBytes(bytes.str(), "window.png");
+  fs::remove_all(dir);
+  return result;
+}
+
+bool windowTestsCanRun() { return fs::exists(kXvfb) && fs::exists(fs::path(BUBBLEQUIZ_BIN_DIR) / "bubblequiz"); }
+
+TEST(Window, TheGameInAWindowTakesAScreenshotOfWhatItShows) {
+  if (!windowTestsCanRun()) GTEST_SKIP() << "needs Xvfb (scripts/setup.sh installs xvfb and xauth) and the game";
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+  WindowRun run = runInWindow(display, "window", {});
+  const engine::PictureRef& picture = run.screenshot;
+  ASSERT_TRUE(picture) << "no screenshot";
   // The window keeps the canvas's portrait proportions.
   EXPECT_NEAR(static_cast<double>(picture->width()) / picture->height(), 1200.0 / 1920.0, 0.01);
   std::set<std::uint32_t> colours;
@@ -116,7 +175,25 @@ TEST(Window, TheGameInAWindowTakesAScreenshotOfWhatItShows) {
   for (std::size_t i = 0; i + 3 < rgba.size(); i += std::size_t{4} * 97)
     colours.insert(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
   EXPECT_GT(colours.size(), 20u) << "the screenshot is nearly blank";
-  fs::remove_all(dir);
+}
+
+TEST(Window, OnASmallScreenItFitsWholeAndFullscreenFillsTheScreen) {
+  if (!windowTestsCanRun()) GTEST_SKIP() << "needs Xvfb (scripts/setup.sh installs xvfb and xauth) and the game";
+  VirtualDisplay display("1366x768");
+  ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+  WindowRun windowed = runInWindow(display, "window-small", {});
+  ASSERT_TRUE(windowed.screenshot);
+  // The largest window of the canvas's shape: the screen's whole height.
+  EXPECT_EQ(windowed.screenshot->height(), 768);
+  EXPECT_EQ(windowed.screenshot->width(), 480);
+  // The desktop entry's StartupWMClass (packaging/) names it.
+  EXPECT_NE(windowed.windowClass.find("\"org.bubblequiz.game\""), std::string::npos) << windowed.windowClass;
+  EXPECT_NE(windowed.icon.find("= 256, 256, "), std::string::npos) << "no icon: " << windowed.icon.substr(0, 80);
+
+  WindowRun fullscreen = runInWindow(display, "window-full", {"--fullscreen"});
+  ASSERT_TRUE(fullscreen.screenshot);
+  EXPECT_EQ(fullscreen.screenshot->width(), 1366);
+  EXPECT_EQ(fullscreen.screenshot->height(), 768);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "scenes/quiz_run.h"
 
 #include "engine/media/label.h"
+#include "market/market_door.h"
 #include "shared/exit_dialog.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::vector<std::string> shownCounts(engine::Object& dialog) {
   return counts;
 }
 
-TEST(PriceDialog, OnTheCategoryScreenItShowsTheCountsOpensOnceHoldsTheBackKeyAndCloses) {
+TEST(PriceDialog, OnTheCategoryScreenItShowsTheCountsOpensOnceAndTheBackKeyClosesItFirst) {
   MenuRun run("price-category");
   run.start();
   run.runtime().settings().setInt("packetType2", 3);
@@ -38,7 +39,10 @@ TEST(PriceDialog, OnTheCategoryScreenItShowsTheCountsOpensOnceHoldsTheBackKeyAnd
 
   run.back();
   run.runFor(0.5);
-  EXPECT_EQ(run.scene(), 3) << "the back key waits while the dialog is open";
+  EXPECT_EQ(run.scene(), 3) << "the back key closes the dialog, not the screen";
+  EXPECT_EQ(dialogs.childCount(), 0u);
+  run.tap("#canvas/PriceButton");
+  ASSERT_EQ(dialogs.childCount(), 1u);
   run.tap("#canvas/Dialogs/PriceDialog/Panel/CloseButton");
   EXPECT_EQ(dialogs.childCount(), 0u);
   run.back();
@@ -54,12 +58,14 @@ TEST(PriceDialog, OnTheGameScreenTheMarketButtonClosesItAndTheBackKeyWorksAgain)
   auto opened = run.childrenOf("Canvas/Dialogs", "PriceDialog");
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(shownCounts(*opened.front()), (std::vector<std::string>{"x 2", "x 0", "x 0"}));
-  run.back();
   auto& exit = *run.named("Canvas/ExitDialog").get<shared::ExitDialog>();
-  EXPECT_FALSE(exit.sliding());
-  // Until the market exists, its button only closes the dialog.
   run.tap(*engine::objectAtPath(*opened.front(), "Panel/MarketButton"));
   EXPECT_TRUE(run.childrenOf("Canvas/Dialogs", "PriceDialog").empty());
+  auto& door = *run.runtime().scene().getInChildren<market::MarketDoor>();
+  EXPECT_TRUE(door.marketOpen());
+  run.back();
+  EXPECT_FALSE(door.marketOpen()) << "the back key closes the market first";
+  EXPECT_FALSE(exit.sliding());
   run.back();
   EXPECT_TRUE(exit.sliding());
 }

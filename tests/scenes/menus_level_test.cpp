@@ -197,6 +197,11 @@ TEST(LevelScreen, YesEndsTheGameOnADesktopAndOpensThePortalInABrowser) {
     run.runFor(2);
     run.tap("#exitDialog/Yes");
     EXPECT_EQ(run.runtime().quitRequested(), c.quits);
+    EXPECT_EQ(run.linkGateShown(), c.urlsOpened > 0) << "the portal is a link out, behind the parents' gate";
+    if (run.linkGateShown()) {
+      EXPECT_EQ(run.traced({"\"open-url\""}), 0);
+      run.answerGate(MenuRun::kLinkGate);
+    }
     EXPECT_EQ(run.traced({"\"open-url\""}), c.urlsOpened);
   }
 }

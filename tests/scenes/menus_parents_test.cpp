@@ -49,7 +49,7 @@ class ParentsRun : public MenuRun {
   void openSettings() {
     holdCornerButton(3.1);
     ASSERT_TRUE(corner());
-    type(corner()->expectedAnswer());
+    type(corner()->gatePage()->expectedAnswer());
     ASSERT_TRUE(corner() && corner()->settingsShown());
     frames(2);
   }
@@ -84,7 +84,7 @@ TEST(ParentsCorner, TheGateRefusesAShortPressAndAWrongSum) {
   run.holdCornerButton(3.1);
   ASSERT_TRUE(run.corner());
   EXPECT_FALSE(run.corner()->settingsShown());
-  int answer = run.corner()->expectedAnswer();
+  int answer = run.corner()->gatePage()->expectedAnswer();
   EXPECT_GE(answer, 10) << "two digits to type";
   EXPECT_LE(answer, 18);
   std::string sum = run.label(kCorner + "/Panel/Gate/Sum");
@@ -97,7 +97,7 @@ TEST(ParentsCorner, TheGateRefusesAShortPressAndAWrongSum) {
 
   run.holdCornerButton(3.1);
   ASSERT_TRUE(run.corner());
-  run.type(run.corner()->expectedAnswer());
+  run.type(run.corner()->gatePage()->expectedAnswer());
   ASSERT_TRUE(run.corner());
   EXPECT_TRUE(run.corner()->settingsShown());
   run.tap(kCorner + "/Panel/Close");
@@ -222,7 +222,7 @@ TEST(ParentsCorner, ResetClearsTheProgressOnlyAfterTheSecondYes) {
   run.tap(kSettings + "/Reset");
   run.tap(dialog + "/Yes");
   EXPECT_TRUE(progressKept()) << "one yes";
-  EXPECT_EQ(run.corner()->resetConfirmations(), 1);
+  EXPECT_EQ(run.corner()->reset()->confirmations(), 1);
   EXPECT_NE(run.label(dialog + "/Text"), "") << "asked again";
   run.tap(dialog + "/No");
   EXPECT_TRUE(progressKept()) << "yes, then no";

@@ -5,6 +5,7 @@
 #include "app/game.h"
 #include "content/game_session.h"
 #include "engine/script/script.h"
+#include "menus/parents_gate.h"
 #include "support/headless_game.h"
 #include "support/temp_folder.h"
 
@@ -98,6 +99,19 @@ class MenuRun : public testsupport::HeadlessGame {
   void tap(const std::string& selector) { tap(get(selector)); }
 
   int setting(const std::string& key, int fallback = -99) { return runtime().settings().getInt(key, fallback); }
+
+  // The parents' gate before a link out, while it is shown.
+  static constexpr const char* kLinkGate = "GateLayer/ParentsGateDialog/Panel/Gate";
+  bool linkGateShown() {
+    engine::Object* gate = find(kLinkGate);
+    return gate && !gate->parent()->parent()->destroyPending();
+  }
+  // Types the gate's answer, or one that is one too many.
+  void answerGate(const std::string& gate, bool right = true) {
+    int answer = get(gate).get<menus::ParentsGate>()->expectedAnswer() + (right ? 0 : 1);
+    for (char digit : std::to_string(answer)) tap(gate + "/Key" + std::string(1, digit));
+    frames(1);
+  }
 
  private:
   fs::path data_;

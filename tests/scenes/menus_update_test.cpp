@@ -3,6 +3,7 @@
 // run, and where its update button sends the family. This build's internal version is 7 in every test.
 #include "menus_run.h"
 
+#include "shared/exit_dialog.h"
 #include "support/server_process.h"
 
 #include <httplib.h>
@@ -199,6 +200,8 @@ TEST(UpdateDialog, TheUpdateButtonSendsTheFamilyToTheBuildsStoreAndTheDialogStay
     ASSERT_EQ(dialogHeight(run), 0) << engine::platformName(c.platform);
     if (c.platform == engine::Platform::Desktop) run.screenshot("update-dialog");
     run.tap("#updateDialog/UpdateButton");
+    EXPECT_EQ(run.traced({"\"open-url\""}) + run.traced({"\"launch-package\""}), 0) << "not before the gate";
+    run.answerGate(MenuRun::kLinkGate);
     const content::Deployment& deployment = run.session().deployment;
     if (c.page) {
       EXPECT_EQ(run.traced({"\"open-url\"", "\"url\":\"" + deployment.*c.page + "\""}), 1) << run.trace();
@@ -228,8 +231,50 @@ TEST(UpdateDialog, TheMakersStoreApplicationIsStartedWhereTheDeviceHasIt) {
   });
   run.runFor(3);
   run.tap("#updateDialog/UpdateButton");
+  run.answerGate(MenuRun::kLinkGate);
   EXPECT_EQ(started, std::vector<std::string>{"org.example.shop"});
   EXPECT_EQ(run.traced({"\"launch-package\"", "\"package\":\"org.example.shop\"", "\"launched\":true"}), 1);
+}
+
+TEST(UpdateDialog, TheStoreOpensOnlyBehindTheParentsGateAndTheChildCanStillClose) {
+  ServerProcess server({"--market-version", "8"});
+  MenuRun run("update-gate");
+  openLevelScreen(run, server.port());
+  run.runFor(3);
+  ASSERT_EQ(dialogHeight(run), 0);
+  auto storeOpened = [&] { return run.traced({"\"open-url\""}); };
+
+  run.tap("#updateDialog/UpdateButton");
+  run.frames(2);
+  ASSERT_TRUE(run.linkGateShown());
+  run.screenshot("update-gate");
+  run.answerGate(MenuRun::kLinkGate, false);
+  EXPECT_FALSE(run.linkGateShown()) << "a wrong answer closes the gate";
+  EXPECT_EQ(storeOpened(), 0);
+  EXPECT_TRUE(run.get("#updateDialog").activeInTree()) << "and leaves the dialog";
+
+  run.tap("#updateDialog/UpdateButton");
+  run.frames(1);
+  run.tap("GateLayer/ParentsGateDialog/Panel/Close");
+  run.frames(1);
+  EXPECT_FALSE(run.linkGateShown());
+  run.tap("#updateDialog/UpdateButton");
+  run.frames(1);
+  run.back();
+  run.frames(1);
+  EXPECT_FALSE(run.linkGateShown()) << "the back key closes the gate first";
+  EXPECT_TRUE(run.get("#updateDialog").activeInTree());
+  EXPECT_EQ(storeOpened(), 0);
+
+  run.tap("#updateDialog/UpdateButton");
+  run.frames(1);
+  run.answerGate(MenuRun::kLinkGate);
+  EXPECT_EQ(storeOpened(), 1);
+  EXPECT_FALSE(run.linkGateShown());
+  run.back();
+  run.frames(1);
+  EXPECT_FALSE(run.get("#updateDialog").activeInTree()) << "then the update dialog";
+  EXPECT_FALSE(run.get("#exitDialog").get<shared::ExitDialog>()->shown());
 }
 
 }  // namespace

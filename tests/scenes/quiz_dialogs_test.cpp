@@ -161,7 +161,7 @@ TEST(ExitDialog, ReopeningSnapsAtOnceAndClosingMidSlideStartsOver) {
   EXPECT_FLOAT_EQ(exit.object().localPosition().y, waiting.y - 25);
 }
 
-TEST(ExitDialog, TheBackKeyOpensItUnlessThePriceDialogIsOpen) {
+TEST(ExitDialog, TheBackKeyClosesAnOpenPriceDialogBeforeItOpensTheExitDialog) {
   QuizRun run({.catalogue = catalogueOf(category(3, 3))});
   run.frames(2);
   run.round().openPriceDialog();
@@ -169,8 +169,7 @@ TEST(ExitDialog, TheBackKeyOpensItUnlessThePriceDialogIsOpen) {
   run.back();
   run.frames(1);
   EXPECT_FALSE(exitDialog(run).sliding());
-  run.childrenOf("Canvas/Dialogs").front()->destroy();
-  run.frames(1);
+  EXPECT_FALSE(run.round().priceDialogOpen());
   run.session().rewardButtonsLocked = true;
   run.back();
   EXPECT_TRUE(exitDialog(run).sliding()) << "the press of any frame counts";

@@ -180,11 +180,11 @@ void visitEveryScreen(int language, const Look& look) {
     run.runFor(0.5);
     engine::Object& corner = run.at("ParentsLayer/ParentsCorner");
     look(run, "parents-gate", &corner);
-    for (char digit : std::to_string(corner.get<menus::ParentsCorner>()->expectedAnswer()))
+    for (char digit : std::to_string(corner.get<menus::ParentsCorner>()->gatePage()->expectedAnswer()))
       run.tap(run.at("ParentsLayer/ParentsCorner/Panel/Gate/Key" + std::string(1, digit)));
     run.runFor(0.5);
     look(run, "parents", &corner);
-    corner.get<menus::ParentsCorner>()->askReset();
+    corner.get<menus::ParentsCorner>()->reset()->ask();
     run.runFor(0.5);
     look(run, "parents-reset", &run.at("ParentsLayer/ParentsCorner/Panel/Settings/Confirmation"));
   }

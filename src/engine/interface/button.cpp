@@ -1,16 +1,31 @@
 #include "engine/interface/button.h"
 
+#include "engine/media/sound.h"
 #include "engine/scene/fields.h"
+#include "engine/scene/runtime.h"
 
 namespace engine {
 
+namespace {
+
+void soundTheClick() {
+  const std::string& click = runtime().options().game.buttonClick;
+  SoundSystem* sounds = SoundSystem::current();
+  if (click.empty() || !sounds) return;
+  sounds->start(sounds->clip(click), 1, false, SoundMix::Effects);
+}
+
+}  // namespace
+
 void Button::describe(Members& m) {
   m.field("interactable", interactable);
+  m.field("clicks", clicks);
   m.field("onClick", onClick);
 }
 
 void Button::click(const PointerEvent&) {
   if (!interactable) return;
+  if (clicks) soundTheClick();
   // Copies: an operation may rebuild this very button's listeners.
   auto bindings = onClick;
   auto listeners = listeners_;

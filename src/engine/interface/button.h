@@ -1,5 +1,6 @@
-// A button: a click while it is interactable calls every operation the layout bound to it, then the
-// listeners the game added.
+// A button: a click while it is interactable sounds the game's button click (unless `clicks` is off: a
+// bubble's pop is its own sound), then calls every operation the layout bound to it, then the listeners the
+// game added.
 #pragma once
 
 #include "engine/core/math.h"
@@ -14,6 +15,7 @@ namespace engine {
 class Button : public Behaviour {
  public:
   bool interactable = true;
+  bool clicks = true;
   std::vector<Binding> onClick;
 
   void addListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }

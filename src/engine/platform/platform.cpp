@@ -33,7 +33,9 @@ void installPlatform(Runtime& runtime) {
   if (runtime.options().headless) {
     runtime.setPresenter(std::make_unique<HeadlessPresenter>(runtime.options().game));
   } else {
-    runtime.setPresenter(std::make_unique<WindowPresenter>(runtime.options().game));
+    const RuntimeOptions& options = runtime.options();
+    PictureRef icon = options.game.icon.empty() ? nullptr : loadPicture(runtime.resources(), options.game.icon);
+    runtime.setPresenter(std::make_unique<WindowPresenter>(options.game, options.fullscreen, icon));
     runtime.app().setUrlOpener(openUrlOnDevice);
   }
 }

@@ -8,14 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 namespace engine {
 namespace {
 
-// Window points per canvas unit at the start: small enough for a laptop screen.
-constexpr float kStartingScale = 0.45f;
 constexpr std::chrono::nanoseconds kFrame{1'000'000'000 / 60};
 
 // Whether the machine has a graphics card a renderer can use: on Linux, a render node of the kernel's
@@ -39,17 +38,60 @@ std::uint32_t textureFormatFor(SDL_Window* window) {
   return red == 0x000000ff ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
 }
 
+// The largest rectangle of the canvas's shape that fits `area`, centred in it.
+SDL_Rect fitted(const SDL_Rect& area, Vec2 canvas) {
+  float scale = std::min(static_cast<float>(area.w) / canvas.x, static_cast<float>(area.h) / canvas.y);
+  int width = std::max(1, static_cast<int>(canvas.x * scale));
+  int height = std::max(1, static_cast<int>(canvas.y * scale));
+  return {area.x + (area.w - width) / 2, area.y + (area.h - height) / 2, width, height};
+}
+
+SDL_Rect startingPlace(Vec2 canvas) {
+#ifdef __EMSCRIPTEN__
+  // The page's canvas: the browser's "display" is the whole screen, which the page does not have.
+  constexpr float kPageScale = 0.45f;
+  return {0, 0, static_cast<int>(canvas.x * kPageScale), static_cast<int>(canvas.y * kPageScale)};
+#else
+  SDL_Rect usable{0, 0, static_cast<int>(canvas.x / 2), static_cast<int>(canvas.y / 2)};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  return fitted(usable, canvas);
+#endif
+}
+
+void setIcon(SDL_Window* window, const PictureRef& icon) {
+  constexpr int kIconSize = 256;
+  if (!icon) return;
+  Pixels pixels = icon->pixelsAt(kIconSize, kIconSize);
+  if (pixels.empty()) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.rgba.data(), pixels.width, pixels.height, 32,
+                                                            pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
-WindowPresenter::WindowPresenter(const GameFacts& game) : canvasSize_(game.canvasSize) {
+WindowPresenter::WindowPresenter(const GameFacts& game, bool fullscreen, const PictureRef& icon)
+    : canvasSize_(game.canvasSize) {
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The class the desktop matches with the desktop entry (X11's WM_CLASS, Wayland's app id); one the user
+  // set in the environment stays.
+  if (!game.appId.empty()) {
+    setenv("SDL_VIDEO_X11_WMCLASS", game.appId.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", game.appId.c_str(), 0);
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw PlatformError(std::string("no window can be opened: ") + SDL_GetError());
-  window_ = SDL_CreateWindow(game.name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             static_cast<int>(game.canvasSize.x * kStartingScale),
-                             static_cast<int>(game.canvasSize.y * kStartingScale),
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Rect place = startingPlace(game.canvasSize);
+  window_ = SDL_CreateWindow(
+      game.name.c_str(), place.x, place.y, place.w, place.h,
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  if (window_) {
+    setIcon(window_, icon);
+    if (!fullscreen) fitIntoUsableArea();
+  }
   bool card = hasGraphicsCard();
   // SDL would otherwise start OpenGL to see whether to use it for the software renderer's window surface.
   if (!card) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -83,6 +125,26 @@ WindowPresenter::~WindowPresenter() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+// The window's frame (its title bar) takes room of the usable area too, once the desktop has drawn it.
+void WindowPresenter::fitIntoUsableArea() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_Rect usable;
+  int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0 ||
+      SDL_GetDisplayUsableBounds(display, &usable) != 0)
+    return;
+  SDL_Rect inside{usable.x + left, usable.y + top, usable.w - left - right, usable.h - top - bottom};
+  SDL_Rect place = fitted(inside, canvasSize_);
+  SDL_SetWindowSize(window_, place.w, place.h);
+  SDL_SetWindowPosition(window_, place.x, place.y);
+}
+
+void WindowPresenter::switchFullscreen() {
+  bool fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  renderer_->repaintAll();
+}
+
 double WindowPresenter::wallSeconds() const {
   return static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) /
          static_cast<double>(SDL_GetPerformanceFrequency());
@@ -112,7 +174,9 @@ bool WindowPresenter::pollEvents(Input& input) {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) renderer_->repaintAll();
         break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) input.pressBack();
+        if (e.key.repeat) break;
+        if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) input.pressBack();
+        if (e.key.keysym.sym == SDLK_F11) switchFullscreen();
         break;
       // Touches arrive twice, as fingers and as a pretend mouse: the fingers are the ones we keep.
       case SDL_MOUSEBUTTONDOWN:

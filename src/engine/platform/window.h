@@ -1,6 +1,7 @@
-// The desktop window: a portrait, resizable, high-DPI window that letterboxes the canvas at any size. Mouse
-// and touch become pointer events in canvas units, Escape and the system back button the back key; a drag
-// that starts on a scroll view scrolls it instead of clicking.
+// The desktop window: a portrait, resizable, high-DPI window that letterboxes the canvas at any size, with
+// the game's icon and class (the desktop entry's StartupWMClass). Mouse and touch become pointer events in
+// canvas units, Escape and the system back button the back key; a drag that starts on a scroll view
+// scrolls it instead of clicking.
 //
 // With a graphics card the window draws through it and presents in step with the display (vsync). Without
 // one it draws with SDL's own software renderer, which keeps its pixels, so a frame is painted only where it
@@ -8,6 +9,7 @@
 // and a busier processor. Frames that the display does not pace wait for their turn, 60 a second.
 #pragma once
 
+#include "engine/media/picture.h"
 #include "engine/platform/renderer.h"
 #include "engine/scene/object.h"
 #include "engine/scene/runtime.h"
@@ -26,8 +28,10 @@ namespace engine {
 
 class WindowPresenter : public Presenter {
  public:
-  // Throws PlatformError when there is no display or the font does not open.
-  explicit WindowPresenter(const GameFacts& game);
+  // Throws PlatformError when there is no display or the font does not open. The window starts as large as
+  // the canvas's shape allows in the display's usable area (without the desktop's panels), centred there,
+  // or fullscreen; F11 switches between the two.
+  WindowPresenter(const GameFacts& game, bool fullscreen, const PictureRef& icon);
   ~WindowPresenter() override;
 
   bool pollEvents(Input& input) override;
@@ -40,6 +44,8 @@ class WindowPresenter : public Presenter {
 
  private:
   int fingerPointer(std::int64_t finger, bool lifted);
+  void fitIntoUsableArea();
+  void switchFullscreen();
 
   Vec2 canvasSize_;
   SDL_Window* window_ = nullptr;

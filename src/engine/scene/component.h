@@ -64,7 +64,11 @@ class Behaviour : public Component {
   virtual void fixedTick() {}
   virtual void frame() {}
   virtual void onContact(Object& /*other*/) {}
-  // The back key (Escape, the phone's back button): once for every press, in the frame of the press.
+  // The back key (Escape, the phone's back button), in the frame of the press. A press first goes to what
+  // is shown on top: `closeOnBack` is asked from the last behaviour in tree order (drawn last) to the first,
+  // and the first that closes something (returns true) ends the press. Only a press that nothing closed
+  // reaches every behaviour's `onBack`.
+  virtual bool closeOnBack() { return false; }
   virtual void onBack() {}
   virtual void pointerDown(const PointerEvent&) {}
   virtual void pointerUp(const PointerEvent&) {}

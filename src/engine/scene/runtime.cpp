@@ -4,6 +4,7 @@
 #include "engine/core/trace.h"
 #include "engine/scene/layout.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -130,6 +131,8 @@ void Runtime::dispatchInput() {
   for (int presses = input_.takeBackPresses(); presses > 0; --presses) {
     auto behaviours = behavioursInTreeOrder();
     prepareBehaviours(behaviours);
+    if (std::any_of(behaviours.rbegin(), behaviours.rend(), [](Behaviour* b) { return b->live() && b->closeOnBack(); }))
+      continue;
     for (Behaviour* b : behaviours)
       if (b->live()) b->onBack();
   }

@@ -1,8 +1,9 @@
 // The runtime: the services every screen uses and the frame that drives them.
 //
 // One frame, in this order (the screens rely on it):
-//   1. input: pointer hooks (down, up, click, exit), then every live behaviour's back hook once for each
-//      press of the back key since the last frame, in tree order;
+//   1. input: pointer hooks (down, up, click, exit), then for each press of the back key since the last
+//      frame: `closeOnBack` from the last live behaviour in tree order back to the first, until one closes
+//      something, else every live behaviour's `onBack`, in tree order;
 //   2. as many fixed ticks as are due; each runs every live behaviour's fixedTick in tree order, then each
 //      system's fixed step (the physics step, then contact hooks);
 //   3. every live behaviour's frame hook, in tree order;
@@ -81,11 +82,15 @@ struct GameFacts {
   std::string name;                // the window's title, the log's prefix and the web's user agent
   Vec2 canvasSize{1, 1};           // the canvas the layouts are made for, in canvas units
   std::filesystem::path fontFile;  // the labels' font
+  std::string appId;               // the desktop's name for the game: the window's class ("" for SDL's)
+  std::string icon;                // the window's icon, a picture resource ("" for none)
+  std::string buttonClick;         // the sound resource of a button's press, in the effects ("" for none)
 };
 
 struct RuntimeOptions {
   GameFacts game;
   bool headless = true;
+  bool fullscreen = false;  // a window that starts fullscreen
   std::filesystem::path dataDir;
   std::vector<std::filesystem::path> resourceRoots;  // searched in order
   std::filesystem::path layoutDir;
