@@ -1,5 +1,6 @@
 #include "menus/parents_corner.h"
 
+#include "content/events.h"
 #include "content/game_session.h"
 #include "content/media_cache.h"
 #include "content/parents_settings.h"
@@ -241,7 +242,7 @@ void ParentsCorner::confirmReset() {
   }
   content::resetProgress(engine::runtime().settings());
   // Every avatar on the screen takes off what is no longer owned.
-  ++content::session().wardrobeChanges;
+  content::publish(content::WardrobeChanged{});
   cancelReset();
   showProgress();
 }

@@ -1,6 +1,7 @@
 // The result dialog and the exit dialog on the game screen, and rounds whose content is outside the limits.
 #include "quiz_run.h"
 
+#include "content/events.h"
 #include "quiz/result_dialog.h"
 #include "shared/exit_dialog.h"
 
@@ -71,10 +72,10 @@ TEST(ResultDialog, NextQuizWalksThreeCategoriesPerLevelThenOpensTheExitDialog) {
 TEST(ResultDialog, ReplayPlaysTheSameQuizAgainAndClearsTheFinalState) {
   QuizRun run({.level = 3, .category = 1, .autoplay = "R", .catalogue = catalogueOf(category(1, 1))});
   ASSERT_TRUE(run.runUntil([&] { return resultDialog(run) != nullptr; }, 10));
-  EXPECT_TRUE(run.session().rewardButtonsLocked);
+  EXPECT_TRUE(run.round().rewardButtonsLocked());
   resultDialog(run)->get<quiz::ResultDialog>()->replay();
   run.frames(2);
-  EXPECT_FALSE(run.session().rewardButtonsLocked);
+  EXPECT_FALSE(run.round().rewardButtonsLocked()) << "the new round's";
   EXPECT_EQ(resultDialog(run), nullptr);
   EXPECT_EQ(run.session().place().level, 3);
   EXPECT_EQ(run.session().place().quiz, 1);
@@ -128,10 +129,10 @@ TEST(ExitDialog, TheBackKeyOpensItUnlessThePriceDialogIsOpen) {
   EXPECT_FALSE(exitDialog(run).sliding());
   run.childrenOf("Canvas/Dialogs").front()->destroy();
   run.frames(1);
-  run.session().rewardButtonsLocked = true;
+  content::publish(content::RewardButtonsLocked{true});
   run.back();
   EXPECT_TRUE(exitDialog(run).sliding()) << "the press of any frame counts";
-  EXPECT_FALSE(run.session().rewardButtonsLocked);
+  EXPECT_FALSE(run.round().rewardButtonsLocked());
 }
 
 TEST(ExitDialog, TheResultDialogsMenuButtonOpensIt) {
