@@ -4,6 +4,7 @@
 #include "engine/layout.h"
 #include "market/avatar_chooser.h"
 #include "market/avatar_display.h"
+#include "market/column_progress.h"
 #include "market/market_door.h"
 #include "market/market_items.h"
 #include "market/market_panel.h"
@@ -43,6 +44,7 @@ void registerBehaviourTypes() {
   types.add<quiz::BounceFloor>("BounceFloor");
   types.add<quiz::ResultDialog>("ResultDialog");
   types.add<market::RewardWheel>("RewardWheel");
+  types.add<market::ColumnProgress>("ColumnProgress");
   types.add<market::PacketSpin>("PacketSpin");
   types.add<market::PriceDialog>("PriceDialog");
   types.add<market::MarketDoor>("MarketDoor");

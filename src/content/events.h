@@ -4,6 +4,7 @@
 // gone; nothing is kept for a screen that is not there yet.
 #pragma once
 
+#include "engine/object.h"
 #include "engine/runtime.h"
 
 #include <cstdint>
@@ -22,6 +23,12 @@ struct SlotEarned {
 // A packet spin has ended: the packet is stored and its column cleared.
 struct PacketGranted {
   int packetType;
+};
+// A dialog shows the reward moment in front of the screen (the result dialog): a packet spin sets off from
+// its pizza, as large as it is, and the packet then flies to its counter.
+struct RewardStage {
+  engine::ObjectRef pizza;
+  engine::ObjectRef packetCounter;
 };
 // A price dialog or the result dialog asks for the screen's market.
 struct MarketAsked {};
@@ -125,7 +132,7 @@ class GameEvents : public engine::Service {
 
  private:
   std::tuple<Channel<SlotEarned>, Channel<PacketGranted>, Channel<MarketAsked>, Channel<MarketOpened>,
-             Channel<MarketClosed>, Channel<WardrobeChanged>, Channel<RewardButtonsLocked>>
+             Channel<MarketClosed>, Channel<WardrobeChanged>, Channel<RewardButtonsLocked>, Channel<RewardStage>>
       channels_;
 };
 

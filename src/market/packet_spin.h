@@ -1,6 +1,7 @@
 // A full column of the reward wheel turning into its packet: a pizza that shows only that column spins
 // five turns along a short V-shaped path, becomes the packet's picture halfway, and at its end grants the
-// packet, clears the column and tells the screen (`content::PacketGranted`).
+// packet, clears the column and tells the screen (`content::PacketGranted`). Sent off with a counter, the
+// packet then flies there, shrinking, and is gone.
 //
 // The template "Prefabs/PacketSpin" is a pizza ("Prefabs/Pizza") that binds its slices, their holder, the
 // board under them and the packet picture; the wheel places it where it stands and sets it off.
@@ -28,21 +29,29 @@ class PacketSpin : public engine::Behaviour {
   void onStart() override;
   void fixedTick() override;
 
-  // The packet it turns into, 1 to 3; it does nothing until it has one.
-  void setOff(int packetType) { packetType_ = packetType; }
+  static constexpr int kFlightTicks = 30;
+
+  // The packet it turns into, 1 to 3, and where the packet flies once granted (none: it goes at once); it
+  // does nothing until it has a type.
+  void setOff(int packetType, engine::ObjectRef packetCounter = {}) {
+    packetType_ = packetType;
+    packetCounter_ = packetCounter;
+  }
   int packetType() const { return packetType_; }
 
  private:
-  void prepare();
   void moveAnchors(float right, float down);
   void grant();
+  void fly();
 
   int packetType_ = 0;  // 0 before it is set off and once it has granted
   int degreesPerTick_ = kStartDegreesPerTick;
   int degreesThisTurn_ = 0;
-  bool prepared_ = false;
   bool showsPacket_ = false;
   float stepDown_ = kStepDown;
+  engine::ObjectRef packetCounter_;
+  int flightTicks_ = -1;  // from 0 once granted, while it flies
+  engine::Vec2 flightFrom_;
 };
 
 }  // namespace market

@@ -40,6 +40,7 @@ void RewardWheel::onStart() {
   });
   buttonsLock_ = content::subscribe<content::RewardButtonsLocked>(
       [this](const content::RewardButtonsLocked& lock) { locked_ = lock.locked; });
+  staged_ = content::subscribe<content::RewardStage>([this](const content::RewardStage& stage) { stage_ = stage; });
   lookAgain();
 }
 
@@ -67,11 +68,17 @@ void RewardWheel::startSpin(int column) {
   engine::Object& copy = engine::runtime().instantiate(*spinTemplate.layout, *parent);
   auto* spin = copy.get<PacketSpin>();
   if (!spin) return;
-  // It sets off from where the wheel is, as large as it is now.
   if (object().rect()) copy.setRect(*object().rect());
-  copy.setAnchoredPosition(object().anchoredPosition());
-  copy.setLocalScale(object().localScale());
-  spin->setOff(column + 1);
+  if (engine::Object* front = stage_.pizza.get()) {
+    // Where the child sees the reward: from the dialog's pizza, over the dialog.
+    copy.setSize(front->size());
+    copy.setCanvasPosition(front->canvasPosition());
+  } else {
+    // From where the wheel is, as large as it is now.
+    copy.setAnchoredPosition(object().anchoredPosition());
+    copy.setLocalScale(object().localScale());
+  }
+  spin->setOff(column + 1, stage_.packetCounter);
   spin_ = engine::ObjectRef(&copy);
   engine::soundPlayerOf(object()).playOneShot(engine::soundClip("Sounds/cark"));
 }

@@ -1,6 +1,7 @@
 // The reward wheel, a pizza of twelve slices on the category and game screens: an earned slot shows its
 // column's colour, an unearned one grey. A column whose four slots are all earned turns into a packet: the
-// wheel sends off a `PacketSpin` from where it stands, and looks again once the packet is granted.
+// wheel sends off a `PacketSpin` from where it stands, or from the pizza of a dialog that shows the reward
+// in front (`content::RewardStage`), and looks again once the packet is granted.
 // A tap enlarges the wheel over a darkened screen; another shrinks it back.
 //
 // The template "Prefabs/pizzaPrefab" binds the slices of its pizza ("Prefabs/Pizza"; slice s is slot s)
@@ -54,6 +55,8 @@ class RewardWheel : public engine::Behaviour {
   content::Subscription slotEarned_;
   content::Subscription packetGranted_;
   content::Subscription buttonsLock_;
+  content::RewardStage stage_;
+  content::Subscription staged_;
 };
 
 }  // namespace market

@@ -245,13 +245,14 @@ void RoundController::showScore() {
 }
 
 void RoundController::endRound() {
-  // A quiz without concepts asked nothing, so it earns nothing either.
-  if (conceptCount() > 0 && rightAnswers_ == conceptCount()) storeWheelSlot();
   if (engine::Object* layer = dialogLayer.get()) {
     engine::Object& dialog = engine::runtime().instantiate(*resultDialogTemplate.layout, *layer);
     if (auto* result = dialog.get<ResultDialog>())
       result->show(rightAnswers_, conceptCount() - rightAnswers_, exitDialog);
   }
+  // After the dialog is made, so that it shows the slot lighting up and the packet it may bring. A quiz
+  // without concepts asked nothing, so it earns nothing either.
+  if (conceptCount() > 0 && rightAnswers_ == conceptCount()) storeWheelSlot();
   engine::soundPlayerOf(object()).playOneShot(engine::soundClip("Sounds/tebrikler"));
 }
 
