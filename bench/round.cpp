@@ -1,7 +1,6 @@
 // A whole ten-question round on the real game screen, headless, answered by the autoplayer: how much faster
 // than real time the simulation runs, and the longest frame while the bubbles are being spawned.
 #include "app/game.h"
-#include "content/game_session.h"
 #include "game_options.h"
 #include "quiz/round_controller.h"
 
@@ -28,12 +27,11 @@ void tenQuestionRound(benchmark::State& state) {
     options.autoplay.assign(1, 'R');
     auto runtime = app::startGame(options);
     auto& round = *runtime->scene().getInChildren<quiz::RoundController>();
-    const auto& session = runtime->service<content::GameSession>();
     auto began = Clock::now();
     // The round is over once its last answer is in and the controller's sequences have ended: the last one
     // shows the result dialog.
-    while (!(session.rewardButtonsLocked && round.runningSequences() == 0) && runtime->clock().time() < 120) {
-      bool spawning = round.spawnStep() < quiz::BubbleSpawner::kSteps && !session.rewardButtonsLocked;
+    while (!(round.rewardButtonsLocked() && round.runningSequences() == 0) && runtime->clock().time() < 120) {
+      bool spawning = round.spawnStep() < quiz::BubbleSpawner::kSteps && !round.rewardButtonsLocked();
       auto frameBegan = Clock::now();
       runtime->runFrame();
       double seconds = std::chrono::duration<double>(Clock::now() - frameBegan).count();

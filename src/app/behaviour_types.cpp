@@ -4,9 +4,11 @@
 #include "engine/scene/layout.h"
 #include "market/avatar_chooser.h"
 #include "market/avatar_display.h"
+#include "market/column_progress.h"
 #include "market/market_door.h"
 #include "market/market_items.h"
 #include "market/market_panel.h"
+#include "market/packet_spin.h"
 #include "market/price_dialog.h"
 #include "market/purchase_dialog.h"
 #include "market/reward_wheel.h"
@@ -46,6 +48,8 @@ void registerBehaviourTypes() {
   types.add<quiz::BounceFloor>("BounceFloor");
   types.add<quiz::ResultDialog>("ResultDialog");
   types.add<market::RewardWheel>("RewardWheel");
+  types.add<market::ColumnProgress>("ColumnProgress");
+  types.add<market::PacketSpin>("PacketSpin");
   types.add<market::PriceDialog>("PriceDialog");
   types.add<market::MarketDoor>("MarketDoor");
   types.add<market::MarketOpener>("MarketOpener");

@@ -2,6 +2,7 @@
 
 #include "app/behaviour_types.h"
 #include "app/deployment.h"
+#include "content/events.h"
 #include "content/game_session.h"
 #include "content/media_prefetch.h"
 #include "content/parents_settings.h"
@@ -130,6 +131,7 @@ std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   auto session = std::make_unique<content::GameSession>(std::move(deployment), build, runtime->settings());
   content::GameSession& game = *session;
   runtime->addService(std::move(session));
+  runtime->addService(std::make_unique<content::GameEvents>());
   engine::installPlatform(*runtime);
   content::tieMixVolumesToSettings(*runtime);
   checkAllLayouts(*runtime);

@@ -1,6 +1,7 @@
 // The game session: what outlives a scene. The loaded catalogue, the child's place in it (language, level,
-// quiz, avatar), and the few requests that one screen leaves for another. The app makes it and the
-// runtime keeps it for the whole run; everything else lives on the objects of its screen.
+// quiz, avatar), and the little state that one screen leaves for another. The app makes it and the runtime
+// keeps it for the whole run; everything else lives on the objects of its screen, and what one part tells
+// the others on the screen goes through the events (content/events.h).
 #pragma once
 
 #include "content/catalogue.h"
@@ -62,12 +63,6 @@ class GameSession : public engine::Service {
   bool bubbleSoundsOn = false;
   // A round starts by speaking its quiz's name, except right after the menus, which have just spoken it.
   bool announceQuizAtRoundStart = false;
-  // The round is over: the price dialog and the reward wheel refuse presses until a replay or the exit
-  // dialog lifts it.
-  bool rewardButtonsLocked = false;
-  // One-shot request: the category screen swaps its music's volume v for 1 - v at its next fixed tick (the
-  // market asks when it opens and when it closes).
-  bool swapCategoryMusicVolume = false;
 
   // Whether the game may end itself: a browser page cannot, and goes to the portal page instead. The level
   // screen's update dialog sets it on every start, before its exit dialog can be used.
@@ -80,9 +75,6 @@ class GameSession : public engine::Service {
   // The tabs (0 to 4) the market's basket and showcase show; kept when the market closes.
   int basketTab = 0;
   int showcaseTab = 0;
-  // Counts every change of what the avatar wears or of the avatar itself, so that every avatar on the
-  // screen dresses again, each at its next fixed tick (also one that was hidden meanwhile).
-  int wardrobeChanges = 0;
 
  private:
   // The one write of the stored language.

@@ -1,5 +1,6 @@
 #include "market/avatar_chooser.h"
 
+#include "content/events.h"
 #include "content/game_session.h"
 #include "engine/interface/animator.h"
 #include "engine/media/image.h"
@@ -67,7 +68,7 @@ engine::Sequence AvatarChooser::closeAndSlide(int avatar) {
   content::Avatar chosen = avatar == 0 ? content::Avatar::Girl : content::Avatar::Boy;
   changed_ = chosen != game.place().avatar;
   game.chooseAvatar(chosen);
-  ++game.wardrobeChanges;
+  content::publish(content::WardrobeChanged{});
   showHead(avatar);
   // The girl's head comes from further left, so both arrive in the same 21 ticks.
   stepX_ = avatar == 0 ? 38 : 10;

@@ -25,15 +25,13 @@ void AvatarDisplay::describe(engine::Members& m) {
   m.required("boyClothes", boyClothes);
 }
 
-void AvatarDisplay::onStart() { dress(); }
-
-void AvatarDisplay::fixedTick() {
-  if (dressedFor_ != content::session().wardrobeChanges) dress();
+void AvatarDisplay::onStart() {
+  dress();
+  wardrobeChanged_ = content::subscribe<content::WardrobeChanged>([this](const content::WardrobeChanged&) { dress(); });
 }
 
 void AvatarDisplay::dress() {
   const content::GameSession& game = content::session();
-  dressedFor_ = game.wardrobeChanges;
   bool isBoy = game.place().avatar == content::Avatar::Boy;
   int avatar = isBoy ? 1 : 0;
   engine::setActive(girl, !isBoy);

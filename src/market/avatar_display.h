@@ -1,10 +1,12 @@
 // An avatar on the screen: the girl's or the boy's figure, dressed in the worn item of each of the five
-// tabs. It dresses on start and whenever the wardrobe changes (`session().wardrobeChanges`).
+// tabs. It dresses on start and whenever the wardrobe changes (`content::WardrobeChanged`), also while it is
+// hidden, so that it shows the right clothes when it shows again.
 //
 // The template "Prefabs/Avatar" binds the two figures and, for each, the five images of the tabs, drawn
 // in tab order (the bottoms over the tops, the neck last).
 #pragma once
 
+#include "content/events.h"
 #include "engine/scene/component.h"
 #include "engine/scene/object.h"
 
@@ -21,11 +23,10 @@ class AvatarDisplay : public engine::Behaviour {
 
   void describe(engine::Members& m) override;
   void onStart() override;
-  void fixedTick() override;
 
  private:
   void dress();
-  int dressedFor_ = -1;  // the wardrobe change it last dressed for
+  content::Subscription wardrobeChanged_;
 };
 
 }  // namespace market

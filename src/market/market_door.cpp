@@ -2,6 +2,7 @@
 
 #include "content/game_session.h"
 #include "engine/scene/runtime.h"
+#include "market/market_panel.h"
 #include "market/reward_wheel.h"
 
 namespace market {
@@ -16,7 +17,9 @@ void MarketDoor::describe(engine::Members& m) {
   m.operation("closeMarket", this, &MarketDoor::closeMarket);
 }
 
-MarketDoor* MarketDoor::ofScreen() { return engine::runtime().scene().getInChildren<MarketDoor>(); }
+void MarketDoor::onStart() {
+  asked_ = content::subscribe<content::MarketAsked>([this](const content::MarketAsked&) { openMarket(); });
+}
 
 void MarketDoor::openMarket() {
   engine::Object* layer = marketLayer.get();
@@ -24,7 +27,9 @@ void MarketDoor::openMarket() {
   if (!layer || market_ || (spinning && spinning->spinRunning())) return;
   engine::setActive(avatarChooser, false);
   engine::setActive(mainAvatar, false);
-  market_ = engine::ObjectRef(&engine::runtime().instantiate(*marketTemplate.layout, *layer));
+  engine::Object& market = engine::runtime().instantiate(*marketTemplate.layout, *layer);
+  if (auto* panel = market.get<MarketPanel>()) panel->door = engine::ObjectRef(&object());
+  market_ = engine::ObjectRef(&market);
 }
 
 void MarketDoor::closeMarket() {
@@ -32,20 +37,15 @@ void MarketDoor::closeMarket() {
   market_->destroy();
   market_ = {};
   content::GameSession& game = content::session();
-  game.swapCategoryMusicVolume = true;
   game.marketOpen = false;
   game.bubbleSoundsOn = true;
   engine::setActive(avatarChooser, content::avatarChooserOffered());
-  if (mainAvatar) {
-    mainAvatar->setActive(true);
-    ++game.wardrobeChanges;
-  }
+  engine::setActive(mainAvatar, true);
+  content::publish(content::MarketClosed{});
 }
 
 void MarketOpener::describe(engine::Members& m) { m.operation("open", this, &MarketOpener::open); }
 
-void MarketOpener::open() {
-  if (MarketDoor* door = MarketDoor::ofScreen()) door->openMarket();
-}
+void MarketOpener::open() { content::publish(content::MarketAsked{}); }
 
 }  // namespace market

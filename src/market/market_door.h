@@ -1,9 +1,10 @@
 // How a screen opens and closes its market: the market's panel goes over the screen's canvas, the screen's
 // avatar chooser and main avatar step aside while it is open, and come back when it closes (the chooser
 // only while it is offered). A wheel's packet spin under way keeps the market shut. One door per screen
-// that has a market; the price dialog and the result dialog ask it through `MarketOpener`.
+// that has a market; the price dialog and the result dialog ask for it with `content::MarketAsked`.
 #pragma once
 
+#include "content/events.h"
 #include "engine/scene/component.h"
 #include "engine/scene/layout.h"
 #include "engine/scene/object.h"
@@ -19,19 +20,18 @@ class MarketDoor : public engine::Behaviour {
   engine::ObjectRef wheel;          // none on the level screen
 
   void describe(engine::Members& m) override;
+  void onStart() override;
 
   void openMarket();
   void closeMarket();
   bool marketOpen() const { return static_cast<bool>(market_); }
 
-  // The door of the screen now shown, or null.
-  static MarketDoor* ofScreen();
-
  private:
   engine::ObjectRef market_;
+  content::Subscription asked_;
 };
 
-// For a button of a template that the screen made (the result dialog's): opens the screen's market.
+// For a button of a template that the screen made (the result dialog's): asks for the screen's market.
 class MarketOpener : public engine::Behaviour {
  public:
   void describe(engine::Members& m) override;

@@ -1,5 +1,6 @@
 #include "market/market_panel.h"
 
+#include "content/events.h"
 #include "content/game_session.h"
 #include "content/rewards.h"
 #include "engine/interface/list_view.h"
@@ -56,7 +57,7 @@ void MarketPanel::onStart() {
     choosing->avatarChanged = [this] { rebuild(); };
   game.marketOpen = true;
   game.bubbleSoundsOn = false;
-  game.swapCategoryMusicVolume = true;
+  content::publish(content::MarketOpened{});
   if (TabBar* bar = tabBar(basketTabs)) {
     bar->select(game.basketTab);
     bar->tabChosen = [this](int tab) { showBasketTab(tab); };
@@ -159,7 +160,7 @@ void MarketPanel::buildBasket(int tab) {
 void MarketPanel::wear(int item) {
   content::GameSession& game = content::session();
   market::wear(engine::runtime().settings(), game.basketTab + 1, avatarNumber(), item);
-  ++game.wardrobeChanges;
+  content::publish(content::WardrobeChanged{});
   buildBasket(game.basketTab);  // the mark moves to the item worn now
 }
 
@@ -208,8 +209,8 @@ bool MarketPanel::buy(int item) {
 }
 
 void MarketPanel::close() {
-  if (MarketDoor* door = MarketDoor::ofScreen()) {
-    door->closeMarket();
+  if (auto* opener = door ? door->get<MarketDoor>() : nullptr) {
+    opener->closeMarket();
     return;
   }
   object().destroy();

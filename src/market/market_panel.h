@@ -31,6 +31,7 @@ class MarketPanel : public engine::Behaviour {
   engine::ObjectRef showcaseTitle;
   engine::ObjectRef chooser;
   engine::ObjectRef purchase;
+  engine::ObjectRef door;  // the screen's MarketDoor that opened it, which closes it too
 
   void describe(engine::Members& m) override;
   void onStart() override;

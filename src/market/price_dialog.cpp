@@ -1,10 +1,10 @@
 #include "market/price_dialog.h"
 
+#include "content/events.h"
 #include "content/game_session.h"
 #include "content/rewards.h"
 #include "engine/media/label.h"
 #include "engine/scene/runtime.h"
-#include "market/market_door.h"
 
 namespace market {
 
@@ -28,7 +28,7 @@ void PriceDialog::close() { object().destroy(); }
 
 void PriceDialog::openMarket() {
   close();
-  if (MarketDoor* door = MarketDoor::ofScreen()) door->openMarket();
+  content::publish(content::MarketAsked{});
 }
 
 }  // namespace market

@@ -1,33 +1,33 @@
 // The reward wheel, a pizza of twelve slices on the category and game screens: an earned slot shows its
 // column's colour, an unearned one grey. A column whose four slots are all earned turns into a packet: the
-// wheel sends off a copy of itself that shows only that column, spins five turns along a short V-shaped
-// path, becomes the packet's picture halfway, and at its end grants the packet and clears the column.
+// wheel sends off a `PacketSpin` from where it stands, or from the pizza of a dialog that shows the reward
+// in front (`content::RewardStage`), and looks again once the packet is granted.
 // A tap enlarges the wheel over a darkened screen; another shrinks it back.
 //
-// The template "Prefabs/pizzaPrefab" binds the slices (slice s is slot s), their holder, the packet
-// picture and the backdrop; each screen's instance brings its own animator with the clips that answer to
+// The template "Prefabs/pizzaPrefab" binds the slices of its pizza ("Prefabs/Pizza"; slice s is slot s)
+// and the backdrop; each screen's instance brings its own animator with the clips that answer to
 // "enlarge" and "shrink".
 #pragma once
 
-#include "engine/core/math.h"
+#include "content/events.h"
+#include "content/rewards.h"
 #include "engine/scene/component.h"
 #include "engine/scene/layout.h"
+#include "engine/scene/object.h"
 
 #include <array>
 #include <vector>
 
 namespace market {
 
+using EarnedSlots = std::array<bool, content::kWheelSlots>;
+
+// Paints slice s in its column's colour when slot s is earned in the session's language, grey otherwise.
+EarnedSlots paintSlots(const std::vector<engine::ObjectRef>& slices);
+
 class RewardWheel : public engine::Behaviour {
  public:
-  static constexpr int kStartDegreesPerTick = 18;
-  static constexpr float kStepRight = 0.00315f;  // of the parent's width, each tick of the slowest turns
-  static constexpr float kStepDown = 0.00675f;   // of the parent's height
-
   std::vector<engine::ObjectRef> slices;
-  engine::ObjectRef sliceHolder;
-  engine::ObjectRef board;  // under the slices; a spin leaves it behind
-  engine::ObjectRef packet;
   engine::ObjectRef backdrop;
   engine::TemplateRef spinTemplate;
 
@@ -43,32 +43,20 @@ class RewardWheel : public engine::Behaviour {
   bool enlarged() const { return enlarged_; }
   // A packet spin sent off by this wheel is still under way.
   bool spinRunning() const { return static_cast<bool>(spin_); }
-  // This object is a packet spin, and the type of packet it grants (0 on a wheel).
-  bool isSpin() const { return packetType_ > 0; }
-  int packetType() const { return packetType_; }
 
  private:
   void lookAgain();
-  void repaint();
   void startSpin(int column);
-  void spinStep();
-  void prepareSpin();
-  void moveAnchors(float right, float down);
-  void grant();
 
   bool refreshAsked_ = false;
-  std::array<bool, 12> earned_{};
   bool enlarged_ = false;
-  engine::ObjectRef spin_;    // the spin this wheel sent off
-  engine::ObjectRef origin_;  // on a spin: the wheel that sent it off
-
-  // A spin's course.
-  int packetType_ = 0;  // 1 to 3 on a spin, 0 on a wheel
-  int degreesPerTick_ = kStartDegreesPerTick;
-  int degreesThisTurn_ = 0;
-  bool prepared_ = false;
-  bool showsPacket_ = false;
-  float stepDown_ = kStepDown;
+  bool locked_ = false;
+  engine::ObjectRef spin_;
+  content::Subscription slotEarned_;
+  content::Subscription packetGranted_;
+  content::Subscription buttonsLock_;
+  content::RewardStage stage_;
+  content::Subscription staged_;
 };
 
 }  // namespace market

@@ -1,5 +1,6 @@
 #include "menus/category_screen.h"
 
+#include "content/events.h"
 #include "content/game_session.h"
 #include "content/media_cache.h"
 #include "content/scenes.h"
@@ -38,6 +39,10 @@ void CategoryScreen::describe(engine::Members& m) {
 }
 
 void CategoryScreen::onStart() {
+  marketOpened_ =
+      content::subscribe<content::MarketOpened>([this](const content::MarketOpened&) { swapMusicVolume(); });
+  marketClosed_ =
+      content::subscribe<content::MarketClosed>([this](const content::MarketClosed&) { swapMusicVolume(); });
   start(playMusic());
   const content::Level* level = content::session().currentLevel();
   engine::setLabelText(levelName.get(), level ? level->name : "");
@@ -62,7 +67,6 @@ void CategoryScreen::showQuizzes() {
 engine::Sequence CategoryScreen::playMusic() {
   music_ = &engine::soundPlayerOf(object());
   music_->mix = engine::SoundMix::Music;
-  content::session().swapCategoryMusicVolume = false;
   music_->playOneShot(engine::soundClip("Sounds/bolumintro"));
   co_await engine::wait(13);
   music_->clip = engine::soundClip("Sounds/bolumloop");
@@ -115,12 +119,9 @@ void CategoryScreen::openPriceDialog() {
 
 void CategoryScreen::onBack() { backToLevels(); }
 
-void CategoryScreen::fixedTick() {
-  content::GameSession& game = content::session();
-  if (game.swapCategoryMusicVolume) {
-    game.swapCategoryMusicVolume = false;
-    if (music_) music_->setVolume(1 - music_->volume());
-  }
+// v becomes 1 - v: the category music is at full volume, so it falls silent while the market is open.
+void CategoryScreen::swapMusicVolume() {
+  if (music_) music_->setVolume(1 - music_->volume());
 }
 
 }  // namespace menus

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "content/catalogue.h"
+#include "content/events.h"
 #include "engine/media/sound.h"
 #include "engine/scene/component.h"
 #include "engine/scene/fields.h"
@@ -40,7 +41,6 @@ class CategoryScreen : public engine::Behaviour {
 
   void describe(engine::Members& m) override;
   void onStart() override;
-  void fixedTick() override;
   void onBack() override;
 
   void openQuiz(int quiz);  // 1-based, as the buttons count
@@ -56,10 +56,14 @@ class CategoryScreen : public engine::Behaviour {
   engine::Sequence showBubbles();
   engine::Sequence burstOpenLater(std::size_t quiz);
   engine::Sequence announceAndOpen(content::Quiz quiz);
+  void swapMusicVolume();
 
   engine::SoundPlayer* music_ = nullptr;
   bool quizChosen_ = false;
   engine::ObjectRef priceDialog_;
+  // The market's music takes the place of this screen's while it is open.
+  content::Subscription marketOpened_;
+  content::Subscription marketClosed_;
 };
 
 }  // namespace menus

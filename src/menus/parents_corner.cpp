@@ -1,5 +1,6 @@
 #include "menus/parents_corner.h"
 
+#include "content/events.h"
 #include "content/game_session.h"
 #include "content/media_cache.h"
 #include "content/parents_settings.h"
@@ -7,8 +8,8 @@
 #include "content/scenes.h"
 #include "engine/media/image.h"
 #include "engine/media/label.h"
-#include "engine/scene/runtime.h"
 #include "engine/media/sound.h"
+#include "engine/scene/runtime.h"
 
 namespace menus {
 namespace {
@@ -214,7 +215,7 @@ void ResetQuestion::confirm() {
   }
   content::resetProgress(engine::runtime().settings());
   // Every avatar on the screen takes off what is no longer owned.
-  ++content::session().wardrobeChanges;
+  content::publish(content::WardrobeChanged{});
   cancel();
   if (done) done();
 }

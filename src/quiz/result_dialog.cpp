@@ -54,10 +54,7 @@ void ResultDialog::show(int right, int wrong, engine::ObjectRef exitDialog) {
   exitDialog_ = exitDialog;
 }
 
-void ResultDialog::replay() {
-  content::session().rewardButtonsLocked = false;
-  content::openScene(content::Scene::Game);
-}
+void ResultDialog::replay() { content::openScene(content::Scene::Game); }
 
 void ResultDialog::goToMenu() {
   if (auto* dialog = exitDialog_ ? exitDialog_->get<shared::ExitDialog>() : nullptr) dialog->open();

@@ -1,5 +1,6 @@
 #include "quiz/round_controller.h"
 
+#include "content/events.h"
 #include "content/game_session.h"
 #include "content/media_cache.h"
 #include "content/parents_settings.h"
@@ -80,7 +81,6 @@ void RoundController::describe(engine::Members& m) {
   m.required("floor", floor);
   m.required("exitDialog", exitDialog);
   m.required("avatarChooser", avatarChooser);
-  m.field("slotEarned", slotEarned);
   m.operation("replayConcept", this, &RoundController::replayConcept);
   m.operation("openPriceDialog", this, &RoundController::openPriceDialog);
   m.operation("backToQuizzes", this, &RoundController::backToQuizzes);
@@ -102,7 +102,13 @@ std::string RoundController::expectedPictureName() const {
   return asked ? engine::baseName(asked->imageFileName) : std::string();
 }
 
-void RoundController::onStart() { start(playRound()); }
+void RoundController::onStart() {
+  buttonsLock_ = content::subscribe<content::RewardButtonsLocked>(
+      [this](const content::RewardButtonsLocked& lock) { rewardButtonsLocked_ = lock.locked; });
+  start(playRound());
+}
+
+void RoundController::lockRewardButtons() { content::publish(content::RewardButtonsLocked{true}); }
 
 engine::Sequence RoundController::playRound() {
   content::GameSession& game = content::session();
@@ -126,7 +132,7 @@ engine::Sequence RoundController::playRound() {
   game.announceQuizAtRoundStart = true;
   // A quiz without concepts has nothing to ask: its result follows at once.
   if (order_.empty()) {
-    game.rewardButtonsLocked = true;
+    lockRewardButtons();
     endRound();
     co_return;
   }
@@ -141,7 +147,7 @@ engine::Sequence RoundController::askQuestion() {
   const content::Concept* asked = askedConcept();
   if (!asked) {
     // The concepts that were left to ask have all been left out.
-    content::session().rewardButtonsLocked = true;
+    lockRewardButtons();
     endRound();
     co_return;
   }
@@ -224,7 +230,7 @@ engine::Sequence RoundController::judge(engine::ObjectRef token) {
   // The next concept is asked from here on; the last one stays.
   bool last = asked_ + 1 >= order_.size();
   if (!last) ++asked_;
-  if (last) content::session().rewardButtonsLocked = true;
+  if (last) lockRewardButtons();
   showScore();
   co_await engine::wait(kFeedbackSeconds);
   showMarks(false, false);
@@ -269,13 +275,14 @@ void RoundController::showScore() {
 }
 
 void RoundController::endRound() {
-  // A quiz without concepts asked nothing, so it earns nothing either.
-  if (conceptCount() > 0 && rightAnswers_ == conceptCount()) storeWheelSlot();
   if (engine::Object* layer = dialogLayer.get()) {
     engine::Object& dialog = engine::runtime().instantiate(*resultDialogTemplate.layout, *layer);
     if (auto* result = dialog.get<ResultDialog>())
       result->show(rightAnswers_, conceptCount() - rightAnswers_, exitDialog);
   }
+  // After the dialog is made, so that it shows the slot lighting up and the packet it may bring. A quiz
+  // without concepts asked nothing, so it earns nothing either.
+  if (conceptCount() > 0 && rightAnswers_ == conceptCount()) storeWheelSlot();
   engine::soundPlayerOf(object()).playOneShot(engine::soundClip("Sounds/tebrikler"));
 }
 
@@ -283,8 +290,9 @@ void RoundController::storeWheelSlot() {
   engine::Settings& settings = engine::runtime().settings();
   const content::GameSession& game = content::session();
   const content::Place& place = game.place();
-  content::earnSlot(settings, place.language, content::wheelSlotOf(place.level, place.quiz));
-  for (const engine::Binding& tell : slotEarned) tell.invoke();
+  int slot = content::wheelSlotOf(place.level, place.quiz);
+  content::earnSlot(settings, place.language, slot);
+  content::publish(content::SlotEarned{place.language, slot});
 }
 
 void RoundController::onBack() { openExitDialog(); }
@@ -303,7 +311,7 @@ void RoundController::replayConcept() { speech_.replay(askedConcept()); }
 void RoundController::openPriceDialog() {
   // Without its template there is no dialog that could close again, so nothing is opened.
   engine::Object* layer = dialogLayer.get();
-  if (content::session().rewardButtonsLocked || priceDialogOpen() || !layer || !priceDialogTemplate) return;
+  if (rewardButtonsLocked_ || priceDialogOpen() || !layer || !priceDialogTemplate) return;
   priceDialog_ = engine::ObjectRef(&engine::runtime().instantiate(*priceDialogTemplate.layout, *layer));
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "content/catalogue.h"
+#include "content/events.h"
 #include "engine/scene/component.h"
 #include "engine/scene/layout.h"
 #include "engine/scene/object.h"
@@ -55,8 +56,6 @@ class RoundController : public engine::Behaviour {
   engine::ObjectRef floor;
   engine::ObjectRef exitDialog;
   engine::ObjectRef avatarChooser;
-  // Told when a round without a wrong answer has earned its wheel slot (the screen's reward wheel).
-  std::vector<engine::Binding> slotEarned;
 
   RoundController();
   ~RoundController() override;
@@ -76,6 +75,8 @@ class RoundController : public engine::Behaviour {
   const std::vector<int>& answerSlate() const { return slate_; }
   int spawnStep() const { return spawner_.step(); }
   bool priceDialogOpen() const { return static_cast<bool>(priceDialog_); }
+  // From the last answer on, until an exit dialog opens.
+  bool rewardButtonsLocked() const { return rewardButtonsLocked_; }
   std::vector<shared::Bubble*> answerBubbles() const { return spawner_.answerBubbles(); }
   // The speech step of a question: 5 x max(bubbleCount, 4) + 1.
   int speechStep() const { return 5 * std::max(bubbleCount_, 4) + 1; }
@@ -105,6 +106,7 @@ class RoundController : public engine::Behaviour {
   void showScore();
   void endRound();
   void storeWheelSlot();
+  void lockRewardButtons();
 
   std::shared_ptr<shared::BubbleGroup> group_ = std::make_shared<shared::BubbleGroup>();
   BubbleSpawner spawner_;
@@ -117,6 +119,8 @@ class RoundController : public engine::Behaviour {
   int bubbleCount_ = 0;
   int rightAnswers_ = 0;
   engine::ObjectRef priceDialog_;
+  bool rewardButtonsLocked_ = false;
+  content::Subscription buttonsLock_;
 };
 
 }  // namespace quiz

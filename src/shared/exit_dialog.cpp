@@ -1,5 +1,6 @@
 #include "shared/exit_dialog.h"
 
+#include "content/events.h"
 #include "content/game_session.h"
 #include "engine/media/label.h"
 #include "shared/slide_in.h"
@@ -29,7 +30,7 @@ void ExitDialog::open() {
     engine::setLabelText(noLabel.get(), language->noText);
   }
   sliding_ = true;
-  game.rewardButtonsLocked = false;
+  content::publish(content::RewardButtonsLocked{false});
   object().setActive(true);
   engine::setActive(backdrop, true);
 }

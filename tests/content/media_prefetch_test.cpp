@@ -108,8 +108,7 @@ TEST(MediaPrefetch, OneOnlineStartFillsTheCacheAndTheNextStartOfflineNeedsNothin
   int concepts = round.conceptCount();
   std::size_t mark = offline.trace().size();
   auto giveUp = offline.runtime().clock().time() + 150;
-  while (!offline.session().rewardButtonsLocked && offline.runtime().clock().time() < giveUp)
-    offline.runtime().runFrame();
+  while (!round.rewardButtonsLocked() && offline.runtime().clock().time() < giveUp) offline.runtime().runFrame();
   offline.runFor(3.5);
   EXPECT_EQ(concepts, 10);
   EXPECT_EQ(round.conceptCount(), 10) << "none was left out";

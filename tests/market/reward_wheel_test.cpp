@@ -4,10 +4,12 @@
 #include "scenes/menus_run.h"
 #include "scenes/quiz_run.h"
 
+#include "content/events.h"
 #include "content/rewards.h"
 #include "content/stored_keys.h"
 #include "engine/interface/animator.h"
 #include "engine/media/image.h"
+#include "market/packet_spin.h"
 #include "market/reward_wheel.h"
 
 namespace {
@@ -30,11 +32,12 @@ void openCategories(MenuRun& run, const std::function<void(MenuRun&)>& prepare =
 market::RewardWheel& wheel(MenuRun& run) { return *run.get("#canvas/PizzaWheel").get<market::RewardWheel>(); }
 
 // The spin the wheel sent off, if one is under way.
-market::RewardWheel* spin(MenuRun& run) {
+market::PacketSpin* spin(MenuRun& run) {
   engine::Object& canvas = run.get("#canvas");
   for (std::size_t i = 0; i < canvas.childCount(); ++i)
-    if (auto* w = canvas.child(i)->get<market::RewardWheel>(); w && w->isSpin() && !canvas.child(i)->destroyPending())
-      return w;
+    if (auto* s = canvas.child(i)->get<market::PacketSpin>();
+        s && s->packetType() > 0 && !canvas.child(i)->destroyPending())
+      return s;
   return nullptr;
 }
 
@@ -75,7 +78,7 @@ TEST(RewardWheel, AFullColumnSpinsFiveTurnsIn82TicksAlongAVAndBecomesItsPacket) 
   MenuRun run("wheel-spin");
   openCategories(run, [](MenuRun& r) { earn(r, 0, {1, 4, 7, 10, 0}); });
   run.frames(1);  // the screen starts: the wheel finds the full column at once
-  market::RewardWheel* spinning = spin(run);
+  market::PacketSpin* spinning = spin(run);
   ASSERT_NE(spinning, nullptr);
   EXPECT_EQ(run.traced({"\"sound\"", "Sounds/cark"}), 1);
   engine::ObjectRef copy(&spinning->object());
@@ -86,7 +89,7 @@ TEST(RewardWheel, AFullColumnSpinsFiveTurnsIn82TicksAlongAVAndBecomesItsPacket) 
   while (ticks < 200) {
     ticks += frameTicks(run);
     if (!copy || copy->destroyPending()) break;
-    auto& course = *copy->get<market::RewardWheel>();
+    auto& course = *copy->get<market::PacketSpin>();
     if (ticks == 1) {
       for (std::size_t k = 0; k < course.slices.size(); ++k)
         EXPECT_EQ(course.slices[k]->activeSelf(), k % 3 == 1) << "only the column's slices go";
@@ -127,8 +130,8 @@ TEST(RewardWheel, TheSpinEndsBesideWhereItSetOff) {
   for (int ticks = 0; ticks < 81;) ticks += frameTicks(run);
   ASSERT_TRUE(copy);
   engine::Vec2 beforeLast = copy->rect()->anchorMin;
-  EXPECT_NEAR(beforeLast.x - start.x + market::RewardWheel::kStepRight, 0.126f, 1e-4);
-  EXPECT_NEAR(beforeLast.y - start.y + market::RewardWheel::kStepDown, 0.0f, 1e-4);
+  EXPECT_NEAR(beforeLast.x - start.x + market::PacketSpin::kStepRight, 0.126f, 1e-4);
+  EXPECT_NEAR(beforeLast.y - start.y + market::PacketSpin::kStepDown, 0.0f, 1e-4);
   EXPECT_NEAR(copy->localRotation().z + 18, 1800, 1e-3) << "five whole turns";
   while (frameTicks(run) == 0) {
   }
@@ -145,9 +148,9 @@ TEST(RewardWheel, TwelveSlotsGiveThreeSpinsOneAfterAnother) {
     int spins = 0;
     engine::Object& canvas = run.get("#canvas");
     for (std::size_t i = 0; i < canvas.childCount(); ++i)
-      if (auto* w = canvas.child(i)->get<market::RewardWheel>(); w && w->isSpin()) ++spins;
+      if (auto* s = canvas.child(i)->get<market::PacketSpin>(); s && s->packetType() > 0) ++spins;
     ASSERT_LE(spins, 1) << "one spin at a time";
-    if (market::RewardWheel* s = spin(run); s && engine::ObjectRef(&s->object()) != current) {
+    if (market::PacketSpin* s = spin(run); s && engine::ObjectRef(&s->object()) != current) {
       current = engine::ObjectRef(&s->object());
       types.push_back(s->packetType());
     }
@@ -207,7 +210,7 @@ TEST(RewardWheel, ATapEnlargesItOverABackdropAnotherShrinksItAndTheRoundsEndLock
   EXPECT_EQ(animator.currentClip(), "shrink");
   EXPECT_EQ(run.traced({"\"sound\"", "Sounds/oyuncarkigidis"}), 1);
 
-  run.session().rewardButtonsLocked = true;
+  content::publish(content::RewardButtonsLocked{true});
   run.runFor(0.5);
   run.tap("#canvas/PizzaWheel");
   EXPECT_FALSE(w.enlarged());

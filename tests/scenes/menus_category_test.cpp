@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "content/events.h"
 #include "engine/interface/animator.h"
 #include "engine/media/sound.h"
 #include "menus/category_screen.h"
@@ -127,7 +128,7 @@ TEST(CategoryScreen, PresetBubblesBurstFourPointFourSecondsAfterTheWaveAndOneSec
   for (int quiz = 1; quiz <= 3; ++quiz) EXPECT_EQ(bodyAnimator(run, quiz).currentClip(), "turn_continuous") << quiz;
 }
 
-TEST(CategoryScreen, IntroThenLoopAndTwoVolumeRequestsInOneTickToggleOnce) {
+TEST(CategoryScreen, IntroThenLoopAndTheMarketSilencesItWhileItIsOpen) {
   MenuRun run("music");
   openLevel(run, 1);
   EXPECT_EQ(run.traced({"\"sound\"", "Sounds/bolumintro"}), 1);
@@ -139,13 +140,11 @@ TEST(CategoryScreen, IntroThenLoopAndTwoVolumeRequestsInOneTickToggleOnce) {
 
   engine::SoundPlayer& music = *controller(run).music();
   EXPECT_EQ(music.volume(), 1);
-  run.session().swapCategoryMusicVolume = true;  // the market opens ...
-  run.session().swapCategoryMusicVolume = true;  // ... and asks again before the screen's next tick
-  run.frames(3);
+  content::publish(content::MarketOpened{});
   EXPECT_EQ(music.volume(), 0);
-  EXPECT_FALSE(run.session().swapCategoryMusicVolume);
-  run.session().swapCategoryMusicVolume = true;  // the market closes
   run.frames(3);
+  EXPECT_EQ(music.volume(), 0) << "once, not again at every tick";
+  content::publish(content::MarketClosed{});
   EXPECT_EQ(music.volume(), 1);
 }
 

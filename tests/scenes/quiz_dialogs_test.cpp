@@ -1,6 +1,7 @@
 // The result dialog and the exit dialog on the game screen, and rounds whose content is outside the limits.
 #include "quiz_run.h"
 
+#include "content/events.h"
 #include "engine/media/image.h"
 #include "quiz/result_dialog.h"
 #include "shared/exit_dialog.h"
@@ -114,10 +115,10 @@ TEST(ResultDialog, NextQuizWalksThreeCategoriesPerLevelThenOpensTheExitDialog) {
 TEST(ResultDialog, ReplayPlaysTheSameQuizAgainAndClearsTheFinalState) {
   QuizRun run({.level = 3, .category = 1, .autoplay = "R", .catalogue = catalogueOf(category(1, 1))});
   ASSERT_TRUE(run.runUntil([&] { return resultDialog(run) != nullptr; }, 10));
-  EXPECT_TRUE(run.session().rewardButtonsLocked);
+  EXPECT_TRUE(run.round().rewardButtonsLocked());
   resultDialog(run)->get<quiz::ResultDialog>()->replay();
   run.frames(2);
-  EXPECT_FALSE(run.session().rewardButtonsLocked);
+  EXPECT_FALSE(run.round().rewardButtonsLocked()) << "the new round's";
   EXPECT_EQ(resultDialog(run), nullptr);
   EXPECT_EQ(run.session().place().level, 3);
   EXPECT_EQ(run.session().place().quiz, 1);
@@ -170,10 +171,10 @@ TEST(ExitDialog, TheBackKeyClosesAnOpenPriceDialogBeforeItOpensTheExitDialog) {
   run.frames(1);
   EXPECT_FALSE(exitDialog(run).sliding());
   EXPECT_FALSE(run.round().priceDialogOpen());
-  run.session().rewardButtonsLocked = true;
+  content::publish(content::RewardButtonsLocked{true});
   run.back();
   EXPECT_TRUE(exitDialog(run).sliding()) << "the press of any frame counts";
-  EXPECT_FALSE(run.session().rewardButtonsLocked);
+  EXPECT_FALSE(run.round().rewardButtonsLocked());
 }
 
 TEST(ExitDialog, TheResultDialogsMenuButtonOpensIt) {

@@ -100,7 +100,7 @@ TEST(QuizDownload, ARoundWhosePicturesAreAllMissingEndsAtOnceAndEarnsNothing) {
   ASSERT_TRUE(run.runUntil([&] { return run.resultDialog() != nullptr; }, 5));
   EXPECT_EQ(run.round().conceptCount(), 0);
   EXPECT_EQ(run.text("scoreText"), "0/0");
-  EXPECT_TRUE(run.session().rewardButtonsLocked);
+  EXPECT_TRUE(run.round().rewardButtonsLocked());
   EXPECT_EQ(run.runtime().settings().getInt("lang0pizzaPart0", 0), 0);
 }
 

@@ -142,7 +142,7 @@ TEST(QuizRound, ARightAnswerWithACachedPictureCounts) {
                   data / "media" / "zebra_only_cached.png");
   };
   QuizRun run(start);
-  ASSERT_TRUE(run.runUntil([&] { return run.session().rewardButtonsLocked; }, 30));
+  ASSERT_TRUE(run.runUntil([&] { return run.round().rewardButtonsLocked(); }, 30));
   run.runFor(3.2);
   EXPECT_EQ(run.round().rightAnswers(), 3);
   EXPECT_EQ(run.played("Sounds/true"), 3);
@@ -204,7 +204,7 @@ TEST(QuizRound, ScoreLabelAndBarFollowTheRightAnswers) {
 TEST(QuizRound, APerfectRoundStoresItsWheelSlotAndOneWrongAnswerStoresNothing) {
   for (const std::string pattern : {"R", "RRRRRW"}) {
     QuizRun run({.level = 2, .category = 1, .language = 0, .autoplay = pattern});
-    ASSERT_TRUE(run.runUntil([&] { return run.session().rewardButtonsLocked; }, 60)) << pattern;
+    ASSERT_TRUE(run.runUntil([&] { return run.round().rewardButtonsLocked(); }, 60)) << pattern;
     run.runFor(3.2);
     bool perfect = pattern == "R";
     EXPECT_EQ(run.runtime().settings().getInt("lang0pizzaPart4", 0), perfect ? 1 : 0) << pattern;
@@ -222,7 +222,7 @@ TEST(QuizRound, AfterTheLastAnswerThePriceButtonDoesNothing) {
   run.tap(*engine::objectAtPath(*opened.front(), "Panel/CloseButton"));
   run.frames(1);
   EXPECT_FALSE(run.round().priceDialogOpen());
-  ASSERT_TRUE(run.runUntil([&] { return run.session().rewardButtonsLocked; }, 10));
+  ASSERT_TRUE(run.runUntil([&] { return run.round().rewardButtonsLocked(); }, 10));
   run.round().openPriceDialog();
   EXPECT_FALSE(run.round().priceDialogOpen());
 }

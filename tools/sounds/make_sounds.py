@@ -281,6 +281,14 @@ def right_answer(rng):
     return track.normalised(0.8)
 
 
+def slice_lights(rng):
+    """A bright two-bell "pling" as a slice of the wheel lights up."""
+    track = Track()
+    track.add(0.0, bell(hz("G6"), 0.7, decay=0.2), 0.5)
+    track.add(0.08, bell(hz("D7"), 0.9, decay=0.3), 0.45)
+    return track.normalised(0.7)
+
+
 def wrong_answer(rng):
     """A soft, friendly "uh-oh": two round low notes stepping down, never harsh."""
     track = Track()
@@ -386,6 +394,7 @@ SOUNDS = {
     "urunsatinalma": purchase,
     "true": right_answer,
     "false": wrong_answer,
+    "slot": slice_lights,
     "balonpatlama": pop,
     "toplubaloncuk": many_bubbles,
     "cark": wheel_spin,
