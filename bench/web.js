@@ -1,7 +1,9 @@
 // Figures of the web build in headless Chromium (software WebGL), as the browser tests drive it:
 //   - the page's download: each file as built, and gzip- and brotli-compressed (as a compressing web server
 //     sends it), and what the local server sent for one load;
-//   - navigation to the first drawn frame, over several loads in fresh profiles;
+//   - the first visit's download up to its first round;
+//   - navigation to the first drawn frame, over several loads: a first visit in a fresh profile and a
+//     second one from the service worker's cache;
 //   - the frames of one quiz round answered by taps: the time between animation frames and the game's own
 //     time in each;
 //   - the tab's memory after the round: the renderer's and the GPU process's resident memory, the
@@ -39,7 +41,7 @@ function frameFigures(values) {
 
 function reportDownload() {
   const total = { built: 0, gzip: 0, brotli: 0 };
-  for (const name of fs.readdirSync(pageFolder).sort()) {
+  for (const name of fs.readdirSync(pageFolder).filter((n) => !/\.(br|gz)$/.test(n)).sort()) {
     const bytes = fs.readFileSync(path.join(pageFolder, name));
     const sizes = {
       built: bytes.length,
@@ -47,14 +49,21 @@ function reportDownload() {
       brotli: zlib.brotliCompressSync(bytes).length,
     };
     for (const key of Object.keys(total)) total[key] += sizes[key];
-    console.log(`  ${name.padEnd(18)} ${kib(sizes.built).padStart(10)}  gzip ${kib(sizes.gzip).padStart(10)}  ` +
+    console.log(`  ${name.padEnd(40)} ${kib(sizes.built).padStart(10)}  gzip ${kib(sizes.gzip).padStart(10)}  ` +
       `brotli ${kib(sizes.brotli).padStart(10)}`);
   }
   console.log(`download: ${mib(total.built)} as built, ${mib(total.gzip)} gzip-compressed, ` +
     `${mib(total.brotli)} brotli-compressed`);
 }
 
-// Navigation to the first-frame mark, in milliseconds, and the bytes the page's load took off the wire.
+async function firstFrameOf(page) {
+  const mark = await page.waitForFunction(() => performance.getEntriesByName('first-frame')[0]?.startTime,
+    null, { timeout: 30000 });
+  return mark.jsonValue();
+}
+
+// Navigation to the first-frame mark, in milliseconds, on a first visit (in a fresh profile) and on a second
+// one (from the service worker's cache), and the bytes the first visit's load took off the wire.
 async function loadOnce(browser) {
   const game = await web.newGamePage(browser);
   try {
@@ -63,9 +72,13 @@ async function loadOnce(browser) {
     let received = 0;
     session.on('Network.loadingFinished', (event) => { received += event.encodedDataLength; });
     await web.openGame(game);
-    const mark = await game.page.waitForFunction(() => performance.getEntriesByName('first-frame')[0]?.startTime,
-      null, { timeout: 30000 });
-    return { firstFrame: await mark.jsonValue(), received };
+    const firstVisit = await firstFrameOf(game.page);
+    await game.page.waitForFunction(async () => navigator.serviceWorker.controller &&
+      (await caches.keys()).length === 1, null, { timeout: 30000, polling: 100 });
+    await game.page.close();
+    const second = { ...game, page: await game.context.newPage() };
+    await web.openGame(second);
+    return { firstVisit, secondVisit: await firstFrameOf(second.page), received };
   } finally {
     await game.context.close();
   }
@@ -99,6 +112,10 @@ async function reportRound(browser) {
   const game = await web.newGamePage(browser);
   const { page } = game;
   try {
+    const network = await game.context.newCDPSession(page);
+    await network.send('Network.enable');
+    let received = 0;
+    network.on('Network.loadingFinished', (event) => { received += event.encodedDataLength; });
     await web.openGame(game);
     await web.waitForScene(page, 1, 15000);
     await page.waitForTimeout(1500);
@@ -109,6 +126,7 @@ async function reportRound(browser) {
     await page.waitForTimeout(3000);
     await web.tap(game, '#quizButton1');
     await web.waitForScene(page, 4, 10000);
+    console.log(`first visit's download to its first round (English, level 1): ${mib(received)} off the wire`);
     await page.evaluate(() => {
       Module.frameMilliseconds.splice(0);
       window.frameIntervals = [];
@@ -154,15 +172,18 @@ async function main() {
   const server = await web.startServer();
   const browser = await web.launchBrowser();
   try {
-    const firstFrames = [];
+    const firstVisits = [];
+    const secondVisits = [];
     let received = 0;
     for (let load = 0; load < loads; ++load) {
       const result = await loadOnce(browser);
-      firstFrames.push(result.firstFrame);
+      firstVisits.push(result.firstVisit);
+      secondVisits.push(result.secondVisit);
       received = result.received;
     }
-    console.log(`the local server sent ${mib(received)} for a load (it compresses the page and the script only)`);
-    console.log(`navigation to the first drawn frame: ${summary(firstFrames, 'ms')} over ${loads} loads`);
+    console.log(`the local server sent ${mib(received)} for a first visit's load (the build's brotli copies)`);
+    console.log(`navigation to the first drawn frame: first visit ${summary(firstVisits, 'ms')}, ` +
+      `second visit (from the service worker) ${summary(secondVisits, 'ms')}, over ${loads} loads`);
     await reportRound(browser);
   } finally {
     await browser.close();
