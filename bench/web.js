@@ -64,21 +64,22 @@ async function firstFrameOf(page) {
 
 // Navigation to the first-frame mark, in milliseconds, on a first visit (in a fresh profile) and on a second
 // one (from the service worker's cache), and the bytes the first visit's load took off the wire.
-async function loadOnce(browser) {
+async function loadOnce(browser, origin) {
   const game = await web.newGamePage(browser);
   try {
     const session = await game.context.newCDPSession(game.page);
     await session.send('Network.enable');
     let received = 0;
     session.on('Network.loadingFinished', (event) => { received += event.encodedDataLength; });
-    await web.openGame(game);
+    // Straight from the server's own port, so that what comes off the wire is what the server sent.
+    await game.page.goto(origin);
     const firstVisit = await firstFrameOf(game.page);
     await game.page.waitForFunction(async () => navigator.serviceWorker.controller &&
       (await caches.keys()).length === 1, null, { timeout: 30000, polling: 100 });
     await game.page.close();
-    const second = { ...game, page: await game.context.newPage() };
-    await web.openGame(second);
-    return { firstVisit, secondVisit: await firstFrameOf(second.page), received };
+    const second = await game.context.newPage();
+    await second.goto(origin);
+    return { firstVisit, secondVisit: await firstFrameOf(second), received };
   } finally {
     await game.context.close();
   }
@@ -108,7 +109,7 @@ function residentMemory(type) {
 }
 
 // Plays the first quiz of the first level in English by taps; reports its frames and the tab's memory.
-async function reportRound(browser) {
+async function reportRound(browser, origin) {
   const game = await web.newGamePage(browser);
   const { page } = game;
   try {
@@ -116,7 +117,8 @@ async function reportRound(browser) {
     await network.send('Network.enable');
     let received = 0;
     network.on('Network.loadingFinished', (event) => { received += event.encodedDataLength; });
-    await web.openGame(game);
+    await page.goto(origin);
+    await web.waitForHook(page);
     await web.waitForScene(page, 1, 15000);
     await page.waitForTimeout(1500);
     await web.tap(game, '#canvas/9/0/2');
@@ -176,7 +178,7 @@ async function main() {
     const secondVisits = [];
     let received = 0;
     for (let load = 0; load < loads; ++load) {
-      const result = await loadOnce(browser);
+      const result = await loadOnce(browser, server.origin);
       firstVisits.push(result.firstVisit);
       secondVisits.push(result.secondVisit);
       received = result.received;
@@ -184,7 +186,7 @@ async function main() {
     console.log(`the local server sent ${mib(received)} for a first visit's load (the build's brotli copies)`);
     console.log(`navigation to the first drawn frame: first visit ${summary(firstVisits, 'ms')}, ` +
       `second visit (from the service worker) ${summary(secondVisits, 'ms')}, over ${loads} loads`);
-    await reportRound(browser);
+    await reportRound(browser, server.origin);
   } finally {
     await browser.close();
     await server.stop();
