@@ -77,9 +77,13 @@ async function loadOnce(browser, origin) {
     await game.page.waitForFunction(async () => navigator.serviceWorker.controller &&
       (await caches.keys()).length === 1, null, { timeout: 30000, polling: 100 });
     await game.page.close();
+    // The browser stores the worker's registration a moment after it took over; a child comes back later.
+    await new Promise((resolve) => setTimeout(resolve, 5000));
     const second = await game.context.newPage();
     await second.goto(origin);
-    return { firstVisit, secondVisit: await firstFrameOf(second), received };
+    const secondVisit = await firstFrameOf(second);
+    const fromWorker = await second.evaluate(() => performance.getEntriesByType('navigation')[0].workerStart > 0);
+    return { firstVisit, secondVisit, fromWorker, received };
   } finally {
     await game.context.close();
   }
@@ -176,16 +180,19 @@ async function main() {
   try {
     const firstVisits = [];
     const secondVisits = [];
+    let fromWorker = 0;
     let received = 0;
     for (let load = 0; load < loads; ++load) {
       const result = await loadOnce(browser, server.origin);
       firstVisits.push(result.firstVisit);
       secondVisits.push(result.secondVisit);
+      if (result.fromWorker) ++fromWorker;
       received = result.received;
     }
     console.log(`the local server sent ${mib(received)} for a first visit's load (the build's brotli copies)`);
     console.log(`navigation to the first drawn frame: first visit ${summary(firstVisits, 'ms')}, ` +
-      `second visit (from the service worker) ${summary(secondVisits, 'ms')}, over ${loads} loads`);
+      `second visit ${summary(secondVisits, 'ms')} (${fromWorker} of them answered by the service worker), ` +
+      `over ${loads} loads`);
     await reportRound(browser, server.origin);
   } finally {
     await browser.close();
