@@ -1,7 +1,9 @@
 // Figures of the web build in headless Chromium (software WebGL), as the browser tests drive it:
 //   - the page's download: each file as built, and gzip- and brotli-compressed (as a compressing web server
 //     sends it), and what the local server sent for one load;
-//   - navigation to the first drawn frame, over several loads in fresh profiles;
+//   - the first visit's download up to its first round;
+//   - navigation to the first drawn frame, over several loads: a first visit in a fresh profile and a
+//     second one from the service worker's cache;
 //   - the frames of one quiz round answered by taps: the time between animation frames and the game's own
 //     time in each;
 //   - the tab's memory after the round: the renderer's and the GPU process's resident memory, the
@@ -39,7 +41,7 @@ function frameFigures(values) {
 
 function reportDownload() {
   const total = { built: 0, gzip: 0, brotli: 0 };
-  for (const name of fs.readdirSync(pageFolder).sort()) {
+  for (const name of fs.readdirSync(pageFolder).filter((n) => !/\.(br|gz)$/.test(n)).sort()) {
     const bytes = fs.readFileSync(path.join(pageFolder, name));
     const sizes = {
       built: bytes.length,
@@ -47,25 +49,41 @@ function reportDownload() {
       brotli: zlib.brotliCompressSync(bytes).length,
     };
     for (const key of Object.keys(total)) total[key] += sizes[key];
-    console.log(`  ${name.padEnd(18)} ${kib(sizes.built).padStart(10)}  gzip ${kib(sizes.gzip).padStart(10)}  ` +
+    console.log(`  ${name.padEnd(40)} ${kib(sizes.built).padStart(10)}  gzip ${kib(sizes.gzip).padStart(10)}  ` +
       `brotli ${kib(sizes.brotli).padStart(10)}`);
   }
   console.log(`download: ${mib(total.built)} as built, ${mib(total.gzip)} gzip-compressed, ` +
     `${mib(total.brotli)} brotli-compressed`);
 }
 
-// Navigation to the first-frame mark, in milliseconds, and the bytes the page's load took off the wire.
-async function loadOnce(browser) {
+async function firstFrameOf(page) {
+  const mark = await page.waitForFunction(() => performance.getEntriesByName('first-frame')[0]?.startTime,
+    null, { timeout: 30000 });
+  return mark.jsonValue();
+}
+
+// Navigation to the first-frame mark, in milliseconds, on a first visit (in a fresh profile) and on a second
+// one (from the service worker's cache), and the bytes the first visit's load took off the wire.
+async function loadOnce(browser, origin) {
   const game = await web.newGamePage(browser);
   try {
     const session = await game.context.newCDPSession(game.page);
     await session.send('Network.enable');
     let received = 0;
     session.on('Network.loadingFinished', (event) => { received += event.encodedDataLength; });
-    await web.openGame(game);
-    const mark = await game.page.waitForFunction(() => performance.getEntriesByName('first-frame')[0]?.startTime,
-      null, { timeout: 30000 });
-    return { firstFrame: await mark.jsonValue(), received };
+    // Straight from the server's own port, so that what comes off the wire is what the server sent.
+    await game.page.goto(origin);
+    const firstVisit = await firstFrameOf(game.page);
+    await game.page.waitForFunction(async () => navigator.serviceWorker.controller &&
+      (await caches.keys()).length === 1, null, { timeout: 30000, polling: 100 });
+    await game.page.close();
+    // The browser stores the worker's registration a moment after it took over; a child comes back later.
+    await new Promise((resolve) => setTimeout(resolve, 5000));
+    const second = await game.context.newPage();
+    await second.goto(origin);
+    const secondVisit = await firstFrameOf(second);
+    const fromWorker = await second.evaluate(() => performance.getEntriesByType('navigation')[0].workerStart > 0);
+    return { firstVisit, secondVisit, fromWorker, received };
   } finally {
     await game.context.close();
   }
@@ -95,11 +113,16 @@ function residentMemory(type) {
 }
 
 // Plays the first quiz of the first level in English by taps; reports its frames and the tab's memory.
-async function reportRound(browser) {
+async function reportRound(browser, origin) {
   const game = await web.newGamePage(browser);
   const { page } = game;
   try {
-    await web.openGame(game);
+    const network = await game.context.newCDPSession(page);
+    await network.send('Network.enable');
+    let received = 0;
+    network.on('Network.loadingFinished', (event) => { received += event.encodedDataLength; });
+    await page.goto(origin);
+    await web.waitForHook(page);
     await web.waitForScene(page, 1, 15000);
     await page.waitForTimeout(1500);
     await web.tap(game, '#canvas/9/0/2');
@@ -109,6 +132,7 @@ async function reportRound(browser) {
     await page.waitForTimeout(3000);
     await web.tap(game, '#quizButton1');
     await web.waitForScene(page, 4, 10000);
+    console.log(`first visit's download to its first round (English, level 1): ${mib(received)} off the wire`);
     await page.evaluate(() => {
       Module.frameMilliseconds.splice(0);
       window.frameIntervals = [];
@@ -154,16 +178,22 @@ async function main() {
   const server = await web.startServer();
   const browser = await web.launchBrowser();
   try {
-    const firstFrames = [];
+    const firstVisits = [];
+    const secondVisits = [];
+    let fromWorker = 0;
     let received = 0;
     for (let load = 0; load < loads; ++load) {
-      const result = await loadOnce(browser);
-      firstFrames.push(result.firstFrame);
+      const result = await loadOnce(browser, server.origin);
+      firstVisits.push(result.firstVisit);
+      secondVisits.push(result.secondVisit);
+      if (result.fromWorker) ++fromWorker;
       received = result.received;
     }
-    console.log(`the local server sent ${mib(received)} for a load (it compresses the page and the script only)`);
-    console.log(`navigation to the first drawn frame: ${summary(firstFrames, 'ms')} over ${loads} loads`);
-    await reportRound(browser);
+    console.log(`the local server sent ${mib(received)} for a first visit's load (the build's brotli copies)`);
+    console.log(`navigation to the first drawn frame: first visit ${summary(firstVisits, 'ms')}, ` +
+      `second visit ${summary(secondVisits, 'ms')} (${fromWorker} of them answered by the service worker), ` +
+      `over ${loads} loads`);
+    await reportRound(browser, server.origin);
   } finally {
     await browser.close();
     await server.stop();

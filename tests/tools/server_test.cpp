@@ -236,6 +236,58 @@ TEST(ServerWebRoot, ServesThePageBesideTheAnswersAndNothingOutsideIt) {
   }
 }
 
+// The published site: a file whose name carries its content's hash is kept for a year, the page (and every
+// other fixed name) is asked for again; the compressed copy the build wrote goes out as it is, in the
+// coding the browser takes best, and the file itself when it takes none of them.
+TEST(ServerWebRoot, SendsTheBuildsCompressedCopiesAndLongLifetimesForHashedNames) {
+  TempFolder folder;
+  folder.write("page/index.html", "page");
+  folder.write("page/index.html.br", "page in brotli");
+  folder.write("page/index.html.gz", "page in gzip");
+  folder.write("page/bubblequiz.0123456789abcdef.js", "script");
+  folder.write("page/bubblequiz.0123456789abcdef.js.gz", "script in gzip");
+  folder.write("page/icon-192.fedcba9876543210.png", "icon");
+  ServerProcess server({"--web-root", (folder.path() / "page").string()});
+  ASSERT_TRUE(server.listening()) << server.firstLine();
+  auto client = server.client();
+  client.set_decompress(false);
+  const std::string kept = "public, max-age=31536000, immutable";
+  const struct {
+    std::string path;
+    std::string acceptEncoding;
+    std::string body;
+    std::string encoding;
+    std::string cacheControl;
+    std::string vary;
+  } cases[] = {
+      {"/", "gzip, deflate, br", "page in brotli", "br", "no-cache", "Accept-Encoding"},
+      {"/index.html", "gzip", "page in gzip", "gzip", "no-cache", "Accept-Encoding"},
+      {"/index.html", "br;q=0, gzip;q=0.5", "page in gzip", "gzip", "no-cache", "Accept-Encoding"},
+      {"/index.html", "*", "page in brotli", "br", "no-cache", "Accept-Encoding"},
+      {"/index.html", "identity", "page", "", "no-cache", "Accept-Encoding"},
+      {"/index.html", "*;q=0", "page", "", "no-cache", "Accept-Encoding"},
+      {"/bubblequiz.0123456789abcdef.js", "br, gzip", "script in gzip", "gzip", kept, "Accept-Encoding"},
+      {"/bubblequiz.0123456789abcdef.js", "", "script", "", kept, "Accept-Encoding"},
+      {"/icon-192.fedcba9876543210.png", "br, gzip", "icon", "", kept, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.path + " taking \"" + c.acceptEncoding + "\"";
+    const auto answer = client.Get(c.path, {{"Accept-Encoding", c.acceptEncoding}});
+    ASSERT_TRUE(answer) << name << ": " << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->status, 200) << name;
+    EXPECT_EQ(answer->body, c.body) << name;
+    EXPECT_EQ(answer->get_header_value("Content-Encoding"), c.encoding) << name;
+    EXPECT_EQ(answer->get_header_value("Cache-Control"), c.cacheControl) << name;
+    EXPECT_EQ(answer->get_header_value("Vary"), c.vary) << name;
+    EXPECT_EQ(answer->get_header_value_count("Content-Type"), 1U) << name;
+  }
+  // A part of a file, as a download that was cut asks for the rest of it.
+  const auto part = client.Get("/bubblequiz.0123456789abcdef.js", {{"Accept-Encoding", ""}, {"Range", "bytes=2-"}});
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->status, 206);
+  EXPECT_EQ(part->body, "ript");
+}
+
 TEST(ServerWebRoot, RefusesToStartWithoutTheFolder) {
   TempFolder folder;
   ServerProcess server({"--web-root", (folder.path() / "missing").string()});

@@ -6,6 +6,9 @@ const assert = require('node:assert/strict');
 const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
+// The service worker's own requests (it fetches the build it keeps) go through each context's routes, as
+// the page's do, so that they reach the test's server: playwright-core does this only when asked so.
+process.env.PW_EXPERIMENTAL_SERVICE_WORKER_NETWORK_EVENTS = '1';
 const { chromium } = require('playwright-core');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -22,9 +25,10 @@ const portalUrl = deployment.portalUrl;
 const catalogue = JSON.parse(fs.readFileSync(path.join(root, 'assets', 'resources', 'categories.json'), 'utf8'));
 let serverOrigin = null;
 
-// The local server with the built page beside its answers, on a free port; resolves once it listens.
-async function startServer() {
-  const child = spawn(serverBinary, ['--port', '0', '--web-root', pageFolder], {
+// The local server with the built page (or another build's site) beside its answers, on a free port;
+// resolves once it listens.
+async function startServer({ site = pageFolder } = {}) {
+  const child = spawn(serverBinary, ['--port', '0', '--web-root', site], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const requests = [];
@@ -39,6 +43,7 @@ async function startServer() {
   });
   serverOrigin = `http://${address}`;
   return {
+    origin: `http://${address}`,
     requests,
     async stop() {
       if (serverOrigin === `http://${address}`) serverOrigin = null;
@@ -59,7 +64,8 @@ async function forwardToServer(route) {
     const response = await route.fetch({ url: serverOrigin + request.url().slice(shippedOrigin.length), maxRedirects: 0 });
     await route.fulfill({ response });
   } catch {
-    await route.abort('connectionrefused');
+    // Also when the page went away meanwhile: then the route is gone too, and there is nothing to refuse.
+    await route.abort('connectionrefused').catch(() => {});
   }
 }
 
@@ -72,10 +78,16 @@ async function launchBrowser() {
   });
 }
 
-// A fresh browser profile (its own IndexedDB) with a phone-shaped page; `touch` makes taps touches.
-async function newGamePage(browser, { touch = false } = {}) {
-  const context = await browser.newContext({ viewport: { width: 450, height: 720 }, hasTouch: touch });
+// A phone's screen in portrait, in CSS pixels: taller than the game's canvas, which leaves black bars.
+const phoneScreen = { width: 390, height: 844 };
+
+// A fresh browser profile (its own IndexedDB and service worker) with the page on a phone's screen;
+// `touch` makes taps touches; `testHook` false leaves the page as the published one, without the hook.
+async function newGamePage(browser, { touch = false, testHook = true } = {}) {
+  const context = await browser.newContext({ viewport: phoneScreen, isMobile: true, hasTouch: touch });
   await context.route((url) => url.origin === shippedOrigin, forwardToServer);
+  // The published page offers no test hook; a test asks for it before the page's scripts run.
+  if (testHook) await context.addInitScript(() => { window.engineTestHookWanted = true; });
   // Headless Chromium lets any page make sound at once; a child's browser holds it back until a tap, and
   // so does this page's.
   await context.addInitScript(() => {
@@ -213,6 +225,6 @@ async function answerRight(game, languageIndex, level, quiz, score) {
 }
 
 module.exports = {
-  answerRight, catalogue, launchBrowser, newGamePage, openGame, pageUrl, portalUrl, property, scene, screenshot, startServer,
-  storedFiles, storedValue, tap, waitFor, waitForHook, waitForScene,
+  answerRight, catalogue, launchBrowser, newGamePage, openGame, pageFolder, pageUrl, phoneScreen, portalUrl, property, scene,
+  screenshot, startServer, storedFiles, storedValue, tap, waitFor, waitForHook, waitForScene,
 };

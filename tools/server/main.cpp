@@ -7,12 +7,14 @@
 #include "export.h"
 #include "failures.h"
 #include "options.h"
+#include "site.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -128,10 +131,50 @@ class LocalServer {
       throw std::runtime_error(root.string() + " is not a folder to serve");
     http_.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
     http_.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
-    // A game built again is fetched again at the next load, not taken from the browser's cache.
-    http_.set_file_request_handler(
-        [](const httplib::Request&, httplib::Response& response) { response.set_header("Cache-Control", "no-cache"); });
+    http_.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
+    http_.set_file_request_handler([root](const httplib::Request& request, httplib::Response& response) {
+      response.set_header("Cache-Control", server::siteCacheControl(request.path));
+      sendCompressedCopy(root, request, response);
+    });
+    allowSlowDownloads();
   }
+
+  // The mount has read the file that the request names (it checked the path): its compressed copy, when
+  // the build wrote one and the browser takes its coding, goes out instead. Either is sent as it is,
+  // through a content provider, which httplib never compresses on the way (it would otherwise compress
+  // the script and the page again on every request).
+  static void sendCompressedCopy(const std::filesystem::path& root, const httplib::Request& request,
+                                 httplib::Response& response) {
+    std::string path = request.path;
+    if (path.empty() || path.back() == '/') path += "index.html";
+    const std::filesystem::path file = root / std::filesystem::path(path).relative_path();
+    auto body = std::make_shared<std::string>(std::move(response.body));
+    bool hasCopies = false;
+    for (const server::SiteEncoding& encoding : server::kSiteEncodings) {
+      std::filesystem::path copy = file;
+      copy += encoding.suffix;
+      std::error_code error;
+      if (!std::filesystem::is_regular_file(copy, error)) continue;
+      hasCopies = true;
+      if (!server::acceptsEncoding(request.get_header_value("Accept-Encoding"), encoding.coding)) continue;
+      *body = readFile(copy);
+      response.set_header("Content-Encoding", std::string(encoding.coding));
+      break;
+    }
+    if (hasCopies) response.set_header("Vary", "Accept-Encoding");
+    const std::string type = response.get_header_value("Content-Type");
+    response.headers.erase("Content-Type");
+    response.body.clear();
+    response.set_content_provider(body->size(), type,
+                                  [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                    return sink.write(body->data() + offset, std::min(length, body->size() - offset));
+                                  });
+  }
+
+  // A phone on a slow network takes minutes over the packed data, and the browser may leave the socket
+  // unread for many seconds while it throttles: only a client that takes nothing for a whole minute is
+  // given up, never a long answer that is still moving.
+  void allowSlowDownloads() { http_.set_write_timeout(std::chrono::seconds(60)); }
 
   void answer(const std::string& pattern, RequestKind kind, const httplib::Server::Handler& handler) {
     http_.Get(pattern, [this, kind, handler](const httplib::Request& request, httplib::Response& response) {

@@ -1,7 +1,8 @@
 // What only a browser does with its page: leaving for another page in the same tab, the browser's back
-// gesture as the back key, frames on the page's animation frames, and the few queries a test of the page
-// may make (browser.js wraps them as window.engineTestHook).
+// gesture as the back key, frames on the page's animation frames, the scene that shows, and the few queries
+// a test of the page may make (browser.js wraps them as window.engineTestHook).
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/window.h"
 #include "engine/scene/runtime.h"
@@ -39,10 +40,23 @@ void noteFrameTime(double milliseconds) {
   // clang-format on
 }
 
+// The page hears which scene shows (Module.sceneShown), for what only it can do about one: the game's page
+// keeps the screen on through some and asks for lasting storage after others.
+void tellThePageTheScene() {
+  static int told = -1;
+  const int scene = pageRuntime->sceneIndex();
+  if (scene == told) return;
+  told = scene;
+  // clang-format off
+  EM_ASM({ if (Module.sceneShown) Module.sceneShown($0); }, scene);
+  // clang-format on
+}
+
 void runPageFrame() {
   const double began = emscripten_get_now();
   const bool goOn = pageRuntime->runFrame();
   noteFrameTime(emscripten_get_now() - began);
+  tellThePageTheScene();
   if (!goOn) emscripten_cancel_main_loop();
 }
 
@@ -80,8 +94,17 @@ void openUrlOnDevice(const std::string& url) {
   // clang-format on
 }
 
+// The page may give the canvas element the game's own shape (Module.canvasShaped), so that what lies
+// around it is the page's and nothing of the game is drawn or tapped there.
+void tellThePageTheCanvasShape(Vec2 canvasSize) {
+  // clang-format off
+  EM_ASM({ if (Module.canvasShaped) Module.canvasShaped($0, $1); }, canvasSize.x, canvasSize.y);
+  // clang-format on
+}
+
 void runWindowed(std::unique_ptr<Runtime> runtime) {
   pageRuntime = std::move(runtime);
+  tellThePageTheCanvasShape(pageRuntime->options().game.canvasSize);
   listenForTheBackGesture();
   emscripten_set_main_loop(runPageFrame, 0, false);
 }

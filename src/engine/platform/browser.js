@@ -15,16 +15,22 @@ Module.preRun = [].concat(Module.preRun || [], function () {
 
 // Browsers let a page make sound only from a tap (its end, on a phone), a click or a key. Emscripten's own
 // resume listens to the start of a touch, which phones do not count: the sound is resumed on each of those.
+// A phone's lock screen suspends it too ("interrupted" on some): it is resumed when the page shows again.
+function resumeSound() {
+  var context = Module.SDL2 && Module.SDL2.audioContext;
+  if (context && context.state !== 'running' && context.state !== 'closed') context.resume();
+}
 ['pointerup', 'touchend', 'mousedown', 'keydown'].forEach(function (name) {
-  document.addEventListener(name, function () {
-    var context = Module.SDL2 && Module.SDL2.audioContext;
-    if (context && context.state === 'suspended') context.resume();
-  }, true);
+  document.addEventListener(name, resumeSound, true);
+});
+document.addEventListener('visibilitychange', function () {
+  if (document.visibilityState === 'visible') resumeSound();
 });
 
 // What a test of the page may ask (the engine's script selectors and properties), and where on the page an
-// object of the canvas is: window.engineTestHook.
-window.engineTestHook = {
+// object of the canvas is: window.engineTestHook, there only when the test set window.engineTestHookWanted
+// before the page's scripts ran, so a published page offers nothing of the kind.
+if (window.engineTestHookWanted) window.engineTestHook = {
   property: function (selector, property) {
     return Module.ccall('engine_test_property', 'string', ['string', 'string'], [selector, property]);
   },

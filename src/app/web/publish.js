@@ -1,0 +1,99 @@
+// Writes the web game's site (build/web/bin) from what the linker made: every built file under a name that
+// carries a hash of its content (so a server may let browsers keep it for a year), brotli- and
+// gzip-compressed copies beside each file that shrinks (so a server sends them as they are, never
+// compressing on a request), and the page, the web app manifest and the service worker filled in with
+// those names and with the build's version. The page, the manifest and the worker keep fixed names: they
+// are what a browser asks for again to find a new build.
+//   node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER
+'use strict';
+
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+
+const [linkedFolder, pageSources, iconFolder, siteFolder] = process.argv.slice(2);
+if (!siteFolder) {
+  console.error('usage: node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER');
+  process.exit(2);
+}
+
+// The linker's files and the icons, by the name the page's sources use for them.
+const builtFiles = {
+  'bubblequiz.js': path.join(linkedFolder, 'bubblequiz.js'),
+  'bubblequiz.wasm': path.join(linkedFolder, 'bubblequiz.wasm'),
+  'bubblequiz.data': path.join(linkedFolder, 'bubblequiz.data'),
+  'icon-192.png': path.join(iconFolder, 'any', '192x192.png'),
+  'icon-512.png': path.join(iconFolder, 'any', '512x512.png'),
+  'icon-maskable-512.png': path.join(iconFolder, 'maskable', '512x512.png'),
+};
+// Already compressed: a second compression would only cost the server and the browser time.
+const compressedAlready = new Set(['.png']);
+
+const hashOf = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex').slice(0, 16);
+
+function hashedName(name, bytes) {
+  const extension = path.extname(name);
+  return `${path.basename(name, extension)}.${hashOf(bytes)}${extension}`;
+}
+
+// Fills {{name}} in a source with its value; a placeholder without a value is a broken source.
+function fillIn(sourceName, values) {
+  const source = fs.readFileSync(path.join(pageSources, sourceName), 'utf8');
+  return source.replace(/\{\{(\w+)\}\}/g, (_, key) => {
+    if (!(key in values)) throw new Error(`${sourceName}: nothing to fill in for {{${key}}}`);
+    return values[key];
+  });
+}
+
+function writeSiteFile(name, bytes) {
+  fs.writeFileSync(path.join(siteFolder, name), bytes);
+  if (compressedAlready.has(path.extname(name))) return;
+  const brotli = zlib.brotliCompressSync(bytes, {
+    params: {
+      [zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY,
+      [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
+    },
+  });
+  const gzip = zlib.gzipSync(bytes, { level: zlib.constants.Z_BEST_COMPRESSION });
+  if (brotli.length < bytes.length) fs.writeFileSync(path.join(siteFolder, `${name}.br`), brotli);
+  if (gzip.length < bytes.length) fs.writeFileSync(path.join(siteFolder, `${name}.gz`), gzip);
+}
+
+function publish() {
+  fs.rmSync(siteFolder, { recursive: true, force: true });
+  fs.mkdirSync(siteFolder, { recursive: true });
+
+  const names = {};
+  for (const [name, file] of Object.entries(builtFiles)) {
+    const bytes = fs.readFileSync(file);
+    names[name] = hashedName(name, bytes);
+    writeSiteFile(names[name], bytes);
+  }
+  const hashedNames = Object.values(names).sort();
+  const version = hashOf(hashedNames.join('\n') + fs.readFileSync(path.join(pageSources, 'index.html')));
+
+  const manifest = fillIn('manifest.webmanifest', {
+    icon192: names['icon-192.png'],
+    icon512: names['icon-512.png'],
+    iconMaskable512: names['icon-maskable-512.png'],
+  });
+  JSON.parse(manifest);
+  writeSiteFile('manifest.webmanifest', manifest);
+  writeSiteFile('index.html', fillIn('index.html', {
+    version,
+    builtFiles: JSON.stringify(names),
+  }));
+  writeSiteFile('service-worker.js', fillIn('service-worker.js', {
+    version,
+    files: JSON.stringify(['./', 'manifest.webmanifest', ...hashedNames]),
+  }));
+  console.log(`publish: ${siteFolder}, version ${version}`);
+}
+
+try {
+  publish();
+} catch (error) {
+  console.error(`publish: ${error.message}`);
+  process.exit(1);
+}
