@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -188,13 +189,63 @@ void removeStaleTemporaries(const fs::path& dataFolder) {
   }
 }
 
+#ifndef __EMSCRIPTEN__
+// The holder's process number, as it wrote it in the lock file; empty when it has not yet.
+std::string holderOf(int fd) {
+  char text[24] = {};
+  const ssize_t read = ::pread(fd, text, sizeof text - 1, 0);
+  std::string holder(text, read > 0 ? static_cast<std::size_t>(read) : 0);
+  while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+  return holder;
+}
+
+// The folder's lock file, locked, or -1 when it cannot be had (a read-only folder without one: nothing can be
+// written there either). Throws DataFolderInUse when another process holds it.
+int lockDataFolder(const fs::path& folder) {
+  const fs::path file = folder / kDataFolderLockName;
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // A read-only folder: its lock holds all the same, only a second start cannot name this process.
+  const bool writable = fd >= 0;
+  if (!writable) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    log().warn("could not lock the data folder " + folder.string() + ": " + std::strerror(errno));
+    return -1;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    const std::string holder = holderOf(fd);
+    ::close(fd);
+    if (error == EWOULDBLOCK)
+      throw DataFolderInUse("the data folder " + folder.string() + " is in use by " +
+                            (holder.empty() ? std::string("another process") : "process " + holder) +
+                            "; one game at a time can keep its progress there");
+    log().warn("could not lock the data folder " + folder.string() + ": " + std::strerror(error));
+    return -1;
+  }
+  const std::string self = std::to_string(::getpid()) + "\n";
+  if (writable && (::ftruncate(fd, 0) != 0 || ::pwrite(fd, self.data(), self.size(), 0) < 0))
+    log().warn("could not note this process in " + file.string() + ": " + std::strerror(errno));
+  return fd;
+}
+#endif
+
 }  // namespace
 
 Files::Files(fs::path persistentDataPath) : persistentDataPath_(std::move(persistentDataPath)) {
   std::error_code error;
   fs::create_directories(persistentDataPath_, error);
   if (error) log().warn("could not create the data folder " + persistentDataPath_.string() + ": " + error.message());
+#ifdef __EMSCRIPTEN__
   removeStaleTemporaries(persistentDataPath_);
+#else
+  lock_ = lockDataFolder(persistentDataPath_);
+  // Without the lock a temporary may be a live write of another process.
+  if (lock_ >= 0) removeStaleTemporaries(persistentDataPath_);
+#endif
+}
+
+Files::~Files() {
+  if (lock_ >= 0) ::close(lock_);
 }
 
 bool Files::exists(const fs::path& path) {

@@ -8,16 +8,28 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace engine {
 
+// Another process holds the data folder; the message names the folder and that process.
+struct DataFolderInUse : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 class Files {
  public:
-  // Creates the folder when it is missing (a failure is logged; later writes then fail one by one), and
-  // removes the temporary files that writes cut short by a kill left in it and in the folders in it.
+  // Creates the folder when it is missing (a failure is logged; later writes then fail one by one) and
+  // takes its lock, held until this Files goes: two processes writing one folder would each replace the
+  // other's files. Throws DataFolderInUse when another process holds it. Then removes the temporary files
+  // that writes cut short by a kill left in it and in the folders in it: with the lock held, none of them
+  // belongs to a live process.
   explicit Files(std::filesystem::path persistentDataPath);
+  ~Files();
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
 
   const std::filesystem::path& persistentDataPath() const { return persistentDataPath_; }
 
@@ -44,7 +56,11 @@ class Files {
 
  private:
   std::filesystem::path persistentDataPath_;
+  int lock_ = -1;  // the lock file's descriptor; -1 where the folder could not be locked (or in a browser)
 };
+
+// The file in the data folder that a running game holds locked (flock), with the holder's process number.
+inline constexpr std::string_view kDataFolderLockName = ".lock";
 
 // $XDG_DATA_HOME/APP, else ~/.local/share/APP; in a browser, APP in the folder kept in IndexedDB.
 std::filesystem::path defaultPersistentDataPath(const std::string& appName);

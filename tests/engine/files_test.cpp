@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -29,10 +30,11 @@ class FilesTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  // Everything in the folder; a leftover temporary file shows up here.
+  // Everything in the folder but the lock that every Files holds; a leftover temporary file shows up here.
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder_))
+      if (entry.path().filename() != engine::kDataFolderLockName) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -76,6 +78,25 @@ TEST_F(FilesTest, TemporariesThatAKillLeftAreRemovedAtTheStartAndNothingElse) {
   EXPECT_EQ(entries(),
             (std::vector<std::string>{".hidden", ".x.tmp-toolong7", "a.tmp-123456", "media", "settings.txt"}));
   EXPECT_TRUE(fs::is_empty(folder_ / "media"));
+}
+
+TEST_F(FilesTest, OneProcessAtATimeHoldsTheFolderAndItsLiveTemporariesStay) {
+  std::optional<Files> holder(std::in_place, folder_);
+  // A write of the holder under way, as a second start would find it.
+  const fs::path live = folder_ / ".settings.txt.tmp-a1B2c3";
+  std::ofstream(live) << "half";
+  try {
+    const Files second(folder_);
+    ADD_FAILURE() << "a second Files took the folder that the first holds";
+  } catch (const engine::DataFolderInUse& refused) {
+    EXPECT_NE(std::string(refused.what()).find(folder_.string()), std::string::npos) << refused.what();
+    EXPECT_NE(std::string(refused.what()).find("process " + std::to_string(::getpid())), std::string::npos)
+        << refused.what();
+  }
+  EXPECT_TRUE(fs::exists(live)) << "the refused start removed the holder's temporary";
+  holder.reset();
+  const Files next(folder_);
+  EXPECT_FALSE(fs::exists(live)) << "once no one holds the folder, what a write left is stale";
 }
 
 TEST_F(FilesTest, ReadingAMissingFileGivesNothing) {
