@@ -3,6 +3,7 @@
 #include "app/behaviour_types.h"
 #include "app/deployment.h"
 #include "content/game_session.h"
+#include "content/media_cache.h"
 #include "content/media_prefetch.h"
 #include "content/parents_settings.h"
 #include "content/rewards.h"
@@ -117,6 +118,7 @@ std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   registerBehaviourTypes();
   content::Deployment deployment = readDeployment(options);
   auto runtime = std::make_unique<engine::Runtime>(runtimeOptions(options, deployment));
+  content::keepMediaAsCache(runtime->files());
   content::Build build{BUBBLEQUIZ_VERSION_INTERNAL, deployment.minimumSystemLevel,
                        content::storeOf(options.app.platform, deployment)};
   auto session = std::make_unique<content::GameSession>(std::move(deployment), build, runtime->settings());

@@ -9,13 +9,17 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -74,10 +78,141 @@ int syncFolder(const fs::path& folder) {
   return 0;
 }
 
-bool failWrite(const fs::path& target, const char* step, int error, const std::string& temporary) {
+// Why a write did not land: the step that failed and its error number.
+struct WriteFailure {
+  const char* step;
+  int error;
+};
+
+std::optional<WriteFailure> failedAt(const char* step, int error, const std::string& temporary) {
   if (!temporary.empty()) ::unlink(temporary.c_str());
-  log().warn("could not write " + target.string() + ": " + step + ": " + std::strerror(error));
-  return false;
+  return WriteFailure{step, error};
+}
+
+bool diskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+bool diskReadOnly(int error) { return error == EROFS || error == EACCES || error == EPERM; }
+
+std::uintmax_t freeBytesAt(const fs::path& folder) {
+  std::error_code error;
+  const fs::space_info space = fs::space(folder, error);
+  return error ? 0 : space.available;
+}
+
+// A folder of files the game can fetch again (Files::keepAsCache), process-wide, since writes are.
+struct CacheFolder {
+  fs::path folder;
+  std::uintmax_t budget;
+  std::uintmax_t roomKept;
+};
+
+std::mutex& cacheFoldersMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<CacheFolder>& cacheFolders() {
+  static std::vector<CacheFolder> folders;
+  return folders;
+}
+
+// One name per folder, however it was spelled.
+fs::path folderKey(const fs::path& folder) { return fs::absolute(folder).lexically_normal(); }
+
+std::optional<CacheFolder> cacheHolding(const fs::path& file) {
+  const fs::path folder = folderKey(folderOf(file));
+  std::lock_guard lock(cacheFoldersMutex());
+  for (const CacheFolder& cache : cacheFolders())
+    if (folder == cache.folder) return cache;
+  return std::nullopt;
+}
+
+bool onOneDisk(const fs::path& a, const fs::path& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev;
+}
+
+struct CachedFile {
+  fs::path path;
+  std::uintmax_t size;
+  fs::file_time_type written;
+};
+
+// The cache's files, oldest written first.
+std::vector<CachedFile> filesOldestFirst(const fs::path& folder) {
+  std::vector<CachedFile> files;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code statError;
+    if (!it->is_regular_file(statError)) continue;
+    const std::uintmax_t size = it->file_size(statError);
+    const fs::file_time_type written = it->last_write_time(statError);
+    if (!statError) files.push_back({it->path(), size, written});
+  }
+  std::sort(files.begin(), files.end(), [](const CachedFile& a, const CachedFile& b) { return a.written < b.written; });
+  return files;
+}
+
+// Removes the cache's oldest files until `enough` says it is enough; whether any went.
+bool removeOldestUntil(const fs::path& folder, const std::function<bool(std::uintmax_t cacheBytes)>& enough) {
+  std::vector<CachedFile> files = filesOldestFirst(folder);
+  std::uintmax_t total = 0;
+  for (const CachedFile& file : files) total += file.size;
+  bool removed = false;
+  for (const CachedFile& file : files) {
+    if (enough(total)) break;
+    std::error_code error;
+    if (!fs::remove(file.path, error)) continue;
+    total -= file.size;
+    removed = true;
+  }
+  return removed;
+}
+
+// Makes room for a write of the game's own files of `bytes` into `folder` from the caches on its disk; whether
+// anything was removed.
+bool makeRoomFor(const fs::path& folder, std::size_t bytes) {
+  std::vector<CacheFolder> caches;
+  {
+    std::lock_guard lock(cacheFoldersMutex());
+    caches = cacheFolders();
+  }
+  bool removed = false;
+  for (const CacheFolder& cache : caches) {
+    if (!onOneDisk(cache.folder, folder)) continue;
+    // The replaced file and its replacement are both on the disk for a moment.
+    if (removeOldestUntil(cache.folder,
+                          [&](std::uintmax_t) { return freeBytesAt(folder) > 2 * bytes + cache.roomKept; }))
+      removed = true;
+  }
+  if (removed) log().warn("the disk of " + folder.string() + " was full: media files gave way to the game's own");
+  return removed;
+}
+
+// What a full or read-only disk did to the game's own writes: said in the log when it begins, and kept for
+// the parents' corner until a write lands again.
+std::atomic<Files::StorageTrouble>& storageTroubleNow() {
+  static std::atomic<Files::StorageTrouble> trouble{Files::StorageTrouble::None};
+  return trouble;
+}
+
+void noteOwnWrite(const fs::path& target, const std::optional<WriteFailure>& failure) {
+  Files::StorageTrouble now = Files::StorageTrouble::None;
+  if (failure && diskFull(failure->error)) now = Files::StorageTrouble::Full;
+  if (failure && diskReadOnly(failure->error)) now = Files::StorageTrouble::ReadOnly;
+  const Files::StorageTrouble before = storageTroubleNow().exchange(now);
+  if (!failure) return;
+  if (now == Files::StorageTrouble::None) {
+    log().warn("could not write " + target.string() + ": " + failure->step + ": " + std::strerror(failure->error));
+  } else if (now != before) {
+    log().warn("could not write " + target.string() + ": " + failure->step + ": " + std::strerror(failure->error) +
+               "; what the game stores is not kept until the disk takes writes again (said once)");
+  }
+}
+
+// Said once until a media file is kept again: a prefetch would otherwise say it for every file.
+std::atomic<bool>& cacheRefusalSaid() {
+  static std::atomic<bool> said{false};
+  return said;
 }
 
 // One thread for the whole process writes files handed over with writeAllBytesLater, one at a time. At exit
@@ -245,6 +380,12 @@ Files::Files(fs::path persistentDataPath) : persistentDataPath_(std::move(persis
 }
 
 Files::~Files() {
+  {
+    std::lock_guard lock(cacheFoldersMutex());
+    std::erase_if(cacheFolders(), [&](const CacheFolder& cache) {
+      return std::find(caches_.begin(), caches_.end(), cache.folder) != caches_.end();
+    });
+  }
   if (lock_ >= 0) ::close(lock_);
 }
 
@@ -263,18 +404,21 @@ std::optional<std::string> Files::readAllBytes(const fs::path& path) {
   return std::move(bytes).str();
 }
 
-bool Files::writeAllBytes(const fs::path& path, std::string_view bytes) {
+namespace {
+
+// The atomic replacement itself; logs nothing, so that its callers can tell a full disk from a fault.
+std::optional<WriteFailure> replaceFile(const fs::path& path, std::string_view bytes) {
   std::string temporary = temporaryPatternFor(path);
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));
-  if (!fd.valid()) return failWrite(path, "temporary file", errno, "");
+  if (!fd.valid()) return failedAt("temporary file", errno, "");
   temporary = name.data();
 
-  if (!writeFully(fd.get(), bytes)) return failWrite(path, "write", errno, temporary);
-  if (::fsync(fd.get()) != 0) return failWrite(path, "flush", errno, temporary);
-  if (!fd.close()) return failWrite(path, "close", errno, temporary);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return failWrite(path, "rename", errno, temporary);
+  if (!writeFully(fd.get(), bytes)) return failedAt("write", errno, temporary);
+  if (::fsync(fd.get()) != 0) return failedAt("flush", errno, temporary);
+  if (!fd.close()) return failedAt("close", errno, temporary);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return failedAt("rename", errno, temporary);
   // The new file is in place and readable; only its survival of a power cut is in doubt.
   if (const int error = syncFolder(folderOf(path))) {
     log().warn("could not flush the folder of " + path.string() + ": " + std::strerror(error));
@@ -282,7 +426,47 @@ bool Files::writeAllBytes(const fs::path& path, std::string_view bytes) {
 #ifdef __EMSCRIPTEN__
   persistBrowserStorage();
 #endif
+  return std::nullopt;
+}
+
+// A cache's write goes ahead only while the disk keeps room for the game's own files beside it, and the
+// cache's oldest files go once it is over its budget.
+bool writeToCache(const CacheFolder& cache, const fs::path& path, std::string_view bytes) {
+  if (freeBytesAt(cache.folder) < bytes.size() + cache.roomKept) {
+    if (!cacheRefusalSaid().exchange(true))
+      log().warn("media files are not kept while the disk of " + cache.folder.string() + " has less than " +
+                 std::to_string(cache.roomKept / 1024) + " KiB free beyond them: that room is the game's own");
+    return false;
+  }
+  if (const std::optional<WriteFailure> failure = replaceFile(path, bytes)) {
+    if (!diskFull(failure->error) || !cacheRefusalSaid().exchange(true))
+      log().warn("could not write " + path.string() + ": " + failure->step + ": " + std::strerror(failure->error));
+    return false;
+  }
+  cacheRefusalSaid() = false;
+  removeOldestUntil(cache.folder, [&](std::uintmax_t cacheBytes) { return cacheBytes <= cache.budget; });
   return true;
+}
+
+}  // namespace
+
+bool Files::writeAllBytes(const fs::path& path, std::string_view bytes) {
+  if (const std::optional<CacheFolder> cache = cacheHolding(path)) return writeToCache(*cache, path, bytes);
+  std::optional<WriteFailure> failure = replaceFile(path, bytes);
+  if (failure && diskFull(failure->error) && makeRoomFor(folderOf(path), bytes.size()))
+    failure = replaceFile(path, bytes);
+  noteOwnWrite(path, failure);
+  return !failure;
+}
+
+Files::StorageTrouble Files::storageTrouble() { return storageTroubleNow().load(); }
+
+void Files::keepAsCache(const fs::path& folder, std::uintmax_t budget, std::uintmax_t roomKept) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  std::lock_guard lock(cacheFoldersMutex());
+  cacheFolders().push_back({folderKey(folder), budget, roomKept});
+  caches_.push_back(folderKey(folder));
 }
 
 #ifdef __EMSCRIPTEN__

@@ -6,11 +6,13 @@
 // is in the folder at once and is copied to IndexedDB right after; it has landed once IndexedDB holds it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -41,8 +43,19 @@ class Files {
 
   // Writes a temporary file beside the target, makes it durable and renames it over the target, so a
   // reader sees either the old file or the new one. On failure the old file is untouched, the temporary
-  // is gone, one line is logged and the result is false.
+  // is gone, one line is logged (for a full or read-only disk only when that begins) and the result is false.
   static bool writeAllBytes(const std::filesystem::path& path, std::string_view bytes);
+
+  // Says that `folder` (made when missing) holds files the game can fetch again, a cache: a write into it goes
+  // ahead only while the disk keeps `roomKept` bytes free beyond it, after which its oldest files go until it
+  // holds at most `budget` bytes. When a write of anything else finds the disk full, the cache's oldest files
+  // give way and that write is tried once more. Until this Files goes.
+  void keepAsCache(const std::filesystem::path& folder, std::uintmax_t budget, std::uintmax_t roomKept);
+
+  // Whether the last write of the game's own files (a cache's do not count) failed for a full or read-only
+  // disk. Said once in the log when it begins; the parents are shown it, never the child.
+  enum class StorageTrouble { None, Full, ReadOnly };
+  static StorageTrouble storageTrouble();
 
   // writeAllBytes on the background writer's thread. Writes to one file land in the order given; bytes
   // given while an earlier write of the same file has not begun replace it, since only the newest matters.
@@ -56,7 +69,9 @@ class Files {
 
  private:
   std::filesystem::path persistentDataPath_;
-  int lock_ = -1;  // the lock file's descriptor; -1 where the folder could not be locked (or in a browser)
+  int lock_ = -1;
+  std::vector<std::filesystem::path>
+      caches_;  // the lock file's descriptor; -1 where the folder could not be locked (or in a browser)
 };
 
 // The file in the data folder that a running game holds locked (flock), with the holder's process number.

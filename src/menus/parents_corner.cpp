@@ -5,6 +5,7 @@
 #include "content/parents_settings.h"
 #include "content/rewards.h"
 #include "content/scenes.h"
+#include "engine/files.h"
 #include "engine/image.h"
 #include "engine/label.h"
 #include "engine/runtime.h"
@@ -109,6 +110,7 @@ void ParentsCorner::describe(engine::Members& m) {
   m.operation("askReset", this, &ParentsCorner::askReset);
   m.operation("confirmReset", this, &ParentsCorner::confirmReset);
   m.operation("cancelReset", this, &ParentsCorner::cancelReset);
+  m.required("storageTroubleMark", storageTroubleMark);
 }
 
 void ParentsCorner::onStart() {
@@ -180,6 +182,7 @@ void ParentsCorner::showSettings() {
   bool again = content::wordAgainOn(settings);
   engine::setActive(wordAgainOn, again);
   engine::setActive(wordAgainOff, !again);
+  engine::setActive(storageTroubleMark, engine::Files::storageTrouble() != engine::Files::StorageTrouble::None);
   showProgress();
 }
 

@@ -86,6 +86,9 @@ class ParentsCorner : public engine::Behaviour {
   engine::ObjectRef confirmationText;
   engine::ObjectRef confirmationYes;
   engine::ObjectRef confirmationNo;
+  // Shown while the disk is full or read-only, so what the child earns is not being kept: a mark without
+  // words for the parents (the log says it in words), never anything the child sees.
+  engine::ObjectRef storageTroubleMark;
 
   void describe(engine::Members& m) override;
   void onStart() override;
