@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -23,7 +24,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -224,9 +224,9 @@ class BackgroundWriter {
     return writer;
   }
 
-  void write(const fs::path& file, std::string bytes) {
+  void write(const fs::path& file, std::function<std::string()> makeBytes) {
     std::lock_guard lock(mutex_);
-    pending_[file] = std::move(bytes);
+    pending_[file] = std::move(makeBytes);
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     changed_.notify_all();
   }
@@ -262,11 +262,11 @@ class BackgroundWriter {
       if (pending_.empty()) return;
       auto next = pending_.begin();
       fs::path file = next->first;
-      std::string bytes = std::move(next->second);
+      std::function<std::string()> makeBytes = std::move(next->second);
       pending_.erase(next);
       writing_.insert(file);
       lock.unlock();
-      Files::writeAllBytes(file, bytes);
+      Files::writeAllBytes(file, makeBytes());
       lock.lock();
       writing_.erase(file);
       changed_.notify_all();
@@ -275,7 +275,7 @@ class BackgroundWriter {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::map<fs::path, std::string> pending_;  // the newest bytes of each file, not yet begun
+  std::map<fs::path, std::function<std::string()>> pending_;  // the newest bytes of each file, not yet begun
   std::set<fs::path> writing_;
   bool stopping_ = false;
   std::thread thread_;
@@ -398,10 +398,16 @@ std::optional<std::string> Files::readAllBytes(const fs::path& path) {
   if (!exists(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  // Read straight into the string, without a copy through a stream's buffer: a file may be tens of MB.
+  std::string bytes;
+  std::error_code error;
+  const std::uintmax_t expected = fs::file_size(path, error);
+  if (!error) bytes.reserve(static_cast<std::size_t>(expected));
+  std::array<char, std::size_t{1} << 16> chunk{};
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)
+    bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return std::nullopt;
-  return std::move(bytes).str();
+  return bytes;
 }
 
 namespace {
@@ -473,12 +479,20 @@ void Files::keepAsCache(const fs::path& folder, std::uintmax_t budget, std::uint
 // The browser's folder is in memory, so a write costs no frame; it is IndexedDB's copy that comes later.
 void Files::writeAllBytesLater(const fs::path& path, std::string bytes) { writeAllBytes(path, bytes); }
 
+void Files::writeAllBytesLater(const fs::path& path, std::function<std::string()> makeBytes) {
+  writeAllBytes(path, makeBytes());
+}
+
 void Files::waitForWrites(const fs::path&) {}
 
 bool Files::writesLanded(const fs::path&) { return browserStoragePersisted(); }
 #else
 void Files::writeAllBytesLater(const fs::path& path, std::string bytes) {
-  BackgroundWriter::instance().write(writerKey(path), std::move(bytes));
+  writeAllBytesLater(path, [bytes = std::move(bytes)]() mutable { return std::move(bytes); });
+}
+
+void Files::writeAllBytesLater(const fs::path& path, std::function<std::string()> makeBytes) {
+  BackgroundWriter::instance().write(writerKey(path), std::move(makeBytes));
 }
 
 void Files::waitForWrites(const fs::path& path) { BackgroundWriter::instance().waitFor(writerKey(path)); }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,8 @@ class Files {
   // writeAllBytes on the background writer's thread. Writes to one file land in the order given; bytes
   // given while an earlier write of the same file has not begun replace it, since only the newest matters.
   static void writeAllBytesLater(const std::filesystem::path& path, std::string bytes);
+  // The same, for bytes that take long to make (a large settings file): the writer's thread makes them.
+  static void writeAllBytesLater(const std::filesystem::path& path, std::function<std::string()> makeBytes);
   // Returns once every write handed over for this file has landed (or failed, and said so in the log). A
   // browser cannot wait inside a frame: there it returns at once.
   static void waitForWrites(const std::filesystem::path& path);

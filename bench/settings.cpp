@@ -1,0 +1,84 @@
+// The stored settings at a size no game writes but a damaged or hostile file can have: 1.5 million lines
+// (about 50 MB). What a start pays to read them, and what a write costs the main thread (the file itself is
+// written on the writer's thread).
+#include "engine/settings.h"
+#include "engine/log.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLines = 1'500'000;
+
+const fs::path& largeFile() {
+  static const fs::path file = [] {
+    fs::path folder = fs::temp_directory_path() / ("bq-bench-settings-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    fs::path path = folder / "settings.txt";
+    engine::Settings settings(path);
+    engine::Settings::Batch oneWrite(settings);
+    for (int i = 0; i < kLines; ++i) {
+      const std::string key = "sepetTab_" + std::to_string(i % 5 + 1) + "_Images" + std::to_string(i);
+      if (i % 2 == 0)
+        settings.setInt(key, i);
+      else
+        settings.setString(key, "1,2,3," + std::to_string(i));
+    }
+    return path;
+  }();
+  return file;
+}
+
+// The process's resident memory now.
+double residentMiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// heldMiB: what the settings read keep in memory, beyond the process before the read.
+void readLargeSettings(benchmark::State& state) {
+  const fs::path& file = largeFile();
+  double held = 0;
+  for ([[maybe_unused]] auto _ : state) {
+    const double before = residentMiB();
+    engine::Settings settings(file);
+    benchmark::DoNotOptimize(settings.getInt("sepetTab_1_Images0", -1));
+    held = residentMiB() - before;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(file)));
+  state.counters["heldMiB"] = held;
+}
+BENCHMARK(readLargeSettings)->Unit(benchmark::kMillisecond);
+
+// The main thread's share of one write: the change and the hand-over, not the disk.
+void writeOneValueOfLargeSettings(benchmark::State& state) {
+  engine::Settings settings(largeFile());
+  int value = 0;
+  for ([[maybe_unused]] auto _ : state) {
+    settings.setInt("packetType1", ++value);
+    state.PauseTiming();
+    settings.waitForWrites();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(writeOneValueOfLargeSettings)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::log().setQuiet(true);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::error_code ignored;
+  fs::remove_all(largeFile().parent_path(), ignored);
+  return 0;
+}
