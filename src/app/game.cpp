@@ -76,6 +76,7 @@ engine::RuntimeOptions runtimeOptions(const GameOptions& options, const content:
   r.web.maxAnswerBytes = deployment.maxAnswerBytes;
   r.app = options.app;
   r.seed = seedFor(options);
+  r.seedFixed = options.seed != 0;
   return r;
 }
 
