@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -35,27 +34,13 @@ const fs::path& largeFile() {
   return file;
 }
 
-// The process's resident memory now.
-double residentMiB() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0;
-  long resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
-
-// heldMiB: what the settings read keep in memory, beyond the process before the read.
 void readLargeSettings(benchmark::State& state) {
   const fs::path& file = largeFile();
-  double held = 0;
   for ([[maybe_unused]] auto _ : state) {
-    const double before = residentMiB();
     engine::Settings settings(file);
     benchmark::DoNotOptimize(settings.getInt("sepetTab_1_Images0", -1));
-    held = residentMiB() - before;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(file)));
-  state.counters["heldMiB"] = held;
 }
 BENCHMARK(readLargeSettings)->Unit(benchmark::kMillisecond);
 
