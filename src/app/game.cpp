@@ -4,6 +4,7 @@
 #include "app/deployment.h"
 #include "content/events.h"
 #include "content/game_session.h"
+#include "content/media_cache.h"
 #include "content/media_prefetch.h"
 #include "content/parents_settings.h"
 #include "content/rewards.h"
@@ -84,6 +85,7 @@ engine::RuntimeOptions runtimeOptions(const GameOptions& options, const content:
   r.web.maxAnswerBytes = deployment.maxAnswerBytes;
   r.app = options.app;
   r.seed = seedFor(options);
+  r.seedFixed = options.seed != 0;
   return r;
 }
 
@@ -126,6 +128,7 @@ std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   registerBehaviourTypes();
   content::Deployment deployment = readDeployment(options);
   auto runtime = std::make_unique<engine::Runtime>(runtimeOptions(options, deployment));
+  content::keepMediaAsCache(runtime->files());
   content::Build build{BUBBLEQUIZ_VERSION_INTERNAL, deployment.minimumSystemLevel,
                        content::storeOf(options.app.platform, deployment)};
   auto session = std::make_unique<content::GameSession>(std::move(deployment), build, runtime->settings());

@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "app/deployment.h"
 #include "app/game.h"
+#include "engine/io/files.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/layout.h"
 #include "engine/script/script.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
     std::cerr << "bubblequiz: broken shipped file: " << e.what() << "\n";
   } catch (const engine::PlatformError& e) {
     std::cerr << "bubblequiz: cannot start: " << e.what() << "\n";
+  } catch (const engine::DataFolderInUse& e) {
+    std::cerr << "bubblequiz: " << e.what() << "\n";
   } catch (const engine::ScriptError& e) {
     std::cerr << "bubblequiz: broken script: " << e.what() << "\n";
   }

@@ -24,6 +24,10 @@ std::filesystem::path cachePath(const std::string& fileName) {
   return engine::runtime().files().persistentDataPath() / "media" / fileName;
 }
 
+void keepMediaAsCache(engine::Files& files) {
+  files.keepAsCache(files.persistentDataPath() / "media", kMediaBudgetBytes, kRoomKeptForProgress);
+}
+
 std::string mediaUrl(const std::string& fileName) {
   static const char* hex = "0123456789ABCDEF";
   std::string url = session().deployment.mediaServerUrl;

@@ -5,10 +5,12 @@
 
 #include "content/catalogue.h"
 #include "engine/core/sequence.h"
+#include "engine/io/files.h"
 #include "engine/media/picture.h"
 #include "engine/media/sound.h"
 #include "engine/scene/object.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +18,14 @@ namespace content {
 
 // How long a media request may hold up the screen that waits for it, in seconds.
 inline constexpr double kMediaPatienceSeconds = 3;
+
+// The media folder is a cache that keeps progress first (engine::Files::keepAsCache): it holds at most
+// kMediaBudgetBytes, oldest files going first; no media file is kept while the disk has less than
+// kRoomKeptForProgress free beyond it, the room of the stored settings and catalogue; and when their write
+// finds the disk full all the same, the media give way.
+inline constexpr std::uintmax_t kMediaBudgetBytes = std::uintmax_t{256} << 20;
+inline constexpr std::uintmax_t kRoomKeptForProgress = std::uintmax_t{2} << 20;
+void keepMediaAsCache(engine::Files& files);
 
 // A name is used as one file name inside the data folder's media folder: one with "/" or "\", "." or "..",
 // an empty one or one longer than a file system holds, is refused (nothing is requested or written).

@@ -56,7 +56,7 @@ void grantPacket(engine::Settings& settings, int language, int column) {
 
 void resetProgress(engine::Settings& settings) {
   engine::Settings::Batch oneWrite(settings);
-  for (const std::string& key : settings.keys())
+  for (const std::string& key : settings.keysStartingWith(std::string(keys::kWheelSlotStart)))
     if (keys::isWheelSlot(key)) settings.deleteKey(key);
   for (int type = 1; type <= kPacketTypes; ++type) settings.deleteKey(keys::packetCount(type));
   for (int tab = 1; tab <= kWardrobeTabs; ++tab)

@@ -25,8 +25,9 @@ inline const std::string kWordAgain = "wordAgain";      // 1: an unanswered ques
 inline const std::string kShowRightAnswer = "showRightAnswer";
 
 // A slot of the reward wheel, earned by a round without a wrong answer: "lang" + L + "pizzaPart" + s.
+inline constexpr std::string_view kWheelSlotStart = "lang";
 inline std::string wheelSlot(int language, int slot) {
-  return "lang" + std::to_string(language) + "pizzaPart" + std::to_string(slot);
+  return std::string(kWheelSlotStart) + std::to_string(language) + "pizzaPart" + std::to_string(slot);
 }
 // Whether a stored key is a wheel slot of any language: slots stay stored for languages that a later
 // catalogue no longer lists.
@@ -34,9 +35,9 @@ inline bool isWheelSlot(std::string_view key) {
   auto isNumber = [](std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
-  constexpr std::string_view kLanguagePart = "lang", kSlotPart = "pizzaPart";
-  if (!key.starts_with(kLanguagePart)) return false;
-  key.remove_prefix(kLanguagePart.size());
+  constexpr std::string_view kSlotPart = "pizzaPart";
+  if (!key.starts_with(kWheelSlotStart)) return false;
+  key.remove_prefix(kWheelSlotStart.size());
   std::size_t slotPart = key.find(kSlotPart);
   return slotPart != std::string_view::npos && isNumber(key.substr(0, slotPart)) &&
          isNumber(key.substr(slotPart + kSlotPart.size()));
@@ -59,9 +60,7 @@ namespace content {
 // A stored integer: the fallback when the key is absent, nothing when it holds something else (a text).
 inline std::optional<int> storedInt(const engine::Settings& settings, const std::string& key, int fallback) {
   if (!settings.hasKey(key)) return fallback;
-  int value = settings.getInt(key, INT_MIN);
-  if (value == INT_MIN) return std::nullopt;
-  return value;
+  return settings.findInt(key);
 }
 
 }  // namespace content

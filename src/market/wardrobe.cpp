@@ -27,6 +27,15 @@ std::string joined(const std::vector<int>& items) {
   return text;
 }
 
+// What a warning quotes of a stored list: enough to recognise it, never the whole of a list grown huge.
+std::string quotedStart(const std::string& text) {
+  constexpr std::size_t kQuoted = 60;
+  if (text.size() <= kQuoted) return "\"" + text + "\"";
+  std::size_t cut = kQuoted;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a letter
+  return "\"" + text.substr(0, cut) + "...\" (" + std::to_string(text.size()) + " characters)";
+}
+
 }  // namespace
 
 std::vector<int> ownedItems(const engine::Settings& settings, int tab, int avatar, int itemsInTab) {
@@ -48,7 +57,7 @@ std::vector<int> ownedItems(const engine::Settings& settings, int tab, int avata
     owned.insert(owned.begin(), 1);
   }
   if (odd)
-    engine::log().warn("stored " + key + " \"" + text + "\" names items the tab does not have; read as " +
+    engine::log().warn("stored " + key + " " + quotedStart(text) + " names items the tab does not have; read as " +
                        joined(owned));
   return owned;
 }

@@ -6,6 +6,7 @@
 #include "content/parents_settings.h"
 #include "content/rewards.h"
 #include "content/scenes.h"
+#include "engine/io/files.h"
 #include "engine/media/image.h"
 #include "engine/media/label.h"
 #include "engine/media/sound.h"
@@ -115,6 +116,7 @@ void ParentsSettings::describe(engine::Members& m) {
   m.operation("switchWordAgain", this, &ParentsSettings::switchWordAgain);
   m.operation("switchShowRightAnswer", this, &ParentsSettings::switchShowRightAnswer);
   m.operation("openLanguageScreen", this, &ParentsSettings::openLanguageScreen);
+  m.required("storageTroubleMark", storageTroubleMark);
 }
 
 void ParentsSettings::open() {
@@ -145,6 +147,7 @@ void ParentsSettings::showSettings() {
   showVolume(soundSteps, content::soundVolumeStep(settings));
   showSwitch(wordAgainOn, wordAgainOff, content::wordAgainOn(settings));
   showSwitch(rightAnswerOn, rightAnswerOff, content::showRightAnswerOn(settings));
+  engine::setActive(storageTroubleMark, engine::Files::storageTrouble() != engine::Files::StorageTrouble::None);
   showProgress();
 }
 

@@ -78,6 +78,9 @@ class ParentsSettings : public engine::Behaviour {
   engine::ObjectRef progressRows;
   engine::TemplateRef progressRowTemplate;
   std::vector<engine::ObjectRef> packetCounts;  // types 1 to 3
+  // Shown while the disk is full or read-only, so what the child earns is not being kept: a mark without
+  // words for the parents (the log says it in words), never anything the child sees.
+  engine::ObjectRef storageTroubleMark;
 
   void describe(engine::Members& m) override;
 

@@ -12,7 +12,8 @@
 namespace quiz {
 
 using Concepts = std::vector<content::Concept>;
-// The local clock's seconds (0 to 59), which the shuffle reseeds the generator with.
+// The local clock's seconds (0 to 59), which the shuffle reseeds the generator with; a run with a fixed seed
+// gives that seed in their place.
 using ClockSecond = std::function<int()>;
 
 // Draws the elements of `list` one by one into a new list, reseeding the generator with the clock second

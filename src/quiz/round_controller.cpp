@@ -20,8 +20,13 @@ namespace {
 
 const Concepts kNoConcepts;
 
-ClockSecond localClockSecond() {
-  return [] { return engine::runtime().app().localClockSecond(); };
+// What the shuffles reseed with: the local clock's second, as on a device, or the run's own seed when one
+// was fixed (--seed), so that the seed fixes the question order as it fixes everything else.
+ClockSecond reseedValue() {
+  return [] {
+    engine::Runtime& run = engine::runtime();
+    return run.options().seedFixed ? static_cast<int>(run.options().seed) : run.app().localClockSecond();
+  };
 }
 
 // How a freed picture moves by its quiz: hanging, rising or falling.
@@ -121,7 +126,7 @@ engine::Sequence RoundController::playRound() {
   group_->tokenGravityScale = quiz ? tokenGravityScale(*quiz) : 1;
   std::vector<int> ids;
   for (const content::Concept& c : concepts()) ids.push_back(c.id);
-  order_ = shuffled(ids, engine::runtime().random(), localClockSecond());
+  order_ = shuffled(ids, engine::runtime().random(), reseedValue());
   asked_ = 0;
   showScore();
   engine::setLabelText(quizName.get(), quiz ? quiz->name : "");
@@ -186,7 +191,7 @@ engine::Sequence RoundController::drawAnswerSlate() {
   for (bool complete = false; !complete;) {
     const content::Concept* asked = askedConcept();
     slate_ = quiz::answerSlate(answerableConcepts(), asked ? asked->id : 0, bubbleCount_, engine::runtime().random(),
-                               localClockSecond());
+                               reseedValue());
     complete = true;
     for (int id : slate_) {
       int index = indexOfConcept(concepts(), id);

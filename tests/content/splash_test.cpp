@@ -84,6 +84,7 @@ TEST_F(SplashTest, VersionWithinTwoSecondsStoresTheListUnderThatVersionAndTheNex
   EXPECT_NE(readFile(game_.stored(12)).find("\"Served\""), std::string::npos);
 
   // Next start: the stored file serves, with or without a network; with one, the version is still asked.
+  game_.stop();  // one game at a time on a data folder
   for (auto network : {engine::NetworkMode::On, engine::NetworkMode::Off}) {
     GameRun again(dir_);
     again.start(s.port(), network);
@@ -104,6 +105,7 @@ TEST_F(SplashTest, VersionAfterTwoSecondsStoresTheListUnderTheOldVersion) {
   EXPECT_FALSE(fs::exists(game_.stored(12)));
   EXPECT_EQ(game_.runtime().settings().getInt("JsonVersion", -1), 12);  // stored all the same, for next time
 
+  game_.stop();
   GameRun offline(dir_);
   offline.start(0, engine::NetworkMode::Off);
   offline.runSplash();
@@ -120,6 +122,7 @@ TEST_F(SplashTest, WithoutAKnownVersionTheListIsUsedButNotKept) {
   EXPECT_EQ(languageName(game_), "Served");
   EXPECT_FALSE(fs::exists(game_.stored(-1)));
 
+  game_.stop();
   GameRun late(dir_);  // the check fails again, and the list is asked again
   late.start(s.port(), engine::NetworkMode::On);
   late.runSplash();

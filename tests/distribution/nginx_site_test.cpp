@@ -29,13 +29,17 @@ std::string readFile(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The README's one nginx block.
+// The README's nginx site for an export (the block that serves /srv/bubblequiz; the web game's has its own).
 std::string readmeSite() {
   const std::string readme = readFile(fs::path(BUBBLEQUIZ_SOURCE_DIR) / "README.md");
   const std::string opening = "```nginx\n";
-  const std::size_t start = readme.find(opening);
-  const std::size_t end = start == std::string::npos ? start : readme.find("```", start + opening.size());
-  return end == std::string::npos ? "" : readme.substr(start + opening.size(), end - start - opening.size());
+  for (std::size_t start = readme.find(opening); start != std::string::npos; start = readme.find(opening, start + 1)) {
+    const std::size_t end = readme.find("```", start + opening.size());
+    if (end == std::string::npos) break;
+    std::string block = readme.substr(start + opening.size(), end - start - opening.size());
+    if (block.find("root /srv/bubblequiz;\n") != std::string::npos) return block;
+  }
+  return "";
 }
 
 // Replaces the one line that starts (after blanks) with `start` by `with`; false when there is none.

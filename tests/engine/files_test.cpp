@@ -1,12 +1,15 @@
 // The persistent data folder and its atomic whole-file writes.
 #include "engine/io/files.h"
+#include "support/small_disk.h"
 #include "support/temp_folder.h"
 
 #include "engine/core/log.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -29,10 +32,11 @@ class FilesTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  // Everything in the folder; a leftover temporary file shows up here.
+  // Everything in the folder but the lock that every Files holds; a leftover temporary file shows up here.
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder_))
+      if (entry.path().filename() != engine::kDataFolderLockName) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -76,6 +80,103 @@ TEST_F(FilesTest, TemporariesThatAKillLeftAreRemovedAtTheStartAndNothingElse) {
   EXPECT_EQ(entries(),
             (std::vector<std::string>{".hidden", ".x.tmp-toolong7", "a.tmp-123456", "media", "settings.txt"}));
   EXPECT_TRUE(fs::is_empty(folder_ / "media"));
+}
+
+TEST_F(FilesTest, OneProcessAtATimeHoldsTheFolderAndItsLiveTemporariesStay) {
+  std::optional<Files> holder(std::in_place, folder_);
+  // A write of the holder under way, as a second start would find it.
+  const fs::path live = folder_ / ".settings.txt.tmp-a1B2c3";
+  std::ofstream(live) << "half";
+  try {
+    const Files second(folder_);
+    ADD_FAILURE() << "a second Files took the folder that the first holds";
+  } catch (const engine::DataFolderInUse& refused) {
+    EXPECT_NE(std::string(refused.what()).find(folder_.string()), std::string::npos) << refused.what();
+    EXPECT_NE(std::string(refused.what()).find("process " + std::to_string(::getpid())), std::string::npos)
+        << refused.what();
+  }
+  EXPECT_TRUE(fs::exists(live)) << "the refused start removed the holder's temporary";
+  holder.reset();
+  const Files next(folder_);
+  EXPECT_FALSE(fs::exists(live)) << "once no one holds the folder, what a write left is stale";
+}
+
+// Fills the disk with files of this size straight into the folder (as earlier runs could have left them), each
+// written a second after the one before; their paths, oldest first.
+std::vector<fs::path> fillWith(const fs::path& folder, const std::string& stem, std::size_t bytes) {
+  fs::create_directories(folder);
+  std::vector<fs::path> files;
+  const auto first = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (int i = 0;; ++i) {
+    const fs::path file = folder / (stem + std::to_string(i));
+    std::ofstream out(file, std::ios::binary);
+    out << std::string(bytes, 'm') << std::flush;
+    if (!out) {
+      out.close();
+      fs::remove(file);
+      return files;
+    }
+    fs::last_write_time(file, first + std::chrono::seconds(i));
+    files.push_back(file);
+  }
+}
+
+TEST_F(FilesTest, OnAFullDiskTheCacheGivesWayOldestFirstAndTheWriteIsTriedAgain) {
+  testsupport::SmallDisk disk(256);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  Files files(disk.path());
+  files.keepAsCache(disk.path() / "media", 1 << 20, 16 << 10);
+  const std::vector<fs::path> media = fillWith(disk.path() / "media", "picture", 16 << 10);
+  ASSERT_GT(media.size(), 8u);
+
+  const std::string settings(40 << 10, 's');
+  EXPECT_TRUE(files.writeAllBytes(disk.path() / "settings.txt", settings));
+  EXPECT_EQ(files.readAllBytes(disk.path() / "settings.txt"), settings);
+  EXPECT_FALSE(fs::exists(media.front())) << "the oldest media file gave way";
+  EXPECT_TRUE(fs::exists(media.back())) << "only as much gave way as the write needed";
+  EXPECT_EQ(Files::storageTrouble(), Files::StorageTrouble::None);
+  EXPECT_EQ(engine::log().lines().size(), 1u) << "the give-way is said";
+
+  // The cache keeps its room for the game's own files, and within its budget its oldest files go.
+  EXPECT_FALSE(files.writeAllBytes(disk.path() / "media" / "huge.png", std::string(200 << 10, 'h')));
+  Files::waitForWrites(disk.path() / "media" / "huge.png");
+  EXPECT_FALSE(fs::exists(disk.path() / "media" / "huge.png"));
+}
+
+TEST_F(FilesTest, AFullOrReadOnlyDiskIsSaidOnceAndKnownUntilAWriteLandsAgain) {
+  testsupport::SmallDisk disk(128);
+  if (!disk.mounted()) GTEST_SKIP() << disk.why();
+  std::optional<Files> files(std::in_place, disk.path());
+  const fs::path settings = disk.path() / "settings.txt";
+  ASSERT_TRUE(files->writeAllBytes(settings, "kept"));
+  const std::vector<fs::path> ballast = fillWith(disk.path(), "ballast", 8 << 10);
+
+  engine::log().clear();
+  EXPECT_FALSE(files->writeAllBytes(settings, std::string(32 << 10, 'n')));
+  EXPECT_FALSE(files->writeAllBytes(settings, std::string(32 << 10, 'n')));
+  EXPECT_EQ(Files::storageTrouble(), Files::StorageTrouble::Full);
+  EXPECT_EQ(engine::log().lines().size(), 1u);
+  EXPECT_EQ(files->readAllBytes(settings), "kept");
+
+  for (const fs::path& file : ballast) fs::remove(file);
+  EXPECT_TRUE(files->writeAllBytes(settings, "room again"));
+  EXPECT_EQ(Files::storageTrouble(), Files::StorageTrouble::None);
+
+  // A disk made read-only between two runs (one held open for writing cannot be).
+  files.reset();
+  ASSERT_TRUE(disk.setReadOnly(true));
+  files.emplace(disk.path());
+  engine::log().clear();
+  EXPECT_FALSE(files->writeAllBytes(settings, "on a read-only disk"));
+  EXPECT_FALSE(files->writeAllBytes(settings, "on a read-only disk"));
+  EXPECT_EQ(Files::storageTrouble(), Files::StorageTrouble::ReadOnly);
+  EXPECT_EQ(engine::log().lines().size(), 1u);
+  EXPECT_EQ(files->readAllBytes(settings), "room again");
+  files.reset();
+  ASSERT_TRUE(disk.setReadOnly(false));
+  files.emplace(disk.path());
+  EXPECT_TRUE(files->writeAllBytes(settings, "writable"));
+  EXPECT_EQ(Files::storageTrouble(), Files::StorageTrouble::None);
 }
 
 TEST_F(FilesTest, ReadingAMissingFileGivesNothing) {

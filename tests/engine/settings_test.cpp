@@ -134,6 +134,30 @@ TEST_F(SettingsTest, AStoredFileReadsAndIsWrittenAgainByteForByte) {
   EXPECT_EQ(fileText(), stored);
 }
 
+// A file another program wrote out of order, with a key twice: the last line of a key wins, as when lines
+// were read one after another, and the next write puts every key once, in order.
+TEST_F(SettingsTest, AFileOutOfOrderReadsAsWrittenAndIsWrittenBackInOrder) {
+  replaceFile(
+      "i\tfirstOpen\t1\ta3f45462\n"
+      "i\tJsonVersion\t-1\tb2699ddf\n"
+      "s\tsepetTab_1_Images0\t1,4,5\t278e5817\n"
+      "i\tfirstOpen\t0\td4f364f4\n");
+  {
+    Settings read(file_);
+    EXPECT_EQ(read.getInt("firstOpen", 7), 0);
+    EXPECT_EQ(read.getInt("JsonVersion", 7), -1);
+    EXPECT_EQ(read.keysStartingWith("sepetTab_"), std::vector<std::string>{"sepetTab_1_Images0"});
+    read.setInt("AvatarNumber", 0);
+    EXPECT_EQ(read.keysStartingWith(""),
+              (std::vector<std::string>{"JsonVersion", "firstOpen", "sepetTab_1_Images0", "AvatarNumber"}));
+  }
+  EXPECT_EQ(fileText(),
+            "i\tAvatarNumber\t0\tdc61c8a6\n"
+            "i\tJsonVersion\t-1\tb2699ddf\n"
+            "i\tfirstOpen\t0\td4f364f4\n"
+            "s\tsepetTab_1_Images0\t1,4,5\t278e5817\n");
+}
+
 // Three stored keys, then damage to the file; keys whose lines are whole must still read, and a damaged
 // key must read as its fallback, never as a wrong value.
 TEST_F(SettingsTest, ADamagedFileLosesOnlyTheDamagedLines) {

@@ -1,6 +1,7 @@
 // The real game in a real window: started under a virtual X display, it takes its own screenshot, which must
 // show the canvas at the window's size and not be blank.
 #include "engine/media/picture.h"
+#include "support/run_command.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +195,56 @@ TEST(Window, OnASmallScreenItFitsWholeAndFullscreenFillsTheScreen) {
   ASSERT_TRUE(fullscreen.screenshot);
   EXPECT_EQ(fullscreen.screenshot->width(), 1366);
   EXPECT_EQ(fullscreen.screenshot->height(), 768);
+}
+
+std::string textOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One game at a time keeps its progress in a data folder: a second start on it, in a window or headless, says
+// so and ends with exit code 2 before it writes anything, and the first goes on as if it were alone.
+TEST(Window, ASecondGameOnOneDataFolderIsRefusedAndTheFirstKeepsItsProgress) {
+  if (!fs::exists(kXvfb)) GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs xvfb and xauth)";
+  const fs::path game = fs::path(BUBBLEQUIZ_BIN_DIR) / "bubblequiz";
+  VirtualDisplay display;
+  ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+  fs::path dir = testsupport::freshFolder("two-games");
+  const fs::path data = dir / "data";
+  std::ofstream(dir / "long.txt") << "wait 300\nquit\n";
+  const std::string environment = "DISPLAY=" + display.display() + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0";
+
+  pid_t first = spawn({game.string(), "--data-dir", data.string(), "--network", "off", "--grant-packets", "1,0,0",
+                       "--script", (dir / "long.txt").string()},
+                      {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_NE(first, 0);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (textOf(data / "settings.txt").find("packetType1\t1") == std::string::npos &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(textOf(data / "settings.txt").find("packetType1\t1"), std::string::npos) << "the first game stored nothing";
+  const std::string stored = textOf(data / "settings.txt");
+
+  for (const std::string mode : {"--headless", ""}) {
+    std::string command = "env " + environment;
+    command += " " + game.string() + " " + mode + " --data-dir " + data.string();
+    command += " --network off --grant-packets 0,2,0 --seconds 1";
+    testsupport::CommandRun second = testsupport::runCommand(command);
+    EXPECT_EQ(second.code, 2) << mode << ": " << second.output;
+    EXPECT_NE(second.output.find("bubblequiz: the data folder " + data.string() + " is in use by process " +
+                                 std::to_string(first)),
+              std::string::npos)
+        << mode << ": " << second.output;
+  }
+  EXPECT_EQ(textOf(data / "settings.txt"), stored) << "a refused start changed the first game's settings";
+  kill(first, SIGTERM);
+  EXPECT_EQ(finish(first, std::chrono::seconds(30)), 0);
+  const std::string kept = textOf(data / "settings.txt");
+  EXPECT_NE(kept.find("packetType1\t1"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("packetType2"), std::string::npos) << kept;
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <functional>
 #include <map>
 #include <set>
@@ -75,9 +76,11 @@ TEST_F(RewardStore, APacketCountReadsWithinZeroAndAMillion) {
     std::function<void(engine::Settings&)> store;
     int count;
     bool logged;
+    std::string said = "";  // what the log line says, when there is one
   };
   const std::vector<Case> cases = {
       {[](engine::Settings&) {}, 0, false},
+      {[](engine::Settings& s) { s.setInt("packetType2", INT_MIN); }, 0, true, "out of bounds"},
       {[](engine::Settings& s) { s.setInt("packetType2", 7); }, 7, false},
       {[](engine::Settings& s) { s.setInt("packetType2", -4); }, 0, true},
       {[](engine::Settings& s) { s.setInt("packetType2", 2'000'000'000); }, 1'000'000, true},
@@ -89,6 +92,9 @@ TEST_F(RewardStore, APacketCountReadsWithinZeroAndAMillion) {
     cases[i].store(settings_);
     EXPECT_EQ(content::packetCount(settings_, 2), cases[i].count) << "case " << i;
     EXPECT_EQ(engine::log().lines().size(), cases[i].logged ? 1u : 0u) << "case " << i;
+    if (!cases[i].said.empty() && !engine::log().lines().empty()) {
+      EXPECT_NE(engine::log().lines().back().find(cases[i].said), std::string::npos) << engine::log().lines().back();
+    }
   }
 }
 

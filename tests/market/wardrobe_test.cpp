@@ -49,6 +49,18 @@ TEST_F(Wardrobe, OwnedListsReadLenientlyWithItemOneAlwaysOwned) {
   EXPECT_EQ(ownedItems(settings_, 2, 1, 6), (std::vector<int>{1})) << "each avatar has its own";
 }
 
+TEST_F(Wardrobe, AHugeOwnedListIsQuotedOnlyInPartInItsWarning) {
+  std::string huge = "1";
+  for (int item = 0; item < 100'000; ++item) huge += ",9";
+  settings_.setString("sepetTab_2_Images0", huge);
+  EXPECT_EQ(ownedItems(settings_, 2, 0, 6), (std::vector<int>{1}));
+  const std::vector<std::string> lines = engine::log().lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_LT(lines[0].size(), 200u) << "the warning quotes the whole list";
+  EXPECT_NE(lines[0].find("(200001 characters)"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("\"1,9,9,9"), std::string::npos) << "it still shows how the list begins: " << lines[0];
+}
+
 TEST_F(Wardrobe, TheWornItemIsOneThatIsOwned) {
   settings_.setString("sepetTab_3_Images1", "1,4,2");
   struct Case {

@@ -12,6 +12,9 @@
 #include "engine/media/sound.h"
 #include "menus/level_screen.h"
 #include "menus/parents_corner.h"
+#include "support/small_disk.h"
+
+#include <optional>
 
 namespace menustest {
 namespace {
@@ -23,6 +26,11 @@ const std::string kSettings = kCorner + "/Panel/Settings";
 class ParentsRun : public MenuRun {
  public:
   ParentsRun() : MenuRun("parents") { openLevelScreen(); }
+  // With the data folder prepared (a disk mounted on it) before the start.
+  explicit ParentsRun(const std::function<void(const fs::path& data)>& prepare) : MenuRun("parents") {
+    prepare(data());
+    openLevelScreen();
+  }
 
   void openLevelScreen() {
     start();
@@ -176,6 +184,25 @@ TEST(ParentsCorner, TheRightAnswerSwitchIsOnAtFirstAndItsChangeIsStored) {
   run.tap(kSettings + "/RightAnswer/Switch");
   EXPECT_EQ(run.setting(content::keys::kShowRightAnswer), 1);
   EXPECT_TRUE(run.get(kSettings + "/RightAnswer/Switch/On").activeSelf());
+}
+
+TEST(ParentsCorner, AFullDiskIsMarkedForTheParentsWithoutWords) {
+  std::optional<testsupport::SmallDisk> disk;
+  ParentsRun run([&](const fs::path& data) { disk.emplace(256, data); });
+  if (!disk->mounted()) GTEST_SKIP() << disk->why();
+  run.openSettings();
+  EXPECT_FALSE(run.get(kSettings + "/StorageTrouble").activeSelf()) << "nothing to mark while writes land";
+
+  for (int i = 0;; ++i) {
+    std::ofstream ballast(run.data() / ("ballast" + std::to_string(i)), std::ios::binary);
+    if (!(ballast << std::string(4096, 'b') << std::flush)) break;
+  }
+  run.tap(kSettings + "/Music/Step1");  // a setting the full disk cannot keep
+  run.runtime().settings().waitForWrites();
+  run.tap(kCorner + "/Panel/Close");
+  run.openSettings();
+  EXPECT_TRUE(run.get(kSettings + "/StorageTrouble").activeSelf());
+  run.screenshot("parents-storage-trouble");
 }
 
 TEST(ParentsCorner, TheLanguageButtonOpensTheLanguageScreen) {

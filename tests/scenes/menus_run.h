@@ -52,6 +52,9 @@ class MenuRun : public testsupport::HeadlessGame {
   explicit MenuRun(const std::string& name, engine::Platform platform = engine::Platform::Desktop)
       : data_(testsupport::freshFolder(name)), platform_(platform) {}
 
+  // The data folder, kept across starts.
+  const std::filesystem::path& data() const { return data_; }
+
   // Starts the game on the splash screen, as a device would.
   void start() {
     app::GameOptions options;

@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
+
 namespace quiztest {
 namespace {
 
@@ -59,6 +61,23 @@ TEST_P(SpeechStep, AnswerBubblesComeEveryFifthStepAndTheSpeechAtItsStep) {
 
 INSTANTIATE_TEST_SUITE_P(BubbleCounts, SpeechStep,
                          ::testing::Values(SpawnCase{3, 21}, SpawnCase{4, 21}, SpawnCase{5, 26}, SpawnCase{9, 46}));
+
+// The round's first question and its slate, once it is asked.
+std::pair<std::string, std::vector<int>> firstQuestion(Start start) {
+  QuizRun run(std::move(start));
+  EXPECT_TRUE(run.runUntil([&] { return run.round().asking(); }));
+  return {run.round().expectedPictureName(), run.round().answerSlate()};
+}
+
+TEST(QuizRound, AFixedSeedFixesTheQuestionOrderWhateverTheClockSays) {
+  std::set<std::pair<std::string, std::vector<int>>> withSeed, withClockOnly;
+  for (int second : {3, 17, 29, 41, 58}) {
+    withSeed.insert(firstQuestion({.clockSecond = second, .seed = 5}));
+    withClockOnly.insert(firstQuestion({.clockSecond = second, .seed = 0}));
+  }
+  EXPECT_EQ(withSeed.size(), 1u) << "the seed decides the order, not the clock";
+  EXPECT_GT(withClockOnly.size(), 1u) << "without a seed the clock's second decides it, as on a device";
+}
 
 TEST(QuizRound, TapsBeforeTheSpeechAndAfterAPopDoNothing) {
   QuizRun run({.catalogue = catalogueOf(category(3, 5))});

@@ -14,7 +14,7 @@
 
 namespace engine {
 
-struct Layout;
+class Layout;
 
 class ListView : public Component {
  public:

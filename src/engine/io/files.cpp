@@ -8,17 +8,22 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -73,10 +78,141 @@ int syncFolder(const fs::path& folder) {
   return 0;
 }
 
-bool failWrite(const fs::path& target, const char* step, int error, const std::string& temporary) {
+// Why a write did not land: the step that failed and its error number.
+struct WriteFailure {
+  const char* step;
+  int error;
+};
+
+std::optional<WriteFailure> failedAt(const char* step, int error, const std::string& temporary) {
   if (!temporary.empty()) ::unlink(temporary.c_str());
-  log().warn("could not write " + target.string() + ": " + step + ": " + std::strerror(error));
-  return false;
+  return WriteFailure{step, error};
+}
+
+bool diskFull(int error) { return error == ENOSPC || error == EDQUOT; }
+bool diskReadOnly(int error) { return error == EROFS || error == EACCES || error == EPERM; }
+
+std::uintmax_t freeBytesAt(const fs::path& folder) {
+  std::error_code error;
+  const fs::space_info space = fs::space(folder, error);
+  return error ? 0 : space.available;
+}
+
+// A folder of files the game can fetch again (Files::keepAsCache), process-wide, since writes are.
+struct CacheFolder {
+  fs::path folder;
+  std::uintmax_t budget;
+  std::uintmax_t roomKept;
+};
+
+std::mutex& cacheFoldersMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<CacheFolder>& cacheFolders() {
+  static std::vector<CacheFolder> folders;
+  return folders;
+}
+
+// One name per folder, however it was spelled.
+fs::path folderKey(const fs::path& folder) { return fs::absolute(folder).lexically_normal(); }
+
+std::optional<CacheFolder> cacheHolding(const fs::path& file) {
+  const fs::path folder = folderKey(folderOf(file));
+  std::lock_guard lock(cacheFoldersMutex());
+  for (const CacheFolder& cache : cacheFolders())
+    if (folder == cache.folder) return cache;
+  return std::nullopt;
+}
+
+bool onOneDisk(const fs::path& a, const fs::path& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev;
+}
+
+struct CachedFile {
+  fs::path path;
+  std::uintmax_t size;
+  fs::file_time_type written;
+};
+
+// The cache's files, oldest written first.
+std::vector<CachedFile> filesOldestFirst(const fs::path& folder) {
+  std::vector<CachedFile> files;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code statError;
+    if (!it->is_regular_file(statError)) continue;
+    const std::uintmax_t size = it->file_size(statError);
+    const fs::file_time_type written = it->last_write_time(statError);
+    if (!statError) files.push_back({it->path(), size, written});
+  }
+  std::sort(files.begin(), files.end(), [](const CachedFile& a, const CachedFile& b) { return a.written < b.written; });
+  return files;
+}
+
+// Removes the cache's oldest files until `enough` says it is enough; whether any went.
+bool removeOldestUntil(const fs::path& folder, const std::function<bool(std::uintmax_t cacheBytes)>& enough) {
+  std::vector<CachedFile> files = filesOldestFirst(folder);
+  std::uintmax_t total = 0;
+  for (const CachedFile& file : files) total += file.size;
+  bool removed = false;
+  for (const CachedFile& file : files) {
+    if (enough(total)) break;
+    std::error_code error;
+    if (!fs::remove(file.path, error)) continue;
+    total -= file.size;
+    removed = true;
+  }
+  return removed;
+}
+
+// Makes room for a write of the game's own files of `bytes` into `folder` from the caches on its disk; whether
+// anything was removed.
+bool makeRoomFor(const fs::path& folder, std::size_t bytes) {
+  std::vector<CacheFolder> caches;
+  {
+    std::lock_guard lock(cacheFoldersMutex());
+    caches = cacheFolders();
+  }
+  bool removed = false;
+  for (const CacheFolder& cache : caches) {
+    if (!onOneDisk(cache.folder, folder)) continue;
+    // The replaced file and its replacement are both on the disk for a moment.
+    if (removeOldestUntil(cache.folder,
+                          [&](std::uintmax_t) { return freeBytesAt(folder) > 2 * bytes + cache.roomKept; }))
+      removed = true;
+  }
+  if (removed) log().warn("the disk of " + folder.string() + " was full: media files gave way to the game's own");
+  return removed;
+}
+
+// What a full or read-only disk did to the game's own writes: said in the log when it begins, and kept for
+// the parents' corner until a write lands again.
+std::atomic<Files::StorageTrouble>& storageTroubleNow() {
+  static std::atomic<Files::StorageTrouble> trouble{Files::StorageTrouble::None};
+  return trouble;
+}
+
+void noteOwnWrite(const fs::path& target, const std::optional<WriteFailure>& failure) {
+  Files::StorageTrouble now = Files::StorageTrouble::None;
+  if (failure && diskFull(failure->error)) now = Files::StorageTrouble::Full;
+  if (failure && diskReadOnly(failure->error)) now = Files::StorageTrouble::ReadOnly;
+  const Files::StorageTrouble before = storageTroubleNow().exchange(now);
+  if (!failure) return;
+  if (now == Files::StorageTrouble::None) {
+    log().warn("could not write " + target.string() + ": " + failure->step + ": " + std::strerror(failure->error));
+  } else if (now != before) {
+    log().warn("could not write " + target.string() + ": " + failure->step + ": " + std::strerror(failure->error) +
+               "; what the game stores is not kept until the disk takes writes again (said once)");
+  }
+}
+
+// Said once until a media file is kept again: a prefetch would otherwise say it for every file.
+std::atomic<bool>& cacheRefusalSaid() {
+  static std::atomic<bool> said{false};
+  return said;
 }
 
 // One thread for the whole process writes files handed over with writeAllBytesLater, one at a time. At exit
@@ -88,9 +224,9 @@ class BackgroundWriter {
     return writer;
   }
 
-  void write(const fs::path& file, std::string bytes) {
+  void write(const fs::path& file, std::function<std::string()> makeBytes) {
     std::lock_guard lock(mutex_);
-    pending_[file] = std::move(bytes);
+    pending_[file] = std::move(makeBytes);
     if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     changed_.notify_all();
   }
@@ -126,11 +262,11 @@ class BackgroundWriter {
       if (pending_.empty()) return;
       auto next = pending_.begin();
       fs::path file = next->first;
-      std::string bytes = std::move(next->second);
+      std::function<std::string()> makeBytes = std::move(next->second);
       pending_.erase(next);
       writing_.insert(file);
       lock.unlock();
-      Files::writeAllBytes(file, bytes);
+      Files::writeAllBytes(file, makeBytes());
       lock.lock();
       writing_.erase(file);
       changed_.notify_all();
@@ -139,7 +275,7 @@ class BackgroundWriter {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::map<fs::path, std::string> pending_;  // the newest bytes of each file, not yet begun
+  std::map<fs::path, std::function<std::string()>> pending_;  // the newest bytes of each file, not yet begun
   std::set<fs::path> writing_;
   bool stopping_ = false;
   std::thread thread_;
@@ -188,13 +324,69 @@ void removeStaleTemporaries(const fs::path& dataFolder) {
   }
 }
 
+#ifndef __EMSCRIPTEN__
+// The holder's process number, as it wrote it in the lock file; empty when it has not yet.
+std::string holderOf(int fd) {
+  char text[24] = {};
+  const ssize_t read = ::pread(fd, text, sizeof text - 1, 0);
+  std::string holder(text, read > 0 ? static_cast<std::size_t>(read) : 0);
+  while (!holder.empty() && (holder.back() == '\n' || holder.back() == ' ')) holder.pop_back();
+  return holder;
+}
+
+// The folder's lock file, locked, or -1 when it cannot be had (a read-only folder without one: nothing can be
+// written there either). Throws DataFolderInUse when another process holds it.
+int lockDataFolder(const fs::path& folder) {
+  const fs::path file = folder / kDataFolderLockName;
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // A read-only folder: its lock holds all the same, only a second start cannot name this process.
+  const bool writable = fd >= 0;
+  if (!writable) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    log().warn("could not lock the data folder " + folder.string() + ": " + std::strerror(errno));
+    return -1;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    const std::string holder = holderOf(fd);
+    ::close(fd);
+    if (error == EWOULDBLOCK)
+      throw DataFolderInUse("the data folder " + folder.string() + " is in use by " +
+                            (holder.empty() ? std::string("another process") : "process " + holder) +
+                            "; one game at a time can keep its progress there");
+    log().warn("could not lock the data folder " + folder.string() + ": " + std::strerror(error));
+    return -1;
+  }
+  const std::string self = std::to_string(::getpid()) + "\n";
+  if (writable && (::ftruncate(fd, 0) != 0 || ::pwrite(fd, self.data(), self.size(), 0) < 0))
+    log().warn("could not note this process in " + file.string() + ": " + std::strerror(errno));
+  return fd;
+}
+#endif
+
 }  // namespace
 
 Files::Files(fs::path persistentDataPath) : persistentDataPath_(std::move(persistentDataPath)) {
   std::error_code error;
   fs::create_directories(persistentDataPath_, error);
   if (error) log().warn("could not create the data folder " + persistentDataPath_.string() + ": " + error.message());
+#ifdef __EMSCRIPTEN__
   removeStaleTemporaries(persistentDataPath_);
+#else
+  lock_ = lockDataFolder(persistentDataPath_);
+  // Without the lock a temporary may be a live write of another process.
+  if (lock_ >= 0) removeStaleTemporaries(persistentDataPath_);
+#endif
+}
+
+Files::~Files() {
+  {
+    std::lock_guard lock(cacheFoldersMutex());
+    std::erase_if(cacheFolders(), [&](const CacheFolder& cache) {
+      return std::find(caches_.begin(), caches_.end(), cache.folder) != caches_.end();
+    });
+  }
+  if (lock_ >= 0) ::close(lock_);
 }
 
 bool Files::exists(const fs::path& path) {
@@ -206,24 +398,33 @@ std::optional<std::string> Files::readAllBytes(const fs::path& path) {
   if (!exists(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  // Read straight into the string, without a copy through a stream's buffer: a file may be tens of MB.
+  std::string bytes;
+  std::error_code error;
+  const std::uintmax_t expected = fs::file_size(path, error);
+  if (!error) bytes.reserve(static_cast<std::size_t>(expected));
+  std::array<char, std::size_t{1} << 16> chunk{};
+  while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0)
+    bytes.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
   if (in.bad()) return std::nullopt;
-  return std::move(bytes).str();
+  return bytes;
 }
 
-bool Files::writeAllBytes(const fs::path& path, std::string_view bytes) {
+namespace {
+
+// The atomic replacement itself; logs nothing, so that its callers can tell a full disk from a fault.
+std::optional<WriteFailure> replaceFile(const fs::path& path, std::string_view bytes) {
   std::string temporary = temporaryPatternFor(path);
   std::vector<char> name(temporary.begin(), temporary.end());
   name.push_back('\0');
   Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));
-  if (!fd.valid()) return failWrite(path, "temporary file", errno, "");
+  if (!fd.valid()) return failedAt("temporary file", errno, "");
   temporary = name.data();
 
-  if (!writeFully(fd.get(), bytes)) return failWrite(path, "write", errno, temporary);
-  if (::fsync(fd.get()) != 0) return failWrite(path, "flush", errno, temporary);
-  if (!fd.close()) return failWrite(path, "close", errno, temporary);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return failWrite(path, "rename", errno, temporary);
+  if (!writeFully(fd.get(), bytes)) return failedAt("write", errno, temporary);
+  if (::fsync(fd.get()) != 0) return failedAt("flush", errno, temporary);
+  if (!fd.close()) return failedAt("close", errno, temporary);
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return failedAt("rename", errno, temporary);
   // The new file is in place and readable; only its survival of a power cut is in doubt.
   if (const int error = syncFolder(folderOf(path))) {
     log().warn("could not flush the folder of " + path.string() + ": " + std::strerror(error));
@@ -231,19 +432,67 @@ bool Files::writeAllBytes(const fs::path& path, std::string_view bytes) {
 #ifdef __EMSCRIPTEN__
   persistBrowserStorage();
 #endif
+  return std::nullopt;
+}
+
+// A cache's write goes ahead only while the disk keeps room for the game's own files beside it, and the
+// cache's oldest files go once it is over its budget.
+bool writeToCache(const CacheFolder& cache, const fs::path& path, std::string_view bytes) {
+  if (freeBytesAt(cache.folder) < bytes.size() + cache.roomKept) {
+    if (!cacheRefusalSaid().exchange(true))
+      log().warn("media files are not kept while the disk of " + cache.folder.string() + " has less than " +
+                 std::to_string(cache.roomKept / 1024) + " KiB free beyond them: that room is the game's own");
+    return false;
+  }
+  if (const std::optional<WriteFailure> failure = replaceFile(path, bytes)) {
+    if (!diskFull(failure->error) || !cacheRefusalSaid().exchange(true))
+      log().warn("could not write " + path.string() + ": " + failure->step + ": " + std::strerror(failure->error));
+    return false;
+  }
+  cacheRefusalSaid() = false;
+  removeOldestUntil(cache.folder, [&](std::uintmax_t cacheBytes) { return cacheBytes <= cache.budget; });
   return true;
+}
+
+}  // namespace
+
+bool Files::writeAllBytes(const fs::path& path, std::string_view bytes) {
+  if (const std::optional<CacheFolder> cache = cacheHolding(path)) return writeToCache(*cache, path, bytes);
+  std::optional<WriteFailure> failure = replaceFile(path, bytes);
+  if (failure && diskFull(failure->error) && makeRoomFor(folderOf(path), bytes.size()))
+    failure = replaceFile(path, bytes);
+  noteOwnWrite(path, failure);
+  return !failure;
+}
+
+Files::StorageTrouble Files::storageTrouble() { return storageTroubleNow().load(); }
+
+void Files::keepAsCache(const fs::path& folder, std::uintmax_t budget, std::uintmax_t roomKept) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  std::lock_guard lock(cacheFoldersMutex());
+  cacheFolders().push_back({folderKey(folder), budget, roomKept});
+  caches_.push_back(folderKey(folder));
 }
 
 #ifdef __EMSCRIPTEN__
 // The browser's folder is in memory, so a write costs no frame; it is IndexedDB's copy that comes later.
 void Files::writeAllBytesLater(const fs::path& path, std::string bytes) { writeAllBytes(path, bytes); }
 
+void Files::writeAllBytesLater(const fs::path& path, std::function<std::string()> makeBytes) {
+  writeAllBytes(path, makeBytes());
+}
+
 void Files::waitForWrites(const fs::path&) {}
 
 bool Files::writesLanded(const fs::path&) { return browserStoragePersisted(); }
 #else
 void Files::writeAllBytesLater(const fs::path& path, std::string bytes) {
-  BackgroundWriter::instance().write(writerKey(path), std::move(bytes));
+  writeAllBytesLater(path, [bytes = std::move(bytes)]() mutable { return std::move(bytes); });
+}
+
+void Files::writeAllBytesLater(const fs::path& path, std::function<std::string()> makeBytes) {
+  BackgroundWriter::instance().write(writerKey(path), std::move(makeBytes));
 }
 
 void Files::waitForWrites(const fs::path& path) { BackgroundWriter::instance().waitFor(writerKey(path)); }

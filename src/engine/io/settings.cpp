@@ -4,7 +4,9 @@
 #include "engine/core/trace.h"
 #include "engine/io/files.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -15,12 +17,26 @@ namespace engine {
 namespace {
 
 // A line's checksum: zlib's CRC-32 of its first three fields, in eight lower-case hex digits.
-std::string checksumOf(std::string_view body) {
+uLong crcOf(std::string_view body) {
   // zlib takes at most 4 GB at a time; a settings line is far from that.
-  const uLong crc = ::crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+  return ::crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+}
+
+std::string checksumOf(std::string_view body) {
   char text[9];
-  std::snprintf(text, sizeof text, "%08lx", crc);
+  std::snprintf(text, sizeof text, "%08lx", crcOf(body));
   return text;
+}
+
+// Compares without making the text of the checksum: a large file has a million of them.
+bool checksumMatches(std::string_view body, std::string_view written) {
+  constexpr std::size_t kDigits = 8;
+  if (written.size() != kDigits ||
+      std::any_of(written.begin(), written.end(), [](char c) { return c >= 'A' && c <= 'F'; }))
+    return false;
+  std::uint32_t value = 0;
+  const auto [end, error] = std::from_chars(written.data(), written.data() + kDigits, value, 16);
+  return error == std::errc() && end == written.data() + kDigits && value == crcOf(body);
 }
 
 // Tabs and newlines separate fields and lines, so no raw control character may stand in a field.
@@ -40,26 +56,32 @@ std::string escape(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> unescape(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out += text[i];
-    } else if (i + 1 < text.size() && text[i + 1] == '\\') {
-      out += '\\';
-      i += 1;
-    } else if (i + 3 < text.size() && text[i + 1] == 'x') {
-      unsigned code = 0;
-      const char* first = text.data() + i + 2;
-      const auto [end, error] = std::from_chars(first, first + 2, code, 16);
-      if (error != std::errc() || end != first + 2) return std::nullopt;
-      out += static_cast<char>(code);
-      i += 3;
-    } else {
-      return std::nullopt;
-    }
+// Whether the field is escaped as escape() writes; its text goes to `out` unless that is null, so that a
+// whole file can be checked without making a string of each field.
+bool unescapeInto(std::string_view text, std::string* out) {
+  if (text.find('\\') == std::string_view::npos) {
+    if (out) out->append(text);
+    return true;
   }
-  return out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\') {
+      if (i + 1 < text.size() && text[i + 1] == '\\') {
+        i += 1;
+      } else if (i + 3 < text.size() && text[i + 1] == 'x') {
+        unsigned code = 0;
+        const char* first = text.data() + i + 2;
+        const auto [end, error] = std::from_chars(first, first + 2, code, 16);
+        if (error != std::errc() || end != first + 2) return false;
+        c = static_cast<char>(code);
+        i += 3;
+      } else {
+        return false;
+      }
+    }
+    if (out) *out += c;
+  }
+  return true;
 }
 
 std::optional<int> parseInt(std::string_view text) {
@@ -69,48 +91,114 @@ std::optional<int> parseInt(std::string_view text) {
   return value;
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
-  }
-}
-
-std::string formatLine(const std::string& key, const std::variant<int, std::string>& value) {
-  const std::string body = std::holds_alternative<int>(value)
-                               ? "i\t" + escape(key) + "\t" + std::to_string(std::get<int>(value))
-                               : "s\t" + escape(key) + "\t" + escape(std::get<std::string>(value));
-  return body + "\t" + checksumOf(body) + "\n";
-}
-
-struct Entry {
-  std::string key;
-  std::variant<int, std::string> value;
+// A line's four fields, or nothing when it is not a line as formatLine writes them.
+struct Fields {
+  std::string_view type, key, value;
 };
 
-std::optional<Entry> parseLine(std::string_view line) {
-  const std::vector<std::string_view> fields = split(line, '\t');
-  if (fields.size() != 4) return std::nullopt;
-  const std::string_view body = line.substr(0, line.size() - fields[3].size() - 1);
-  if (fields[3] != checksumOf(body)) return std::nullopt;
-  const std::optional<std::string> key = unescape(fields[1]);
-  if (!key) return std::nullopt;
-  if (fields[0] == "i") {
-    if (const std::optional<int> number = parseInt(fields[2])) return Entry{*key, *number};
-  } else if (fields[0] == "s") {
-    if (std::optional<std::string> text = unescape(fields[2])) return Entry{*key, std::move(*text)};
-  }
-  return std::nullopt;
+std::optional<Fields> fieldsOf(std::string_view line) {
+  const std::size_t first = line.find('\t');
+  const std::size_t second = first == std::string_view::npos ? first : line.find('\t', first + 1);
+  const std::size_t third = second == std::string_view::npos ? second : line.find('\t', second + 1);
+  if (third == std::string_view::npos || line.find('\t', third + 1) != std::string_view::npos) return std::nullopt;
+  if (!checksumMatches(line.substr(0, third), line.substr(third + 1))) return std::nullopt;
+  return Fields{line.substr(0, first), line.substr(first + 1, second - first - 1),
+                line.substr(second + 1, third - second - 1)};
+}
+
+bool readable(const Fields& fields) {
+  if (!unescapeInto(fields.key, nullptr)) return false;
+  if (fields.type == "i") return parseInt(fields.value).has_value();
+  return fields.type == "s" && unescapeInto(fields.value, nullptr);
+}
+
+// A line as the file holds it, for a key as the file spells it (escaped).
+std::string formatLine(std::string_view spelledKey, const std::variant<int, std::string>& value) {
+  std::string body = std::holds_alternative<int>(value) ? "i\t" : "s\t";
+  body += spelledKey;
+  body += '\t';
+  body +=
+      std::holds_alternative<int>(value) ? std::to_string(std::get<int>(value)) : escape(std::get<std::string>(value));
+  return body + "\t" + checksumOf(body) + "\n";
 }
 
 }  // namespace
 
+// The file's readable lines in the order of their keys as spelled, one a key (the last in the file wins).
+struct Settings::Stored {
+  struct Line {
+    std::size_t start;
+    std::uint32_t length;     // without its newline
+    std::uint32_t keyLength;  // the key starts after the type and its tab
+  };
+
+  std::string text;
+  std::vector<Line> lines;
+
+  std::string_view line(const Line& l) const { return std::string_view(text).substr(l.start, l.length); }
+  std::string_view key(const Line& l) const { return std::string_view(text).substr(l.start + 2, l.keyLength); }
+
+  const Line* find(std::string_view spelledKey) const {
+    auto at = std::lower_bound(lines.begin(), lines.end(), spelledKey,
+                               [this](const Line& l, std::string_view k) { return key(l) < k; });
+    return at != lines.end() && key(*at) == spelledKey ? &*at : nullptr;
+  }
+
+  Value value(const Line& l) const {
+    const Fields fields = *fieldsOf(line(l));
+    if (fields.type == "i") return *parseInt(fields.value);
+    std::string unescaped;
+    unescapeInto(fields.value, &unescaped);
+    return unescaped;
+  }
+};
+
 Settings::Settings(std::filesystem::path file) : file_(std::move(file)) {
   Files::waitForWrites(file_);
-  load();
+  auto stored = std::make_shared<Stored>();
+  if (Files::exists(file_)) {
+    if (std::optional<std::string> text = Files::readAllBytes(file_))
+      stored->text = std::move(*text);
+    else
+      log().warn("could not read the settings file " + file_.string() + "; starting from defaults");
+  }
+  // A file of junk would otherwise flood the log with a line for each of its lines.
+  constexpr std::size_t kLinesNamed = 20;
+  std::size_t unreadable = 0;
+  const std::string_view text = stored->text;
+  // Lines are some tens of bytes long: one allocation in the common case instead of a score of them.
+  constexpr std::size_t kTypicalLineBytes = 32;
+  stored->lines.reserve(text.size() / kTypicalLineBytes);
+  std::size_t number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::string_view line = text.substr(start, end - start);
+    ++number;
+    const std::optional<Fields> fields = line.empty() ? std::nullopt : fieldsOf(line);
+    if (fields && readable(*fields) && line.size() <= UINT32_MAX) {
+      stored->lines.push_back(
+          {start, static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(fields->key.size())});
+    } else if (!line.empty() && ++unreadable <= kLinesNamed) {
+      log().warn("settings file " + file_.string() + " line " + std::to_string(number) + " is unreadable; skipped");
+    }
+    start = end + 1;
+  }
+  if (unreadable > kLinesNamed)
+    log().warn("settings file " + file_.string() + ": " + std::to_string(unreadable - kLinesNamed) +
+               " more unreadable lines skipped");
+  auto byKey = [&](const Stored::Line& a, const Stored::Line& b) { return stored->key(a) < stored->key(b); };
+  // A file this class wrote is in order already; one written otherwise costs a sort once.
+  if (!std::is_sorted(stored->lines.begin(), stored->lines.end(), byKey))
+    std::stable_sort(stored->lines.begin(), stored->lines.end(), byKey);
+  // Of equal keys the last line read wins, as if the lines were read one after another.
+  auto sameKey = [&](const Stored::Line& a, const Stored::Line& b) { return stored->key(a) == stored->key(b); };
+  if (std::adjacent_find(stored->lines.begin(), stored->lines.end(), sameKey) != stored->lines.end()) {
+    std::reverse(stored->lines.begin(), stored->lines.end());
+    stored->lines.erase(std::unique(stored->lines.begin(), stored->lines.end(), sameKey), stored->lines.end());
+    std::reverse(stored->lines.begin(), stored->lines.end());
+  }
+  keyCount_ = stored->lines.size();
+  stored_ = std::move(stored);
 }
 
 Settings::~Settings() { waitForWrites(); }
@@ -134,72 +222,98 @@ void Settings::changed() {
     save();
 }
 
-void Settings::load() {
-  if (!Files::exists(file_)) return;
-  const std::optional<std::string> text = Files::readAllBytes(file_);
-  if (!text) {
-    log().warn("could not read the settings file " + file_.string() + "; starting from defaults");
-    return;
-  }
-  const std::vector<std::string_view> lines = split(*text, '\n');
-  // A file of junk would otherwise flood the log with a line for each of its lines.
-  constexpr std::size_t kLinesNamed = 20;
-  std::size_t unreadable = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    if (std::optional<Entry> entry = parseLine(lines[i])) {
-      values_[entry->key] = std::move(entry->value);
-    } else if (++unreadable <= kLinesNamed) {
-      log().warn("settings file " + file_.string() + " line " + std::to_string(i + 1) + " is unreadable; skipped");
-    }
-  }
-  if (unreadable > kLinesNamed)
-    log().warn("settings file " + file_.string() + ": " + std::to_string(unreadable - kLinesNamed) +
-               " more unreadable lines skipped");
-}
-
 void Settings::save() const {
-  std::string text;
-  for (const auto& [key, value] : values_) text += formatLine(key, value);
-  Files::writeAllBytesLater(file_, std::move(text));
-  trace().event("settingsWrite", {{"keys", values_.size()}});
+  // The writer makes the file from the lines read and a copy of this run's changes, both as they are now.
+  std::shared_ptr<const Stored> stored = stored_;
+  Files::writeAllBytesLater(file_, [stored, changes = changes_] {
+    std::string text;
+    text.reserve(stored->text.size());
+    auto change = changes.begin();
+    auto writeChange = [&] {
+      if (change->second) text += formatLine(change->first, *change->second);
+      ++change;
+    };
+    for (const Stored::Line& line : stored->lines) {
+      const std::string_view key = stored->key(line);
+      while (change != changes.end() && change->first < key) writeChange();
+      if (change != changes.end() && change->first == key) {
+        writeChange();
+        continue;
+      }
+      text += stored->line(line);
+      text += '\n';
+    }
+    while (change != changes.end()) writeChange();
+    return text;
+  });
+  trace().event("settingsWrite", {{"keys", keyCount_}});
 }
 
-int Settings::getInt(const std::string& key, int fallback) const {
-  const auto found = values_.find(key);
-  if (found == values_.end() || !std::holds_alternative<int>(found->second)) return fallback;
-  return std::get<int>(found->second);
+std::optional<Settings::Value> Settings::find(const std::string& key) const {
+  const std::string spelled = escape(key);
+  if (const auto changed = changes_.find(spelled); changed != changes_.end()) return changed->second;
+  if (const Stored::Line* line = stored_->find(spelled)) return stored_->value(*line);
+  return std::nullopt;
+}
+
+int Settings::getInt(const std::string& key, int fallback) const { return findInt(key).value_or(fallback); }
+
+std::optional<int> Settings::findInt(const std::string& key) const {
+  const std::optional<Value> value = find(key);
+  if (!value || !std::holds_alternative<int>(*value)) return std::nullopt;
+  return std::get<int>(*value);
 }
 
 std::string Settings::getString(const std::string& key, const std::string& fallback) const {
-  const auto found = values_.find(key);
-  if (found == values_.end() || !std::holds_alternative<std::string>(found->second)) return fallback;
-  return std::get<std::string>(found->second);
+  std::optional<Value> value = find(key);
+  if (!value || !std::holds_alternative<std::string>(*value)) return fallback;
+  return std::get<std::string>(std::move(*value));
 }
 
-bool Settings::hasKey(const std::string& key) const { return values_.count(key) > 0; }
+bool Settings::hasKey(const std::string& key) const { return find(key).has_value(); }
 
-std::vector<std::string> Settings::keys() const {
-  std::vector<std::string> stored;
-  stored.reserve(values_.size());
-  for (const auto& entry : values_) stored.push_back(entry.first);
-  return stored;
+std::vector<std::string> Settings::keysStartingWith(const std::string& prefix) const {
+  // Escaping keeps prefixes: a key starts with the prefix exactly when its spelling starts with the
+  // prefix's.
+  const std::string spelled = escape(prefix);
+  std::vector<std::string> found;
+  auto add = [&](std::string_view spelledKey) {
+    std::string key;
+    unescapeInto(spelledKey, &key);
+    if (hasKey(key)) found.push_back(std::move(key));
+  };
+  auto first = std::lower_bound(stored_->lines.begin(), stored_->lines.end(), spelled,
+                                [this](const Stored::Line& l, const std::string& k) { return stored_->key(l) < k; });
+  for (auto line = first; line != stored_->lines.end() && stored_->key(*line).starts_with(spelled); ++line)
+    if (!changes_.count(std::string(stored_->key(*line)))) add(stored_->key(*line));
+  for (auto change = changes_.lower_bound(spelled); change != changes_.end() && change->first.starts_with(spelled);
+       ++change)
+    add(change->first);
+  return found;
+}
+
+void Settings::set(const std::string& key, std::optional<Value> value) {
+  const bool had = hasKey(key);
+  if (value && !had) ++keyCount_;
+  if (!value && had) --keyCount_;
+  changes_[escape(key)] = std::move(value);
 }
 
 void Settings::setInt(const std::string& key, int value) {
-  values_[key] = value;
+  set(key, value);
   trace().event("setting", {{"key", key}, {"value", value}});
   changed();
 }
 
 void Settings::setString(const std::string& key, const std::string& value) {
-  values_[key] = value;
+  set(key, value);
   trace().event("setting", {{"key", key}, {"value", value}});
   changed();
 }
 
 void Settings::deleteKey(const std::string& key) {
-  if (values_.erase(key) == 0) return;
+  if (!hasKey(key)) return;
+  set(key, std::nullopt);
   trace().event("setting", {{"key", key}, {"value", nullptr}});
   changed();
 }

@@ -21,6 +21,13 @@ void forEachBehaviour(Object& root, const std::function<void(Behaviour&)>& visit
   });
 }
 
+// The log names the game from its first line on: the data folder and the stored settings may have
+// something to say before the rest of the runtime is made.
+RuntimeOptions namingTheLog(RuntimeOptions options) {
+  log().setName(options.game.name);
+  return options;
+}
+
 WebSettings webSettingsOf(const RuntimeOptions& options) {
   WebSettings settings = options.web;
   settings.userAgent = options.game.name;
@@ -35,7 +42,7 @@ Runtime& runtime() {
 }
 
 Runtime::Runtime(RuntimeOptions options)
-    : options_(std::move(options)),
+    : options_(namingTheLog(std::move(options))),
       clock_(options_.headless),
       files_(options_.dataDir),
       settings_(files_.persistentDataPath() / "settings.txt"),
@@ -46,7 +53,6 @@ Runtime::Runtime(RuntimeOptions options)
       presenter_(std::make_unique<Presenter>()),
       previous_(current) {
   current = this;
-  log().setName(options_.game.name);
   trace().setTimeSource([this] { return clock_.time(); });
 }
 

@@ -98,6 +98,9 @@ struct RuntimeOptions {
   WebSettings web;
   AppOptions app;
   std::uint32_t seed = 1;
+  // The seed was fixed for the run (a test's, a developer's): what the game would draw from the clock to
+  // reseed with comes from the seed instead, so that the run repeats itself.
+  bool seedFixed = false;
 };
 
 class Runtime {
