@@ -11,7 +11,9 @@
 namespace engine {
 
 HeadlessPresenter::HeadlessPresenter(const GameFacts& game)
-    : width_(static_cast<int>(game.canvasSize.x / 2)), height_(static_cast<int>(game.canvasSize.y / 2)) {
+    : HeadlessPresenter(game, static_cast<int>(game.canvasSize.x / 2), static_cast<int>(game.canvasSize.y / 2)) {}
+
+HeadlessPresenter::HeadlessPresenter(const GameFacts& game, int width, int height) : width_(width), height_(height) {
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
   target_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
   if (!target_) {

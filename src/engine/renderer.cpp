@@ -328,7 +328,13 @@ void Renderer::list(Object& scene, bool exactPictures) {
   exactPictures_ = exactPictures;
   incomplete_ = false;
   sizeGroups(scene);
-  listObject(scene, nullptr);
+  // Nothing is drawn into the bars around the canvas: what lies beyond its edges (a dialog waiting above the
+  // screen, a bubble drifting off it) is cut at them, as a phone's screen would cut it.
+  auto edge = [](float pixels) { return static_cast<int>(std::lround(pixels)); };
+  int left = edge(viewport_.left), top = edge(viewport_.top);
+  SDL_Rect canvas{left, top, edge(viewport_.left + canvasSize_.x * viewport_.scale) - left,
+                  edge(viewport_.top + canvasSize_.y * viewport_.scale) - top};
+  listObject(scene, &canvas);
   decoder_.want(lacking_);
 }
 

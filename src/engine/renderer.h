@@ -1,6 +1,6 @@
 // Draws the scene tree onto an SDL renderer: the game's canvas (y up, origin at the centre) letterboxed
-// into the output, objects active in the tree in sibling order (later ones on top), with the rotation and
-// scale of the object tree. Only presenters include this header.
+// into the output, black bars around it that nothing is drawn into, objects active in the tree in sibling order (later
+// ones on top), with the rotation and scale of the object tree. Only presenters include this header.
 //
 // A frame is first listed as draw calls (draw_list.h) and then painted where it differs from the frame the
 // output shows: all of it on an output that forgets its pixels, only the changed areas on one that keeps

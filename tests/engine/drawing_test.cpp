@@ -12,6 +12,7 @@
 #include "engine/picture.h"
 #include "engine/platform.h"
 #include "engine/scroll_view.h"
+#include "support/letterbox.h"
 #include "test_world.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,45 @@ TEST_F(Drawing, TheLaterSiblingIsDrawnOnTopAndTakesThePointer) {
   frames(1);
   EXPECT_TRUE(looksLike(at(20, 0), 255, 0, 0));
   EXPECT_EQ(engine::Input::targetAt(canvas, {20, 0}), &named("Below"));
+}
+
+// Counts the clicks its object gets.
+class Clicks : public engine::Behaviour {
+ public:
+  int count = 0;
+  bool wantsPointer() const override { return true; }
+  void click(const engine::PointerEvent&) override { ++count; }
+};
+
+// A window of another shape than the canvas letterboxes it. What lies beyond the canvas's edges (a dialog
+// parked above the screen, a bubble drifting beside it) is cut at them: the bars stay pure black and a press
+// there reaches nothing, while the part on the canvas is drawn and pressed as ever.
+TEST_F(Drawing, NothingIsDrawnOrPressedInTheBarsAroundTheCanvas) {
+  engine::componentTypes().add<Clicks>("Clicks");
+  struct Shape {
+    int width, height;
+    engine::Vec2 inBar, onCanvas;  // two canvas points on the straddling object
+  };
+  for (const Shape& shape : {Shape{450, 1000, {0, 1100}, {0, 900}}, Shape{1000, 450, {800, 0}, {550, 0}}}) {
+    SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height));
+    const std::string straddling = R"({"type": "Image", "color": "#ff0000"}, {"type": "Clicks"})";
+    show(object("Sky", R"({"size": [1200, 1920]})", colourImage("#ffffff")) + "," +
+         object("Above", R"({"size": [600, 400]})", straddling, R"(, "position": [0, 1000])") + "," +
+         object("Beside", R"({"size": [400, 400]})", straddling, R"(, "position": [700, 0])"));
+    world().runtime().setPresenter(
+        std::make_unique<HeadlessPresenter>(world().runtime().options().game, shape.width, shape.height));
+    frames(1);
+    testsupport::Inked inked = testsupport::inkedPixels(screen(), shape.width, shape.height, {1200, 1920});
+    EXPECT_EQ(inked.inBars, 0) << "pixels drawn in the bars";
+    EXPECT_GT(inked.onCanvas, shape.width * shape.height / 4) << "the canvas is not drawn";
+    engine::Object& straddler = named(shape.width > shape.height ? "Beside" : "Above");
+    for (engine::Vec2 at : {shape.inBar, shape.onCanvas}) {
+      world().runtime().input().queuePointer(engine::Input::PointerAction::Down, at);
+      world().runtime().input().queuePointer(engine::Input::PointerAction::Up, at);
+      frames(1);
+    }
+    EXPECT_EQ(straddler.get<Clicks>()->count, 1) << "the press in the bar reached it, or the one on the canvas did not";
+  }
 }
 
 TEST_F(Drawing, OnlyObjectsActiveInTheTreeAreDrawn) {
