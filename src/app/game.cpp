@@ -57,8 +57,15 @@ content::Deployment readDeployment(const GameOptions& options) {
 }
 
 engine::GameFacts gameFacts() {
-  // Debian's fonts-comfortaa: rounded letters that small children recognise, with the Turkish ones.
-  return {"bubblequiz", {1200, 1920}, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"};
+  // Debian's fonts-comfortaa: rounded letters that small children recognise, with the Turkish ones, and
+  // Greek and Cyrillic. The scripts it lacks come from Debian's Noto fonts (fonts-noto-core,
+  // fonts-noto-color-emoji), bold like it, so that no name of a served catalogue shows as boxes.
+  const std::filesystem::path noto = "/usr/share/fonts/truetype/noto";
+  return {"bubblequiz",
+          {1200, 1920},
+          "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
+          {noto / "NotoSansArabic-Bold.ttf", noto / "NotoSansHebrew-Bold.ttf", noto / "NotoSans-Bold.ttf",
+           noto / "NotoColorEmoji.ttf"}};
 }
 
 engine::RuntimeOptions runtimeOptions(const GameOptions& options, const content::Deployment& deployment) {

@@ -21,7 +21,7 @@ HeadlessPresenter::HeadlessPresenter(const GameFacts& game, int width, int heigh
     throw PlatformError(std::string("no off-screen surface to draw on: ") + SDL_GetError());
   }
   try {
-    renderer_ = std::make_unique<Renderer>(target_, game.canvasSize, game.fontFile, true, SDL_PIXELFORMAT_RGBA32);
+    renderer_ = std::make_unique<Renderer>(target_, game, true, SDL_PIXELFORMAT_RGBA32);
   } catch (...) {
     SDL_DestroyRenderer(target_);
     SDL_FreeSurface(surface_);

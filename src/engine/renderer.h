@@ -12,6 +12,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/picture_decoder.h"
+#include "engine/runtime.h"
 #include "engine/text_layout.h"
 
 #include <cstdint>
@@ -49,11 +50,11 @@ struct Viewport {
 
 class Renderer {
  public:
-  // `keepsPixels`: the output still holds the last frame painted when the next is drawn (a software
-  // surface does; a window's swapped buffers do not). `pixelFormat`: the output's own format, which
-  // textures take so that copies need no conversion. Throws PlatformError when the font does not open.
-  Renderer(SDL_Renderer* target, Vec2 canvasSize, const std::filesystem::path& fontFile, bool keepsPixels,
-           std::uint32_t pixelFormat);
+  // The game's canvas and fonts. `keepsPixels`: the output still holds the last frame painted when the
+  // next is drawn (a software surface does; a window's swapped buffers do not). `pixelFormat`: the output's
+  // own format, which textures take so that copies need no conversion. Throws PlatformError when the
+  // game's font does not open.
+  Renderer(SDL_Renderer* target, const GameFacts& game, bool keepsPixels, std::uint32_t pixelFormat);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

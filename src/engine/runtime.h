@@ -81,6 +81,8 @@ struct GameFacts {
   std::string name;                // the window's title, the log's prefix and the web's user agent
   Vec2 canvasSize{1, 1};           // the canvas the layouts are made for, in canvas units
   std::filesystem::path fontFile;  // the labels' font
+  // Fonts for the letters the labels' font lacks (other scripts, emoji), tried in order.
+  std::vector<std::filesystem::path> fallbackFontFiles;
 };
 
 struct RuntimeOptions {

@@ -1,5 +1,7 @@
 #include "engine/text_layout.h"
 
+#include "engine/text_runs.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -24,13 +26,6 @@ std::vector<std::string> splitAt(std::string_view text, std::string_view mark) {
     if (at == std::string_view::npos) return parts;
     from = at + mark.size();
   }
-}
-
-// The bytes of the UTF-8 character that starts at `at`, so that a cut never splits a letter.
-std::size_t characterLength(std::string_view text, std::size_t at) {
-  auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-  return std::min(length, text.size() - at);
 }
 
 // Whether the text has more than `most` characters, counting no further than that.

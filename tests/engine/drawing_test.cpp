@@ -345,6 +345,28 @@ TEST_F(Drawing, TurkishLettersHaveTheirMarks) {
   }
 }
 
+// Names of a served catalogue in scripts the game's font lacks, and emoji, draw their letters in their
+// labels (the fonts' own test compares them with the box of a missing letter); one too long ends in "…".
+TEST_F(Drawing, NamesInOtherScriptsAndEmojiDrawTheirLetters) {
+  const std::vector<std::string> names = {"العربية",  "עברית",    "Русский",
+                                          "Ελληνικά", "😀 Türkçe", std::string(3000, 'W')};
+  std::string labels;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    labels += (i ? "," : "") +
+              object("Name" + std::to_string(i), R"({"size": [1000, 200]})",
+                     R"({"type": "Label", "fontSize": 120, "color": "#ffffff", "text": ")" + names[i] + "\"}",
+                     R"(, "position": [0, )" + std::to_string(800 - 300 * static_cast<int>(i)) + "]");
+  show(labels);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    int top = 480 - 400 + 150 * static_cast<int>(i) - 50;
+    EXPECT_GT(inkedPixels(screen(), 50, 550, top, top + 100), 300) << names[i];
+  }
+  const engine::TextLayout* cut = screen().textLayout(*named("Name5").get<engine::Label>());
+  ASSERT_NE(cut, nullptr);
+  EXPECT_TRUE(cut->cut);
+  EXPECT_TRUE(cut->lines.back().ends_with("…")) << cut->lines.back();
+}
+
 TEST_F(Drawing, ALabelFollowsItsAlignment) {
   show(label("Left", "ab", R"(, "align": "left")"));
   auto inkIn = [&](int left, int right) { return inkedPixels(screen(), left, right, 405, 555); };

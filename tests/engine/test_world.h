@@ -14,6 +14,16 @@
 
 namespace enginetest {
 
+// The game's canvas and fonts, which the drawing tests measure against.
+inline engine::GameFacts gameFacts() {
+  const std::string noto = "/usr/share/fonts/truetype/noto/";
+  return {"engine-test",
+          {1200, 1920},
+          "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
+          {noto + "NotoSansArabic-Bold.ttf", noto + "NotoSansHebrew-Bold.ttf", noto + "NotoSans-Bold.ttf",
+           noto + "NotoColorEmoji.ttf"}};
+}
+
 // Layout name -> JSON text.
 using Layouts = std::vector<std::pair<std::string, std::string>>;
 
@@ -23,8 +33,7 @@ class TestWorld {
   explicit TestWorld(const Layouts& scenes, const Layouts& templates = {}) {
     dir_ = testsupport::freshFolder("world");
     engine::RuntimeOptions options;
-    // The game's canvas and font, which the drawing tests measure against.
-    options.game = {"engine-test", {1200, 1920}, "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf"};
+    options.game = gameFacts();
     options.headless = true;
     options.dataDir = dir_ / "data";
     options.layoutDir = dir_ / "layouts";
