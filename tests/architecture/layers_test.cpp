@@ -43,7 +43,7 @@ const Rules& allowedEngineIncludes() {
       {"media", {"core", "io", "scene", "media"}},
       {"interface", {"core", "io", "scene", "media", "interface"}},
       {"physics", {"core", "io", "scene", "physics"}},
-      {"script", {"core", "io", "scene", "script"}},
+      {"script", {"core", "io", "scene", "media", "interface", "script"}},
       {"platform", {"core", "io", "scene", "media", "interface", "physics", "script", "platform"}},
   };
   return allowed;

@@ -16,7 +16,7 @@ namespace distributiontest {
 inline std::string firstStartRound(int level) {
   return "until - scene 1\n"
          "wait 1.5\n"
-         "tap #canvas/9/0/2\n"
+         "tap #canvas/9/Body/Tap\n"
          "until - scene 2\n"
          "wait 2.5\n"
          "tap #canvas/Level" +

@@ -12,6 +12,7 @@
 #include "engine/platform/headless.h"
 #include "engine/platform/platform.h"
 #include "engine/scene/input.h"
+#include "support/letterbox.h"
 #include "test_world.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,45 @@ TEST_F(Drawing, TheLaterSiblingIsDrawnOnTopAndTakesThePointer) {
   EXPECT_EQ(engine::Input::targetAt(canvas, {20, 0}), &named("Below"));
 }
 
+// Counts the clicks its object gets.
+class Clicks : public engine::Behaviour {
+ public:
+  int count = 0;
+  bool wantsPointer() const override { return true; }
+  void click(const engine::PointerEvent&) override { ++count; }
+};
+
+// A window of another shape than the canvas letterboxes it. What lies beyond the canvas's edges (a dialog
+// parked above the screen, a bubble drifting beside it) is cut at them: the bars stay pure black and a press
+// there reaches nothing, while the part on the canvas is drawn and pressed as ever.
+TEST_F(Drawing, NothingIsDrawnOrPressedInTheBarsAroundTheCanvas) {
+  engine::componentTypes().add<Clicks>("Clicks");
+  struct Shape {
+    int width, height;
+    engine::Vec2 inBar, onCanvas;  // two canvas points on the straddling object
+  };
+  for (const Shape& shape : {Shape{450, 1000, {0, 1100}, {0, 900}}, Shape{1000, 450, {800, 0}, {550, 0}}}) {
+    SCOPED_TRACE(std::to_string(shape.width) + " x " + std::to_string(shape.height));
+    const std::string straddling = R"({"type": "Image", "color": "#ff0000"}, {"type": "Clicks"})";
+    show(object("Sky", R"({"size": [1200, 1920]})", colourImage("#ffffff")) + "," +
+         object("Above", R"({"size": [600, 400]})", straddling, R"(, "position": [0, 1000])") + "," +
+         object("Beside", R"({"size": [400, 400]})", straddling, R"(, "position": [700, 0])"));
+    world().runtime().setPresenter(
+        std::make_unique<HeadlessPresenter>(world().runtime().options().game, shape.width, shape.height));
+    frames(1);
+    testsupport::Inked inked = testsupport::inkedPixels(screen(), shape.width, shape.height, {1200, 1920});
+    EXPECT_EQ(inked.inBars, 0) << "pixels drawn in the bars";
+    EXPECT_GT(inked.onCanvas, shape.width * shape.height / 4) << "the canvas is not drawn";
+    engine::Object& straddler = named(shape.width > shape.height ? "Beside" : "Above");
+    for (engine::Vec2 at : {shape.inBar, shape.onCanvas}) {
+      world().runtime().input().queuePointer(engine::Input::PointerAction::Down, at);
+      world().runtime().input().queuePointer(engine::Input::PointerAction::Up, at);
+      frames(1);
+    }
+    EXPECT_EQ(straddler.get<Clicks>()->count, 1) << "the press in the bar reached it, or the one on the canvas did not";
+  }
+}
+
 TEST_F(Drawing, OnlyObjectsActiveInTheTreeAreDrawn) {
   show(object("Parent", R"({"size": [300, 300]})", colourImage("#00ff00"),
               R"(, "children": [)" + object("Child", R"({"size": [100, 100]})", colourImage("#ff0000")) + "]"));
@@ -303,6 +343,28 @@ TEST_F(Drawing, TurkishLettersHaveTheirMarks) {
     frames(1);
     EXPECT_GT(inkedPixels(screen(), 50, 550, 705, 855), 300) << word;
   }
+}
+
+// Names of a served catalogue in scripts the game's font lacks, and emoji, draw their letters in their
+// labels (the fonts' own test compares them with the box of a missing letter); one too long ends in "…".
+TEST_F(Drawing, NamesInOtherScriptsAndEmojiDrawTheirLetters) {
+  const std::vector<std::string> names = {"العربية",  "עברית",    "Русский",
+                                          "Ελληνικά", "😀 Türkçe", std::string(3000, 'W')};
+  std::string labels;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    labels += (i ? "," : "") +
+              object("Name" + std::to_string(i), R"({"size": [1000, 200]})",
+                     R"({"type": "Label", "fontSize": 120, "color": "#ffffff", "text": ")" + names[i] + "\"}",
+                     R"(, "position": [0, )" + std::to_string(800 - 300 * static_cast<int>(i)) + "]");
+  show(labels);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    int top = 480 - 400 + 150 * static_cast<int>(i) - 50;
+    EXPECT_GT(inkedPixels(screen(), 50, 550, top, top + 100), 300) << names[i];
+  }
+  const engine::TextLayout* cut = screen().textLayout(*named("Name5").get<engine::Label>());
+  ASSERT_NE(cut, nullptr);
+  EXPECT_TRUE(cut->cut);
+  EXPECT_TRUE(cut->lines.back().ends_with("…")) << cut->lines.back();
 }
 
 TEST_F(Drawing, ALabelFollowsItsAlignment) {

@@ -95,6 +95,72 @@ TEST_F(ScriptTest, FailuresSayWhatWasExpectedAndFoundAndStopTheRun) {
   EXPECT_EQ(world_.scene().child(0)->child(1)->get<Counter>()->taps, 0);
 }
 
+// What a child's finger could not press, a script cannot tap: the run fails there, saying why, and nothing
+// is pressed (a dialog's button parked above the screen once ended the game from an unfinished script).
+constexpr const char* kOutOfReach = R"({
+  "name": "root", "rect": { "size": [1200, 1920] },
+  "children": [
+    { "name": "Canvas", "tag": "canvas", "rect": { "size": [1200, 1920] },
+      "children": [
+        { "name": "Parked", "rect": { "size": [300, 300] }, "position": [0, 1300],
+          "components": [ { "type": "Counter" },
+                          { "type": "Button", "onClick": [ { "target": "Canvas/Parked", "call": "Counter.tapped" } ] } ] },
+        { "name": "Asleep", "active": false, "rect": { "size": [300, 300] }, "position": [-400, 0],
+          "components": [ { "type": "Counter" },
+                          { "type": "Button", "onClick": [ { "target": "Canvas/Asleep", "call": "Counter.tapped" } ] } ] },
+        { "name": "Greyed", "rect": { "size": [300, 300] }, "position": [400, 0],
+          "components": [ { "type": "Counter" },
+                          { "type": "Button", "interactable": false,
+                            "onClick": [ { "target": "Canvas/Greyed", "call": "Counter.tapped" } ] } ] },
+        { "name": "Plain", "rect": { "size": [300, 300] }, "position": [0, 600] },
+        { "name": "Behind", "rect": { "size": [300, 300] }, "position": [0, -600],
+          "components": [ { "type": "Counter" },
+                          { "type": "Button", "onClick": [ { "target": "Canvas/Behind", "call": "Counter.tapped" } ] } ] },
+        { "name": "Cover", "rect": { "size": [400, 400] }, "position": [0, -600], "components": [ { "type": "Image" } ] },
+        { "name": "Open", "rect": { "size": [300, 300] }, "position": [0, 0],
+          "components": [ { "type": "Counter" },
+                          { "type": "Button", "onClick": [ { "target": "Canvas/Open", "call": "Counter.tapped" } ] } ],
+          "children": [ { "name": "Caption", "rect": { "size": [200, 100] }, "components": [ { "type": "Image" } ] } ] }
+      ] }
+  ]
+})";
+
+TEST(ScriptTaps, ATapOnWhatAFingerCouldNotPressFailsTheRunAndPressesNothing) {
+  bool registered = (engine::componentTypes().add<Counter>("Counter"), true);
+  ASSERT_TRUE(registered);
+  TestWorld world{Layouts{{"s", kOutOfReach}}};
+  world.frames(1);
+  struct Case {
+    std::string script;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"tap @Parked\n", "outside the canvas, at 0,1300"},
+      {"down @Parked\n", "outside the canvas"},
+      {"tap @Asleep\n", "not active"},
+      {"tap @Greyed\n", "not interactable"},
+      {"tap @Plain\n", "takes no tap"},
+      {"tap @Behind\n", "covered by \"Cover\""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    int code =
+        engine::ScriptRunner(engine::parseScript(c.script, "t.script"), "t.script").run(world.runtime(), out, err);
+    EXPECT_EQ(code, 1) << c.script;
+    EXPECT_NE(err.str().find("t.script:1: " + c.script.substr(0, c.script.find(' '))), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("cannot be tapped: "), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(c.why), std::string::npos) << err.str();
+  }
+  for (const char* name : {"Parked", "Asleep", "Greyed", "Behind"})
+    EXPECT_EQ(engine::selectObject(world.scene(), std::string("@") + name)->get<Counter>()->taps, 0) << name;
+  // A tap that lands on what the object holds (its caption) reaches it.
+  std::ostringstream out, err;
+  EXPECT_EQ(engine::ScriptRunner(engine::parseScript("tap @Open/Caption\ntap @tapped1\n", "t.script"), "t.script")
+                .run(world.runtime(), out, err),
+            0)
+      << err.str();
+}
+
 // Numbers too small for a double read as nothing: the run waits no time, drags no distance.
 TEST_F(ScriptTest, NumbersBelowADoublesReachReadAsZero) {
   Outcome o = run("wait 1e-400\nexpect - time 0\ndrag #canvas/1 1e-400 0\n");

@@ -14,6 +14,18 @@
 
 namespace enginetest {
 
+// The game's canvas and fonts, which the drawing tests measure against.
+inline engine::GameFacts gameFacts() {
+  const std::string noto = "/usr/share/fonts/truetype/noto/";
+  engine::GameFacts game;
+  game.name = "engine-test";
+  game.canvasSize = {1200, 1920};
+  game.fontFile = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+  game.fallbackFontFiles = {noto + "NotoSansArabic-Bold.ttf", noto + "NotoSansHebrew-Bold.ttf",
+                            noto + "NotoSans-Bold.ttf", noto + "NotoColorEmoji.ttf"};
+  return game;
+}
+
 // Layout name -> JSON text.
 using Layouts = std::vector<std::pair<std::string, std::string>>;
 
@@ -23,10 +35,7 @@ class TestWorld {
   explicit TestWorld(const Layouts& scenes, const Layouts& templates = {}) {
     dir_ = testsupport::freshFolder("world");
     engine::RuntimeOptions options;
-    // The game's canvas and font, which the drawing tests measure against.
-    options.game.name = "engine-test";
-    options.game.canvasSize = {1200, 1920};
-    options.game.fontFile = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+    options.game = gameFacts();
     options.headless = true;
     options.dataDir = dir_ / "data";
     options.layoutDir = dir_ / "layouts";

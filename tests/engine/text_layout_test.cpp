@@ -128,6 +128,92 @@ TEST(TextLayout, ACutWordIsMarkedAndNoLineIsWiderThanTheBox) {
   EXPECT_FALSE(laidOut("Spiel und Musik", fixedSize(20, 80)).wordsCut);
 }
 
+// A measure that counts what it is asked to measure, to show that a text's cost is what its box shows.
+class CountingMeasure : public HalfSizeLetters {
+ public:
+  long long measured = 0;  // bytes
+  int width(std::string_view line, int pixels) override {
+    measured += static_cast<long long>(line.size());
+    return HalfSizeLetters::width(line, pixels);
+  }
+};
+
+struct CutCase {
+  const char* what;
+  std::string text;
+  TextRules rules;
+  std::vector<std::string> lines;
+};
+
+class Cutting : public testing::TestWithParam<CutCase> {};
+
+TEST_P(Cutting, ATextLongerThanTheBoxEndsInAnEllipsis) {
+  const CutCase& c = GetParam();
+  TextLayout layout = laidOut(c.text, c.rules);
+  EXPECT_EQ(layout.lines, c.lines);
+  EXPECT_TRUE(layout.cut);
+  HalfSizeLetters measure;
+  for (const std::string& line : layout.lines) EXPECT_LE(measure.width(line, layout.pixels), c.rules.width) << line;
+  if (c.rules.height >= layout.pixels) {
+    EXPECT_LE(layout.height, c.rules.height);
+  }
+}
+
+// 20 pixel letters are 10 pixels wide, lines 24 pixels apart: a box 50 high holds two lines.
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Cutting,
+    testing::Values(
+        CutCase{"lines below the box are left out", "aa bb cc dd ee ff", fixedSize(20, 50, 50), {"aa bb", "cc d…"}},
+        CutCase{"a long word's pieces stop at the box",
+                "abcdefghijklmnopqrstuvwxyz",
+                fixedSize(20, 60, 50),
+                {"abcde-", "fghij…"}},
+        CutCase{"best fit cuts at its smallest size",
+                "aa bb cc dd ee ff gg hh ii jj",
+                bestFit(20, 10, 50, 25),
+                {"aa bb cc", "dd ee ff…"}},
+        CutCase{"a letter beyond ASCII is never split by the ellipsis",
+                "çğıöüş çğıöüş çğıöüş",
+                fixedSize(20, 60, 20),
+                {"çğıöü…"}},
+        CutCase{"a box lower than a line shows one line", "aa bb cc", fixedSize(20, 50, 5), {"aa b…"}},
+        CutCase{"thousands of letters are cut before they are measured",
+                std::string(20000, 'x'),
+                fixedSize(20, 60, 50),
+                {"xxxxx-", "xxxxx…"}},
+        CutCase{"a line that is not wrapped is cut to the box once the text is too long",
+                std::string(20000, 'y'),
+                [] {
+                  TextRules r = fixedSize(20, 60, 20);
+                  r.wrap = false;
+                  return r;
+                }(),
+                {"yyyyy…"}}),
+    [](const testing::TestParamInfo<CutCase>& test) {
+      std::string name = test.param.what;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST(TextLayout, ATextThatFitsIsNotCut) {
+  for (const TextRules& rules : {fixedSize(20, 50, 48), bestFit(20, 10, 50, 48)}) {
+    TextLayout layout = laidOut("aa bb cc dd", rules);
+    EXPECT_FALSE(layout.cut);
+    for (const std::string& line : layout.lines) EXPECT_EQ(line.find("…"), std::string::npos) << line;
+  }
+}
+
+// A name of 20,000 letters once cost seconds a frame: what is measured now grows with the box, not the text.
+TEST(TextLayout, WhatIsMeasuredDependsOnTheBoxNotOnTheTextsLength) {
+  auto measuredFor = [](std::size_t letters) {
+    CountingMeasure measure;
+    engine::layoutText(std::string(letters, 'x') + " " + std::string(letters, 'z'), bestFit(40, 10, 300, 100), measure);
+    return measure.measured;
+  };
+  EXPECT_EQ(measuredFor(10000), measuredFor(1000000));
+}
+
 TEST(TextLayout, TheBlockIsAsWideAsItsWidestLineAndAsHighAsItsLines) {
   TextLayout layout = laidOut("aaaa bb\ncc", fixedSize(20, 200));
   EXPECT_EQ(layout.width, 70);

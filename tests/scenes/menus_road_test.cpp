@@ -21,7 +21,7 @@ expect - scene 1
 wait 1.5
 screenshot SHOTS/road-1-language.png
 # the second flag: English
-tap #canvas/9/0/2
+tap #canvas/9/Body/Tap
 wait 2.5
 expect - scene 2
 setting firstOpen

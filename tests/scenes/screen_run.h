@@ -50,6 +50,10 @@ class ScreenRun : public testsupport::HeadlessGame {
 
   engine::Object& scene() { return runtime().scene(); }
   engine::HeadlessPresenter& screen() { return dynamic_cast<engine::HeadlessPresenter&>(*runtime().presenter()); }
+  // From now on the screen is drawn as a window of this many pixels would show it, letterboxed.
+  void showIn(int width, int height) {
+    runtime().setPresenter(std::make_unique<engine::HeadlessPresenter>(runtime().options().game, width, height));
+  }
   engine::Object& at(const std::string& path) {
     engine::Object* found = engine::objectAtPath(scene(), path);
     if (!found) throw std::runtime_error("no object " + path);

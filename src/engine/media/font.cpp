@@ -1,5 +1,6 @@
 #include "engine/media/font.h"
 
+#include "engine/core/log.h"
 #include "engine/core/platform_error.h"
 
 #include <SDL.h>
@@ -14,76 +15,151 @@
 
 namespace engine {
 
-Font::Font(const std::filesystem::path& file) {
-  if (TTF_Init() != 0) throw PlatformError(std::string("the font library does not start: ") + TTF_GetError());
-  font_ = TTF_OpenFont(file.string().c_str(), 48);
-  if (!font_) {
-    std::string why = TTF_GetError();
-    TTF_Quit();
-    throw PlatformError("the game's font " + file.string() + " does not open: " + why);
-  }
-  pixels_ = 48;
-}
-
-Font::~Font() {
-  TTF_CloseFont(font_);
-  TTF_Quit();
-}
-
-void Font::useSize(int pixels) {
-  if (pixels == pixels_) return;
-  TTF_SetFontSize(font_, pixels);
-  pixels_ = pixels;
-}
-
-int Font::width(std::string_view line, int pixels) {
-  if (line.empty()) return 0;
-  useSize(pixels);
-  int w = 0, h = 0;
-  std::string text(line);
-  return TTF_SizeUTF8(font_, text.c_str(), &w, &h) == 0 ? w : 0;
-}
-
-int Font::lineSkip(int pixels) {
-  useSize(pixels);
-  return TTF_FontLineSkip(font_);
-}
-
-int Font::lineHeight(int pixels) {
-  useSize(pixels);
-  return TTF_FontHeight(font_);
-}
-
 namespace {
 
-SurfacePtr clearBlock(int width, int height) {
+Uint8 channel(float value) { return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255)); }
+
+SurfacePtr noSurface() { return SurfacePtr(nullptr, &SDL_FreeSurface); }
+
+SurfacePtr clearBlock(int width, int height, Color letters = {}) {
   SurfacePtr block(
       SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_RGBA32),
       &SDL_FreeSurface);
-  // White where nothing is drawn too, so that blending soft edges in keeps them white.
-  if (block) SDL_FillRect(block.get(), nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
+  // The letters' colour where nothing is drawn too, so that blending their soft edges in keeps that colour.
+  if (block)
+    SDL_FillRect(block.get(), nullptr,
+                 SDL_MapRGBA(block->format, channel(letters.r), channel(letters.g), channel(letters.b), 0));
   return block;
 }
 
 }  // namespace
 
-SurfacePtr Font::draw(const TextLayout& layout, HorizontalAlign align, int margin) {
-  SurfacePtr block = clearBlock(layout.width + 2 * margin, layout.height + 2 * margin);
-  if (!block) return block;
-  std::vector<int> lefts;
-  for (const std::string& line : layout.lines) {
-    int spare = layout.width - width(line, layout.pixels);
-    lefts.push_back(align == HorizontalAlign::Left ? 0 : align == HorizontalAlign::Right ? spare : spare / 2);
+Font::Font(const std::filesystem::path& file, const std::vector<std::filesystem::path>& fallbacks) {
+  if (TTF_Init() != 0) throw PlatformError(std::string("the font library does not start: ") + TTF_GetError());
+  constexpr int kOpeningPixels = 48;
+  TTF_Font* own = TTF_OpenFont(file.string().c_str(), kOpeningPixels);
+  if (!own) {
+    std::string why = TTF_GetError();
+    TTF_Quit();
+    throw PlatformError("the game's font " + file.string() + " does not open: " + why);
   }
+  faces_.push_back({own, false});
+  for (const std::filesystem::path& fallback : fallbacks) {
+    TTF_Font* font = TTF_OpenFont(fallback.string().c_str(), kOpeningPixels);
+    if (!font) {
+      log().warn("the fallback font " + fallback.string() + " does not open (" + TTF_GetError() +
+                 "): the letters only it has show as boxes");
+      continue;
+    }
+    // A font of bitmaps keeps its one size whatever it is asked for.
+    int asked = TTF_FontHeight(font);
+    TTF_SetFontSize(font, kOpeningPixels * 2);
+    bool oneSize = TTF_FontHeight(font) == asked;
+    TTF_SetFontSize(font, kOpeningPixels);
+    faces_.push_back({font, oneSize});
+  }
+  pixels_ = kOpeningPixels;
+}
+
+Font::~Font() {
+  for (const Face& face : faces_) TTF_CloseFont(face.font);
+  TTF_Quit();
+}
+
+void Font::useSize(int pixels) {
+  if (pixels == pixels_) return;
+  for (const Face& face : faces_)
+    if (!face.oneSize) TTF_SetFontSize(face.font, pixels);
+  pixels_ = pixels;
+}
+
+bool Font::covers(char32_t character) const {
+  return std::any_of(faces_.begin(), faces_.end(),
+                     [&](const Face& face) { return TTF_GlyphIsProvided32(face.font, character) != 0; });
+}
+
+std::vector<TextRun> Font::runsOf(std::string_view line) {
+  // An emoji font's blank and digits are there for its keycaps, and far too wide for text.
+  return textRuns(line, faces_.size(), [&](std::size_t face, char32_t character) {
+    return !(faces_[face].oneSize && character < 0x80) && TTF_GlyphIsProvided32(faces_[face].font, character) != 0;
+  });
+}
+
+double Font::prepare(const TextRun& run) {
+  const Face& face = faces_[run.font];
+  TTF_SetFontDirection(face.font, run.rightToLeft ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+  TTF_SetFontScriptName(face.font, run.script);
+  if (!face.oneSize) return 1;
+  return static_cast<double>(TTF_FontHeight(faces_[0].font)) / std::max(1, TTF_FontHeight(face.font));
+}
+
+int Font::runWidth(const TextRun& run) {
+  double scale = prepare(run);
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(faces_[run.font].font, run.text.c_str(), &w, &h) != 0) return 0;
+  return static_cast<int>(std::lround(w * scale));
+}
+
+int Font::width(std::string_view line, int pixels) {
+  if (line.empty()) return 0;
+  useSize(pixels);
+  int total = 0;
+  for (const TextRun& run : runsOf(line)) total += runWidth(run);
+  return total;
+}
+
+int Font::lineSkip(int pixels) {
+  useSize(pixels);
+  return TTF_FontLineSkip(faces_[0].font);
+}
+
+int Font::lineHeight(int pixels) {
+  useSize(pixels);
+  return TTF_FontHeight(faces_[0].font);
+}
+
+// A run's letters, standing on the game font's baseline: as tall as its line, and as wide as it measures.
+SurfacePtr Font::drawRun(const TextRun& run, Color letters) {
+  double scale = prepare(run);
+  const Face& face = faces_[run.font];
+  SDL_Color colour{channel(letters.r), channel(letters.g), channel(letters.b), 255};
+  SurfacePtr drawn(TTF_RenderUTF8_Blended(face.font, run.text.c_str(), colour), &SDL_FreeSurface);
+  if (!drawn) return noSurface();
+  SDL_SetSurfaceBlendMode(drawn.get(), SDL_BLENDMODE_BLEND);
+  SurfacePtr placed = clearBlock(runWidth(run), TTF_FontHeight(faces_[0].font), letters);
+  if (!placed) return noSurface();
+  int top = TTF_FontAscent(faces_[0].font) - static_cast<int>(std::lround(TTF_FontAscent(face.font) * scale));
+  SDL_Rect at{0, top, static_cast<int>(std::lround(drawn->w * scale)), static_cast<int>(std::lround(drawn->h * scale))};
+  if (scale != 1) {
+    // Smoothly, into pixels of its own format, which are then blended in as a drawn run is.
+    SurfacePtr scaled(
+        SDL_CreateRGBSurfaceWithFormat(0, std::max(at.w, 1), std::max(at.h, 1), 32, drawn->format->format),
+        &SDL_FreeSurface);
+    if (!scaled || SDL_SoftStretchLinear(drawn.get(), nullptr, scaled.get(), nullptr) != 0) return noSurface();
+    SDL_SetSurfaceBlendMode(scaled.get(), SDL_BLENDMODE_BLEND);
+    drawn = std::move(scaled);
+  }
+  SDL_BlitSurface(drawn.get(), nullptr, placed.get(), &at);
+  return placed;
+}
+
+SurfacePtr Font::draw(const TextLayout& layout, HorizontalAlign align, int margin, Color letters) {
+  SurfacePtr block = clearBlock(layout.width + 2 * margin, layout.height + 2 * margin, letters);
+  if (!block) return block;
   int skip = lineSkip(layout.pixels);
   for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-    if (layout.lines[i].empty()) continue;
-    SurfacePtr line(TTF_RenderUTF8_Blended(font_, layout.lines[i].c_str(), SDL_Color{255, 255, 255, 255}),
-                    &SDL_FreeSurface);
-    if (!line) continue;
-    SDL_SetSurfaceBlendMode(line.get(), SDL_BLENDMODE_BLEND);
-    SDL_Rect at{lefts[i] + margin, static_cast<int>(i) * skip + margin, 0, 0};
-    SDL_BlitSurface(line.get(), nullptr, block.get(), &at);
+    const std::string& line = layout.lines[i];
+    if (line.empty()) continue;
+    int spare = layout.width - width(line, layout.pixels);
+    int left = margin + (align == HorizontalAlign::Left ? 0 : align == HorizontalAlign::Right ? spare : spare / 2);
+    for (const TextRun& run : runsOf(line)) {
+      SurfacePtr drawn = drawRun(run, letters);
+      if (!drawn) continue;
+      SDL_SetSurfaceBlendMode(drawn.get(), SDL_BLENDMODE_BLEND);
+      SDL_Rect at{left, static_cast<int>(i) * skip + margin, 0, 0};
+      SDL_BlitSurface(drawn.get(), nullptr, block.get(), &at);
+      left += drawn->w;
+    }
   }
   return block;
 }

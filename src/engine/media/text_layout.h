@@ -9,6 +9,10 @@
 //   - A word is never broken silently: one wider than a whole line is cut into pieces that end in "-".
 //   - Best fit takes the largest size from `largest` down to `smallest` at which the lines fit the box
 //     without cutting a word; when none does, the smallest size, with words cut as they must be.
+//   - A text longer than the box can show is cut, and ends in an ellipsis: first, before anything is
+//     measured, at the most characters its lines could hold (so a name of thousands of letters costs what
+//     the box shows), then at the last line that fits its height; its last line shown, and any line still
+//     wider than the box, ends in the ellipsis. A box shows at least one line.
 #pragma once
 
 #include <string>
@@ -43,11 +47,14 @@ struct TextLayout {
   int width = 0;  // of the widest line
   int height = 0;
   bool wordsCut = false;  // a word was wider than a line and carries hyphens
+  bool cut = false;       // the text was longer than the box could show and ends in the ellipsis
 };
 
 TextLayout layoutText(const std::string& text, const TextRules& rules, TextMeasure& measure);
 
 // The hyphen that ends each piece of a cut word.
 inline constexpr std::string_view kCutMark = "-";
+// What ends a text cut short.
+inline constexpr std::string_view kEllipsis = "\u2026";
 
 }  // namespace engine

@@ -11,7 +11,9 @@
 namespace engine {
 
 HeadlessPresenter::HeadlessPresenter(const GameFacts& game)
-    : width_(static_cast<int>(game.canvasSize.x / 2)), height_(static_cast<int>(game.canvasSize.y / 2)) {
+    : HeadlessPresenter(game, static_cast<int>(game.canvasSize.x / 2), static_cast<int>(game.canvasSize.y / 2)) {}
+
+HeadlessPresenter::HeadlessPresenter(const GameFacts& game, int width, int height) : width_(width), height_(height) {
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
   target_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
   if (!target_) {
@@ -19,7 +21,7 @@ HeadlessPresenter::HeadlessPresenter(const GameFacts& game)
     throw PlatformError(std::string("no off-screen surface to draw on: ") + SDL_GetError());
   }
   try {
-    renderer_ = std::make_unique<Renderer>(target_, game.canvasSize, game.fontFile, true, SDL_PIXELFORMAT_RGBA32);
+    renderer_ = std::make_unique<Renderer>(target_, game, true, SDL_PIXELFORMAT_RGBA32);
   } catch (...) {
     SDL_DestroyRenderer(target_);
     SDL_FreeSurface(surface_);

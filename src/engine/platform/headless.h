@@ -1,6 +1,6 @@
-// The headless presenter: draws into an off-screen surface of half the canvas's size with SDL's software
-// renderer, so a
-// scripted run's screenshot shows exactly what the window would. It needs no display. Nobody looks at a
+// The headless presenter: draws into an off-screen surface of half the canvas's size (or of any size, as a
+// window of that shape would letterbox the canvas) with SDL's software renderer, so a scripted run's
+// screenshot shows exactly what the window would. It needs no display. Nobody looks at a
 // headless frame unless it is read, so the frame is drawn when a screenshot or a pixel asks for it, whole,
 // each picture decoded at its size (or every frame, for measuring the drawing, as the window draws it).
 #pragma once
@@ -19,6 +19,7 @@ class HeadlessPresenter : public Presenter {
  public:
   // Throws PlatformError when the font does not open.
   explicit HeadlessPresenter(const GameFacts& game);
+  HeadlessPresenter(const GameFacts& game, int width, int height);
   ~HeadlessPresenter() override;
 
   void draw(Object& scene) override;

@@ -262,11 +262,10 @@ struct Renderer::TextTexture {
   int ownFitPixels = 0;
 };
 
-Renderer::Renderer(SDL_Renderer* target, Vec2 canvasSize, const std::filesystem::path& fontFile, bool keepsPixels,
-                   std::uint32_t pixelFormat)
+Renderer::Renderer(SDL_Renderer* target, const GameFacts& game, bool keepsPixels, std::uint32_t pixelFormat)
     : target_(target),
-      canvasSize_(canvasSize),
-      font_(std::make_unique<Font>(fontFile)),
+      canvasSize_(game.canvasSize),
+      font_(std::make_unique<Font>(game.fontFile, game.fallbackFontFiles)),
       keepsPixels_(keepsPixels),
       pixelFormat_(pixelFormat),
       decoder_(pixelFormat) {
@@ -328,7 +327,13 @@ void Renderer::list(Object& scene, bool exactPictures) {
   exactPictures_ = exactPictures;
   incomplete_ = false;
   sizeGroups(scene);
-  listObject(scene, nullptr);
+  // Nothing is drawn into the bars around the canvas: what lies beyond its edges (a dialog waiting above the
+  // screen, a bubble drifting off it) is cut at them, as a phone's screen would cut it.
+  auto edge = [](float pixels) { return static_cast<int>(std::lround(pixels)); };
+  int left = edge(viewport_.left), top = edge(viewport_.top);
+  SDL_Rect canvas{left, top, edge(viewport_.left + canvasSize_.x * viewport_.scale) - left,
+                  edge(viewport_.top + canvasSize_.y * viewport_.scale) - top};
+  listObject(scene, &canvas);
   decoder_.want(lacking_);
 }
 
@@ -414,7 +419,8 @@ void Renderer::listLabel(const Object& o, const Label& label, Color tint, const 
     calls_.push_back(std::move(*call));
   };
   list(text->ring, label.outlineColor);
-  list(text->fill, label.color);
+  // The letters are drawn in their colour (so that an emoji keeps its own); only the alpha is left to tint.
+  list(text->fill, Color{1, 1, 1, label.color.a});
 }
 
 const Renderer::PictureTexture* Renderer::textureFor(const std::shared_ptr<const Picture>& picture, Vec2 drawnPixels) {
@@ -538,8 +544,10 @@ const Renderer::TextTexture* Renderer::textFor(const Object& o, const Label& lab
   if (auto group = groupPixels_.find(label.sizeGroup); !label.sizeGroup.empty() && group != groupPixels_.end())
     rules.largest = std::min(rules.largest, group->second), rules.smallest = std::min(rules.smallest, rules.largest);
   int ring = ringPixels(label);
-  std::string key =
-      keyOf(label.text, rules) + ' ' + std::to_string(ring) + ' ' + std::to_string(static_cast<int>(label.align));
+  const Color& c = label.color;
+  std::string key = keyOf(label.text, rules) + ' ' + std::to_string(ring) + ' ' +
+                    std::to_string(static_cast<int>(label.align)) + ' ' + std::to_string(c.r) + ' ' +
+                    std::to_string(c.g) + ' ' + std::to_string(c.b);
 
   TextTexture& entry = texts_[&label];
   entry.usedInFrame = frame_;
@@ -549,7 +557,7 @@ const Renderer::TextTexture* Renderer::textFor(const Object& o, const Label& lab
   entry.ring.release();
   entry.key = key;
   entry.layout = layoutText(label.text, rules, *font_);
-  SurfacePtr fill = font_->draw(entry.layout, label.align, ring);
+  SurfacePtr fill = font_->draw(entry.layout, label.align, ring, {label.color.r, label.color.g, label.color.b, 1});
   if (!fill) return nullptr;
   entry.fill = textureOf(*fill);
   if (ring > 0)

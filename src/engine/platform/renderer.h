@@ -1,6 +1,6 @@
 // Draws the scene tree onto an SDL renderer: the game's canvas (y up, origin at the centre) letterboxed
-// into the output, objects active in the tree in sibling order (later ones on top), with the rotation and
-// scale of the object tree. Only presenters include this header.
+// into the output, black bars around it that nothing is drawn into, objects active in the tree in sibling order (later
+// ones on top), with the rotation and scale of the object tree. Only presenters include this header.
 //
 // A frame is first listed as draw calls (draw_list.h) and then painted where it differs from the frame the
 // output shows: all of it on an output that forgets its pixels, only the changed areas on one that keeps
@@ -13,6 +13,7 @@
 #include "engine/media/picture_decoder.h"
 #include "engine/media/text_layout.h"
 #include "engine/scene/object.h"
+#include "engine/scene/runtime.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -49,11 +50,11 @@ struct Viewport {
 
 class Renderer {
  public:
-  // `keepsPixels`: the output still holds the last frame painted when the next is drawn (a software
-  // surface does; a window's swapped buffers do not). `pixelFormat`: the output's own format, which
-  // textures take so that copies need no conversion. Throws PlatformError when the font does not open.
-  Renderer(SDL_Renderer* target, Vec2 canvasSize, const std::filesystem::path& fontFile, bool keepsPixels,
-           std::uint32_t pixelFormat);
+  // The game's canvas and fonts. `keepsPixels`: the output still holds the last frame painted when the
+  // next is drawn (a software surface does; a window's swapped buffers do not). `pixelFormat`: the output's
+  // own format, which textures take so that copies need no conversion. Throws PlatformError when the
+  // game's font does not open.
+  Renderer(SDL_Renderer* target, const GameFacts& game, bool keepsPixels, std::uint32_t pixelFormat);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

@@ -105,9 +105,8 @@ WindowPresenter::WindowPresenter(const GameFacts& game, bool fullscreen, const P
     SDL_GetRendererInfo(target_, &info);
     bool software = info.flags & SDL_RENDERER_SOFTWARE;
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) && !software;  // SDL's software renderer claims it, idly
-    renderer_ =
-        std::make_unique<Renderer>(target_, game.canvasSize, game.fontFile, software,
-                                   software ? textureFormatFor(window_) : std::uint32_t{SDL_PIXELFORMAT_ARGB8888});
+    renderer_ = std::make_unique<Renderer>(
+        target_, game, software, software ? textureFormatFor(window_) : std::uint32_t{SDL_PIXELFORMAT_ARGB8888});
   } catch (...) {
     if (target_) SDL_DestroyRenderer(target_);
     if (window_) SDL_DestroyWindow(window_);

@@ -41,6 +41,14 @@ void sendTo(Object* handler, Hook&& hook) {
 
 Object* Input::targetAt(Object& scene, Vec2 canvasPosition) { return topmostAt(scene, canvasPosition); }
 
+bool Input::onCanvas(Vec2 canvasPosition) const {
+  return std::fabs(canvasPosition.x) <= canvasSize_.x / 2 && std::fabs(canvasPosition.y) <= canvasSize_.y / 2;
+}
+
+Object* Input::handlerAt(Object& scene, Vec2 canvasPosition) const {
+  return onCanvas(canvasPosition) ? pointerHandlerFor(targetAt(scene, canvasPosition)) : nullptr;
+}
+
 Object* draggableAt(Object& scene, Vec2 canvasPosition) { return topmostDraggable(scene, canvasPosition); }
 
 Object* pointerHandlerFor(Object* target) {
@@ -70,17 +78,17 @@ void Input::dispatch(Object& scene) {
 }
 
 void Input::down(Object& scene, const PointerInput& p) {
-  Object* handler = pointerHandlerFor(targetAt(scene, p.position));
+  Object* handler = handlerAt(scene, p.position);
   presses_.erase(std::remove_if(presses_.begin(), presses_.end(),
                                 [&](const Press& press) { return press.pointerId == p.pointerId; }),
                  presses_.end());
-  presses_.push_back(
-      {p.pointerId, ObjectRef(handler), ObjectRef(draggableAt(scene, p.position)), p.position, p.position});
+  Object* dragged = onCanvas(p.position) ? draggableAt(scene, p.position) : nullptr;
+  presses_.push_back({p.pointerId, ObjectRef(handler), ObjectRef(dragged), p.position, p.position});
   sendTo(handler, [&](Behaviour& b) { b.pointerDown({p.position, p.pointerId}); });
 }
 
 void Input::move(Object& scene, const PointerInput& p) {
-  Object* over = pointerHandlerFor(targetAt(scene, p.position));
+  Object* over = handlerAt(scene, p.position);
   for (Press& press : presses_) {
     if (press.pointerId != p.pointerId) continue;
     Object* dragged = press.dragged.get();
@@ -107,7 +115,7 @@ void Input::move(Object& scene, const PointerInput& p) {
 }
 
 void Input::up(Object& scene, const PointerInput& p) {
-  Object* over = pointerHandlerFor(targetAt(scene, p.position));
+  Object* over = handlerAt(scene, p.position);
   auto it = std::find_if(presses_.begin(), presses_.end(),
                          [&](const Press& press) { return press.pointerId == p.pointerId; });
   if (it == presses_.end()) return;

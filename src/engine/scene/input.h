@@ -1,6 +1,7 @@
 // Device input as the game sees it: pointer events in canvas units and the back key (Escape on a desktop,
 // the system back button on a phone). Presenters and scripted runs feed it; the runtime dispatches it at
-// the start of each frame.
+// the start of each frame. Only the canvas takes the pointer: a press in the bars around a letterboxed
+// canvas reaches nothing, whatever lies there (a dialog parked above the screen, a bubble drifting off it).
 #pragma once
 
 #include "engine/core/math.h"
@@ -15,6 +16,8 @@ class Behaviour;
 
 class Input {
  public:
+  explicit Input(Vec2 canvasSize) : canvasSize_(canvasSize) {}
+
   enum class PointerAction { Down, Move, Up };
   struct PointerInput {
     PointerAction action;
@@ -32,6 +35,8 @@ class Input {
   void dispatch(Object& scene);
   int takeBackPresses() { return std::exchange(backPresses_, 0); }
 
+  // Whether the canvas point lies on the canvas (its edges included), where pointer events reach objects.
+  bool onCanvas(Vec2 canvasPosition) const;
   // The object that would take a pointer event at this canvas point: the top-most pointer target under it.
   static Object* targetAt(Object& scene, Vec2 canvasPosition);
 
@@ -49,7 +54,10 @@ class Input {
   void down(Object& scene, const PointerInput& p);
   void up(Object& scene, const PointerInput& p);
   void move(Object& scene, const PointerInput& p);
+  // What a pointer event at the point goes to; nothing off the canvas.
+  Object* handlerAt(Object& scene, Vec2 canvasPosition) const;
 
+  Vec2 canvasSize_;
   std::vector<PointerInput> queued_;
   std::vector<Press> presses_;
   int backPresses_ = 0;

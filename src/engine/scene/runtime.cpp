@@ -49,6 +49,7 @@ Runtime::Runtime(RuntimeOptions options)
       web_(webSettingsOf(options_)),
       random_(options_.seed),
       app_(options_.app),
+      input_(options_.game.canvasSize),
       resources_(options_.resourceRoots, options_.layoutDir),
       presenter_(std::make_unique<Presenter>()),
       previous_(current) {

@@ -85,6 +85,8 @@ struct GameFacts {
   std::string appId;               // the desktop's name for the game: the window's class ("" for SDL's)
   std::string icon;                // the window's icon, a picture resource ("" for none)
   std::string buttonClick;         // the sound resource of a button's press, in the effects ("" for none)
+  // Fonts for the letters the labels' font lacks (other scripts, emoji), tried in order.
+  std::vector<std::filesystem::path> fallbackFontFiles;
 };
 
 struct RuntimeOptions {

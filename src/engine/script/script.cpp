@@ -1,5 +1,6 @@
 #include "engine/script/script.h"
 
+#include "engine/interface/button.h"
 #include "engine/scene/component.h"
 #include "engine/scene/runtime.h"
 
@@ -72,6 +73,26 @@ Object* firstInTree(Object& root, const std::function<bool(Object&)>& match) {
 
 // Where a tap on the object presses: the middle of its rectangle, in canvas units.
 Vec2 rectMiddle(Object& o) { return o.localToCanvas().apply((o.rectMin() + o.rectMax()) * 0.5f); }
+
+bool isWithin(const Object& inner, const Object& outer) {
+  for (const Object* o = &inner; o; o = o->parent())
+    if (o == &outer) return true;
+  return false;
+}
+
+// Why a press on the object would not reach it as a child's finger would, or "" when it would: a script
+// that taps what a child could not is wrong, and must not go on as if the tap had landed.
+std::string whyTapMisses(Runtime& runtime, Object& o, Vec2 at) {
+  if (!o.activeInTree()) return "it is not active";
+  if (!runtime.input().onCanvas(at))
+    return "it lies outside the canvas, at " + formatNumber(at.x) + "," + formatNumber(at.y);
+  Object* target = Input::targetAt(runtime.scene(), at);
+  if (target && !isWithin(*target, o) && !isWithin(o, *target)) return "it is covered by \"" + target->name() + "\"";
+  Object* handler = pointerHandlerFor(target);
+  if (!handler) return "it takes no tap";
+  if (const Button* button = handler->get<Button>(); button && !button->interactable) return "it is not interactable";
+  return "";
+}
 
 nlohmann::json dumpObject(Object& o) {
   nlohmann::json j = {{"name", o.name()}, {"active", o.activeSelf()}};
@@ -273,7 +294,12 @@ bool ScriptRunner::execute(Runtime& runtime, const ScriptCommand::Action& action
     return o;
   };
   auto pointer = [&](Input::PointerAction pointerAction, const std::string& selector) {
-    runtime.input().queuePointer(pointerAction, rectMiddle(*object(selector)));
+    Object& pressed = *object(selector);
+    const Vec2 at = rectMiddle(pressed);
+    if (pointerAction == Input::PointerAction::Down)
+      if (std::string why = whyTapMisses(runtime, pressed, at); !why.empty())
+        throw ScriptFailure("\"" + selector + "\" cannot be tapped: " + why);
+    runtime.input().queuePointer(pointerAction, at);
     return frames(runtime, 1);
   };
   auto run = Overloaded{

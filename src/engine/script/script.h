@@ -9,6 +9,10 @@
 // "-" stands for no object (for "expect - scene 2"). Selectors see inactive objects too, so that a script
 // can check that something is hidden.
 //
+// `tap` and `down` press the middle of the object's rectangle, and fail the script when a child's finger
+// there would not reach it: the object is not active, lies outside the canvas, is covered by another, or
+// takes no tap (nothing there wants it, or its button is not interactable).
+//
 // Each line is read once, into a command record; running a command reads nothing of its text again.
 #pragma once
 
