@@ -123,6 +123,37 @@ TEST(LevelScreen, LevelButtonsOpenTheCategoryScreenOnlyForLevelsTheLanguageHas) 
   EXPECT_EQ(run.session().place().level, 2);
 }
 
+// The shipped catalogue, after the splash screen took it: every language offers eight levels, each button
+// opens its level, and a round of the last level plays to a perfect end.
+TEST(LevelScreen, EveryShippedLanguageOffersEightLevelsAndTheEighthPlays) {
+  MenuRun run("shipped-levels");
+  run.start();
+  run.runtime().settings().setInt("firstOpen", 1);
+  run.runtime().settings().setInt("selectedLang", 0);
+  run.start();
+  ASSERT_TRUE(run.runUntil([&] { return run.scene() == 2; }, 15));
+  const content::Languages& shipped = *run.session().catalogue();
+  for (std::size_t l = 0; l < shipped.size(); ++l) {
+    run.session().chooseLanguage(static_cast<int>(l));
+    for (int level = 1; level <= 8; ++level) {
+      run.runtime().loadScene(2);
+      run.frames(2);
+      EXPECT_EQ(shownLevels(run), "12345678") << shipped[l].language;
+      run.tap("#canvas/Level" + std::to_string(level));
+      run.frames(2);
+      ASSERT_EQ(run.scene(), 3) << shipped[l].language << " level " << level;
+      EXPECT_EQ(run.session().currentLevel()->name, shipped[l].levels[static_cast<std::size_t>(level - 1)].name);
+    }
+  }
+  run.runtime().addSystem(std::make_unique<quiz::Autoplay>("R"));
+  run.runFor(9);
+  run.tap("#quizButton3");
+  ASSERT_TRUE(run.runUntil([&] { return run.find("@ResultDialog") != nullptr; }, 200));
+  EXPECT_EQ(run.session().place().level, 8);
+  int last = static_cast<int>(shipped.size()) - 1;
+  EXPECT_EQ(run.setting("lang" + std::to_string(last) + "pizzaPart11"), 1) << "level 4's row, the third column";
+}
+
 TEST(LevelScreen, TheLanguageButtonReopensTheLanguageScreen) {
   MenuRun run("language-button");
   run.open(2, {language("en", 4)});

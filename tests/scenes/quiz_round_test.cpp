@@ -215,8 +215,7 @@ TEST(QuizRound, APerfectRoundStoresItsWheelSlotAndOneWrongAnswerStoresNothing) {
 }
 
 TEST(QuizRound, APerfectRoundOfALaterLevelFillsTheSliceOfTheLevelFourBefore) {
-  QuizRun run({.category = 1, .language = 0, .autoplay = "R", .catalogue = catalogueOf(category(1, 1), 8)});
-  run.session().moveTo(6, 1);
+  QuizRun run({.level = 6, .category = 1, .language = 0, .autoplay = "R", .catalogue = catalogueOf(category(1, 1), 8)});
   ASSERT_TRUE(run.runUntil([&] { return run.session().rewardButtonsLocked; }, 10));
   run.runFor(3.2);
   const engine::Settings& settings = run.runtime().settings();

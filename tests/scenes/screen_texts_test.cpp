@@ -188,7 +188,7 @@ void visitEveryScreen(int language, const Look& look) {
     run.runFor(0.5);
     look(run, "parents-reset", &run.at("ParentsLayer/ParentsCorner/Panel/Settings/Confirmation"));
   }
-  for (int level = 1; level <= 4; ++level) {
+  for (int level = 1; level <= content::kLevelsShown; ++level) {
     ScreenRun run({.scene = 3, .language = language, .level = level});
     run.runFor(9);
     look(run, "category-" + std::to_string(level), nullptr);

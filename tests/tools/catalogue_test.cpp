@@ -97,7 +97,7 @@ class ContentChecker {
     expect(mediaExists(flag, {kAssets / "resources/Sprites" / (baseName(flag) + ".svg")}),
            where + ": no flag picture " + flag);
     const Json& levels = language.at("levels");
-    expect(levels.size() == 4, where + " has " + std::to_string(levels.size()) + " levels");
+    expect(levels.size() == 8, where + " has " + std::to_string(levels.size()) + " levels");
     for (std::size_t v = 0; v < levels.size(); ++v) {
       const std::string levelWhere = where + " level " + std::to_string(v + 1);
       expect(isNonEmptyText(levels[v].at("name")), levelWhere + " has no name");

@@ -28,7 +28,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 LANGUAGES = ["tr", "en", "de", "fr", "es"]
 EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
-LEVEL_COUNT = 4
+LEVEL_COUNT = 8
 # A language's texts in the order the game declares them; the flag picture is named after the language code.
 LANGUAGE_MEMBERS = ["yesText", "noText", "language", "languageImageName", "closeDialogTitle", "priceDialogTitle",
                     "finishDialogTitle", "buyDialogTitle", "levelTitle", "categoryTitle", "marketCartTitle",
@@ -67,6 +67,15 @@ class Content:
             category["members"] = members
             for number, concept in enumerate(members, start=1):
                 concept["id"] = number
+            for lang in LANGUAGES:
+                words = [c[lang].casefold() for c in members]
+                twice = sorted({word for word in words if words.count(word) > 1})
+                if twice:
+                    sys.exit(f"concepts.tsv: {category['category']} says {', '.join(twice)} twice in {lang}")
+        pictures = [c["emoji"] for c in self.concepts]
+        twice = sorted({emoji for emoji in pictures if pictures.count(emoji) > 1})
+        if twice:
+            sys.exit(f"concepts.tsv: the emoji {', '.join(twice)} pictures more than one concept")
 
     def in_catalogue(self, concept, served):
         return served or concept["where"] != "served"
