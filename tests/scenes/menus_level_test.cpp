@@ -71,12 +71,12 @@ TEST(LevelScreen, AStoredLanguageOutsideTheCatalogueIsPlayedAndRewardedAsTheFirs
   MenuRun run("language-outside");
   run.start();
   run.runtime().settings().setInt("firstOpen", 1);
-  run.runtime().settings().setInt("selectedLang", 7);
+  run.runtime().settings().setInt("selectedLang", 12);
   engine::log().clear();
   run.start();
   run.runtime().addSystem(std::make_unique<quiz::Autoplay>("R"));
   ASSERT_TRUE(run.runUntil([&] { return run.scene() == 2; }, 15));
-  ASSERT_EQ(run.session().catalogue()->size(), 5u) << "the shipped catalogue";
+  ASSERT_EQ(run.session().catalogue()->size(), 10u) << "the shipped catalogue";
   EXPECT_EQ(run.session().place().language, 0);
   EXPECT_EQ(run.setting("selectedLang"), 0) << "stored back";
   run.tap("#canvas/Level1");
@@ -86,10 +86,10 @@ TEST(LevelScreen, AStoredLanguageOutsideTheCatalogueIsPlayedAndRewardedAsTheFirs
   run.tap("#quizButton1");
   ASSERT_TRUE(run.runUntil([&] { return run.find("@ResultDialog") != nullptr; }, 120));
   EXPECT_EQ(run.setting("lang0pizzaPart0"), 1);
-  EXPECT_FALSE(run.runtime().settings().hasKey("lang7pizzaPart0"));
+  EXPECT_FALSE(run.runtime().settings().hasKey("lang12pizzaPart0"));
   std::vector<std::string> lines = engine::log().lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& line) { return line.find("stored language 7") != std::string::npos; }),
+                          [](const std::string& line) { return line.find("stored language 12") != std::string::npos; }),
             1);
 }
 

@@ -22,7 +22,8 @@ const fs::path kGenerated = BUBBLEQUIZ_GENERATED_DIR;
 const fs::path kShippedCatalogue = kAssets / "resources/categories.json";
 const fs::path kServedCatalogue = kGenerated / "served-catalogue.json";
 
-const std::vector<std::string> kLanguageNames{"Türkçe", "English", "Deutsch", "Français", "Español"};
+const std::vector<std::string> kLanguageNames{"Türkçe",  "English", "Deutsch",  "Français",   "Español",
+                                              "Русский", "العربية", "Italiano", "Nederlands", "Polski"};
 const std::vector<std::string> kLanguageTexts{"yesText",           "noText",           "language",
                                               "languageImageName", "closeDialogTitle", "priceDialogTitle",
                                               "finishDialogTitle", "buyDialogTitle",   "levelTitle",
