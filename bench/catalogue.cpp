@@ -1,5 +1,6 @@
-// Reading catalogues: the shipped one and a generated one of about 5 MB, against a bare JSON parse of the
-// same text, so that the record reader's own cost shows.
+// Reading catalogues: the shipped one, its share that the game shipped before it had ten languages of eight
+// levels (the first five languages, their first four levels), and a generated one of about 5 MB, against a
+// bare JSON parse of the same text, so that the record reader's own cost shows.
 #include "content/catalogue.h"
 #include "engine/core/log.h"
 
@@ -30,6 +31,19 @@ std::string largeText() {
   return large.dump();
 }
 
+// The first five languages with their first four levels: the content of the game before it grew.
+std::string earlierShareText() {
+  nlohmann::json shipped = nlohmann::json::parse(shippedText());
+  nlohmann::json share = {{"languages", nlohmann::json::array()}};
+  for (std::size_t l = 0; l < 5 && l < shipped["languages"].size(); ++l) {
+    nlohmann::json language = shipped["languages"][l];
+    nlohmann::json& levels = language["levels"];
+    if (levels.size() > 4) levels.erase(levels.begin() + 4, levels.end());
+    share["languages"].push_back(language);
+  }
+  return share.dump(2);
+}
+
 void readWithRecords(benchmark::State& state, const std::string& text) {
   for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(content::readCatalogueDocument(text, "bench"));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -44,6 +58,10 @@ const std::string& shipped() {
   static const std::string text = shippedText();
   return text;
 }
+const std::string& earlierShare() {
+  static const std::string text = earlierShareText();
+  return text;
+}
 const std::string& large() {
   static const std::string text = largeText();
   return text;
@@ -51,11 +69,13 @@ const std::string& large() {
 
 void shippedCatalogue(benchmark::State& s) { readWithRecords(s, shipped()); }
 void shippedBareParse(benchmark::State& s) { bareParse(s, shipped()); }
+void earlierShareOfTheShippedCatalogue(benchmark::State& s) { readWithRecords(s, earlierShare()); }
 void largeCatalogue(benchmark::State& s) { readWithRecords(s, large()); }
 void largeBareParse(benchmark::State& s) { bareParse(s, large()); }
 
 BENCHMARK(shippedCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(shippedBareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(earlierShareOfTheShippedCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(largeCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(largeBareParse)->Unit(benchmark::kMillisecond);
 

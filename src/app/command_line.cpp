@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "content/catalogue.h"
+
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -61,7 +63,7 @@ const char* usage() {
          "                          clock's second decides otherwise\n"
          "  --scene N               starts at scene N (0 splash .. 4 game) with the shipped catalogue\n"
          "  --language I            the current language's index (default 0)\n"
-         "  --level L               the current level, 1-4 (default 1)\n"
+         "  --level L               the current level, 1-8 (default 1)\n"
          "  --category C            the current category's position in the level, 0-2 (default 0)\n"
          "  --autoplay PATTERN      answers by itself: R right, W wrong, one letter a question, repeating\n"
          "  --grant-packets T1,T2,T3  adds packets of the three types to the stored counts before the start\n"
@@ -104,7 +106,7 @@ GameOptions parseCommandLine(const std::vector<std::string>& args) {
        [&](const std::string& v) { o.seed = static_cast<std::uint32_t>(wholeNumber("--seed", v, 1, 2147483647)); }},
       {"--scene", [&](const std::string& v) { o.scene = wholeNumber("--scene", v, 0, 4); }},
       {"--language", [&](const std::string& v) { o.language = wholeNumber("--language", v, 0, 1000); }},
-      {"--level", [&](const std::string& v) { o.level = wholeNumber("--level", v, 1, 4); }},
+      {"--level", [&](const std::string& v) { o.level = wholeNumber("--level", v, 1, content::kLevelsShown); }},
       {"--category", [&](const std::string& v) { o.category = wholeNumber("--category", v, 0, 2); }},
       {"--grant-packets",
        [&](const std::string& v) {

@@ -118,6 +118,9 @@ using Quiz = CategoryModel::MainCategory;
 using Concept = CategoryModel::SubCategory;
 using Languages = std::vector<Language>;
 
+// The level screen has a button for each of eight levels; a language's later levels are not offered.
+inline constexpr int kLevelsShown = 8;
+
 // Reads a catalogue document. Nothing when the text is not a valid document; `source` names it in the
 // one diagnostics line that is written then.
 std::optional<Languages> readCatalogueDocument(std::string_view text, const std::string& source);

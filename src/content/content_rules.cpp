@@ -53,8 +53,9 @@ class RuleCheck {
     for (const LanguageText& corner : kParentsTexts)
       if ((l.*corner.text).empty())
         report(where, std::string(corner.member) + " is empty (the parents' corner shows English's)");
-    if (l.levels.size() != 4)
-      report(where, "has " + std::to_string(l.levels.size()) + " levels; the result dialog's next quiz walks 4");
+    if (l.levels.size() != static_cast<std::size_t>(kLevelsShown))
+      report(where, "has " + std::to_string(l.levels.size()) + " levels; the level screen shows " +
+                        std::to_string(kLevelsShown));
     for (std::size_t i = 0; i < l.levels.size(); ++i)
       level(l.levels[i], where + " " + named("level", i + 1, l.levels[i].name));
   }

@@ -1,5 +1,6 @@
-// The rewards in the stored settings: the wheel's twelve slots per language (slot = (level - 1) x 3 + the
-// quiz's place; column c holds slots c, c + 3, c + 6, c + 9 and yields packets of type c + 1), and the
+// The rewards in the stored settings: the wheel's twelve slots per language (slot = (row - 1) x 3 + the
+// quiz's place, where levels 1 to 4 are rows 1 to 4 and levels 5 to 8 earn in those rows again; column c
+// holds slots c, c + 3, c + 6, c + 9 and yields packets of type c + 1), and the
 // packet counts of the three types, shared by every language. A stored value that is not what it should
 // be reads as nothing earned, or as a count within bounds, with one line in the log.
 #pragma once
@@ -23,8 +24,12 @@ inline constexpr int kAvatars = 2;
 const std::array<engine::Color, kWheelColumns>& columnColours();
 engine::Color unearnedColour();
 
-// The slot a perfect round of this quiz earns.
-inline int wheelSlotOf(int level, int quizIndex) { return (level - 1) * kWheelColumns + quizIndex; }
+inline constexpr int kWheelRows = kWheelSlots / kWheelColumns;
+
+// The slot a perfect round of this quiz earns. The wheel has a row for each of the first four levels; a
+// later level earns in the row of the level four before it (level 6 in level 2's), so that every perfect
+// round fills a slice the child sees, and the slots that levels 1 to 4 have always stored stay theirs.
+inline int wheelSlotOf(int level, int quizIndex) { return ((level - 1) % kWheelRows) * kWheelColumns + quizIndex; }
 // The slots of a column, from the first level's down.
 std::array<int, 4> columnSlots(int column);
 

@@ -67,7 +67,11 @@ void LanguageScreen::showLanguageBubble(int languageIndex, const content::Langua
   shared::Bubble* bubble = layer ? shared::makeBubble(bubbleTemplate, *layer) : nullptr;
   if (!bubble) return;
   start(content::showPicture(bubble->picture, content::languageFlag(language)));
-  if (bubble->body) bubble->body->setLocalPosition({0, -411.28f, 0});
+  // Three columns side by side: a single column under the ceiling holds five flags, and the catalogue has
+  // ten languages, so one column would push the last ones off the screen.
+  constexpr float kColumnSpacing = 330;
+  float column = static_cast<float>(languageIndex % 3 - 1);
+  if (bubble->body) bubble->body->setLocalPosition({column * kColumnSpacing, -411.28f, 0});
   engine::ObjectRef screen(&object());
   bubble->tapped = [screen, languageIndex] {
     if (auto* languages = screen ? screen->get<LanguageScreen>() : nullptr) languages->chooseLanguage(languageIndex);

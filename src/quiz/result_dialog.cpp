@@ -6,6 +6,8 @@
 #include "engine/media/label.h"
 #include "shared/exit_dialog.h"
 
+#include <algorithm>
+
 namespace quiz {
 
 namespace {
@@ -22,10 +24,10 @@ int starsEarned(int right, int asked) {
   return 1;
 }
 
-std::optional<QuizPlace> quizAfter(QuizPlace current) {
+std::optional<QuizPlace> quizAfter(QuizPlace current, int levelCount) {
   int quiz = (current.quiz + 1) % 3;
   int level = quiz == 0 ? current.level + 1 : current.level;
-  if (level == 5) return std::nullopt;
+  if (level > levelCount) return std::nullopt;
   return QuizPlace{level, quiz};
 }
 
@@ -62,12 +64,14 @@ void ResultDialog::goToMenu() {
 
 void ResultDialog::nextQuiz() {
   content::GameSession& game = content::session();
-  auto next = quizAfter({game.place().level, game.place().quiz});
+  const content::Language* language = game.language();
+  int levelCount = language ? static_cast<int>(language->levels.size()) : 0;
+  auto next = quizAfter({game.place().level, game.place().quiz}, std::min(levelCount, content::kLevelsShown));
   if (!next) {
     goToMenu();
     return;
   }
-  // A catalogue with fewer levels leaves no level to go to; the round then finds no concepts and ends.
+  // A level with fewer quizzes leaves no quiz to go to; the round then finds no concepts and ends.
   game.moveTo(next->level, next->quiz);
   replay();
 }

@@ -37,12 +37,12 @@ class ResultDialog : public engine::Behaviour {
 int starsEarned(int right, int asked);
 
 // The quiz after (level, quiz): the next quiz of the level, or the first of the next level; none after
-// the third quiz of level 4.
+// the third quiz of the last level.
 struct QuizPlace {
   int level;
   int quiz;
   bool operator==(const QuizPlace&) const = default;
 };
-std::optional<QuizPlace> quizAfter(QuizPlace current);
+std::optional<QuizPlace> quizAfter(QuizPlace current, int levelCount);
 
 }  // namespace quiz

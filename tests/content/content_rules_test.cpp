@@ -11,7 +11,7 @@ namespace {
 
 using Cat = content::CategoryModel;
 
-// A valid language: 4 levels of 3 categories of 4 concepts (ids 1-4), 3 bubbles each.
+// A valid language: 8 levels of 3 categories of 4 concepts (ids 1-4), 3 bubbles each.
 Cat::LanguageModel validLanguage() {
   Cat::LanguageModel l;
   for (std::string* text : {&l.yesText, &l.noText, &l.language, &l.languageImageName, &l.closeDialogTitle,
@@ -19,7 +19,7 @@ Cat::LanguageModel validLanguage() {
                             &l.categoryTitle, &l.marketCartTitle, &l.marketShowcaseTitle})
     *text = "x";
   for (const content::LanguageText& corner : content::kParentsTexts) l.*corner.text = "x";
-  for (int v = 0; v < 4; ++v) {
+  for (int v = 0; v < 8; ++v) {
     Cat::Level level;
     for (int c = 0; c < 3; ++c) {
       Cat::MainCategory category;
@@ -48,7 +48,8 @@ TEST(ContentRules, EachBrokenRuleIsReportedWithItsEntry) {
   const std::vector<Case> cases = {
       {"empty text", [](auto& ls) { ls[0].closeDialogTitle.clear(); }, "closeDialogTitle is empty"},
       {"no corner text", [](auto& ls) { ls[0].parentsResetAskAgain.clear(); }, "parentsResetAskAgain is empty"},
-      {"three levels", [](auto& ls) { ls[0].levels.pop_back(); }, "has 3 levels"},
+      {"seven levels", [](auto& ls) { ls[0].levels.pop_back(); }, "has 7 levels"},
+      {"nine levels", [](auto& ls) { ls[0].levels.push_back(ls[0].levels[0]); }, "has 9 levels"},
       {"two categories", [](auto& ls) { ls[0].levels[1].mainCategories.pop_back(); }, "level 2: has 2 categories"},
       {"no concepts", [](auto& ls) { firstCategory(ls).subCategories.clear(); }, "has no concepts"},
       {"bubbleCount 0", [](auto& ls) { firstCategory(ls).bubbleCount = 0; },

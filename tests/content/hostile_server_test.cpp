@@ -167,7 +167,7 @@ TEST_P(HostileServer, NothingOfTheAnswerIsKeptAndTheMenuComesOnTime) {
                                                                      : "Served";
   EXPECT_EQ(catalogue->front().language, expectedLanguage);
   if (faulted("languages")) {
-    EXPECT_EQ(game.languageCount(), 5u);  // the shipped copy
+    EXPECT_EQ(game.languageCount(), 10u);  // the shipped copy
   }
 
   // The version is kept only from a good answer; without one, an earlier start's stays.
@@ -232,7 +232,7 @@ TEST(HostileServerWithShippedLimits, RequestsTheSplashLeavesUnansweredAreLogged)
   game.start(server.port(), engine::NetworkMode::On);
   EXPECT_NEAR(game.runSplash(), kSplashEnd, 1e-6);
   EXPECT_EQ(game.runtime().sceneIndex(), 1);
-  EXPECT_EQ(game.languageCount(), 5u);
+  EXPECT_EQ(game.languageCount(), 10u);
   EXPECT_FALSE(game.runtime().settings().hasKey(content::keys::kContentVersion));
   EXPECT_FALSE(fs::exists(game.stored(-1)));
   const std::vector<std::string> lines = engine::log().lines();

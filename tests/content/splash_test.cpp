@@ -50,7 +50,7 @@ TEST_F(SplashTest, FirstStartWithoutNetworkUsesTheShippedCatalogueThenTheLanguag
   game_.start(0, engine::NetworkMode::Off);
   EXPECT_NEAR(game_.runSplash(), kSplashEnd, 1e-6);
   EXPECT_EQ(game_.runtime().sceneIndex(), 1);
-  EXPECT_EQ(game_.languageCount(), 5u);
+  EXPECT_EQ(game_.languageCount(), 10u);
   EXPECT_EQ(game_.requestsTo("VESKO001"), 0);
   EXPECT_FALSE(fs::exists(game_.stored(-1)));
   EXPECT_NE(game_.trace().find(R"("clip":"Sounds/bolumloop")"), std::string::npos);
@@ -68,7 +68,7 @@ TEST_F(SplashTest, StoredVersionWithoutNetworkOrFileFallsBackToTheShippedCopy) {
   setVersion(7);
   game_.start(0, engine::NetworkMode::Off);
   EXPECT_NEAR(game_.runSplash(), kSplashEnd, 1e-6);
-  EXPECT_EQ(game_.languageCount(), 5u);  // the language list request failed: the shipped copy serves
+  EXPECT_EQ(game_.languageCount(), 10u);  // the language list request failed: the shipped copy serves
   EXPECT_FALSE(fs::exists(game_.stored(7)));
 }
 
@@ -110,7 +110,7 @@ TEST_F(SplashTest, VersionAfterTwoSecondsStoresTheListUnderTheOldVersion) {
   offline.start(0, engine::NetworkMode::Off);
   offline.runSplash();
   EXPECT_EQ(offline.requestsTo("ListLanguages"), 1);  // categories_12.txt does not exist yet
-  EXPECT_EQ(offline.languageCount(), 5u);
+  EXPECT_EQ(offline.languageCount(), 10u);
 }
 
 // A list kept under no known version would shadow every later one while the version check fails.
@@ -160,7 +160,7 @@ TEST_F(SplashTest, SplashLastsNineSecondsEvenWhenTheServerNeverAnswersInTime) {
   auto s = server({"--delay-version", "4", "--delay-languages", "12"});
   game_.start(s.port(), engine::NetworkMode::On);
   EXPECT_NEAR(game_.runSplash(), kSplashEnd, 1e-6);
-  EXPECT_EQ(game_.languageCount(), 5u);  // nothing arrived in time: the shipped copy serves
+  EXPECT_EQ(game_.languageCount(), 10u);  // nothing arrived in time: the shipped copy serves
   EXPECT_FALSE(fs::exists(game_.stored(-1)));
 }
 
@@ -219,7 +219,7 @@ TEST_F(SplashTest, ServerErrorsStoreNothing) {
     run.start(s.port(), engine::NetworkMode::On);
     run.runSplash();
     EXPECT_FALSE(fs::exists(game_.stored(12))) << failure;
-    EXPECT_EQ(run.languageCount(), 5u) << failure;
+    EXPECT_EQ(run.languageCount(), 10u) << failure;
   }
 }
 
@@ -251,7 +251,7 @@ TEST_F(SplashTest, BrokenAnswersNeitherCrashNorStoreAnything) {
       run.start(port, engine::NetworkMode::On);
       run.runSplash();
       EXPECT_FALSE(fs::exists(run.stored(5))) << what;
-      EXPECT_EQ(run.languageCount(), 5u) << what;  // nothing of it was taken: the shipped copy serves
+      EXPECT_EQ(run.languageCount(), 10u) << what;  // nothing of it was taken: the shipped copy serves
     }
     server.stop();
     serving.join();

@@ -43,6 +43,10 @@ TEST(WheelSlots, ASlotIsItsLevelsRowAndItsQuizsColumn) {
   EXPECT_EQ(content::wheelSlotOf(2, 1), 4);
   EXPECT_EQ(content::wheelSlotOf(1, 0), 0);
   EXPECT_EQ(content::wheelSlotOf(4, 2), 11);
+  // Levels 5 to 8 earn in the rows of levels 1 to 4: every slot earned is one the wheel shows.
+  EXPECT_EQ(content::wheelSlotOf(5, 0), 0);
+  EXPECT_EQ(content::wheelSlotOf(6, 1), 4);
+  EXPECT_EQ(content::wheelSlotOf(8, 2), 11);
   EXPECT_EQ(content::columnSlots(1), (std::array<int, 4>{1, 4, 7, 10}));
 }
 

@@ -6,6 +6,8 @@
 #include "engine/physics/physics.h"
 #include "shared/bubble.h"
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace menustest {
@@ -59,6 +61,27 @@ TEST(LanguageScreen, OneFlagBubbleEveryFourThirdsOfASecondThenTheWave) {
   // Each flag shows its own language's picture.
   engine::Object* flag = choiceBubbles(run)[1]->picture.get();
   EXPECT_EQ(engine::readProperty(run.runtime(), flag, "picture").value_or(""), "flag_en");
+}
+
+// Ten flags, more than one column under the ceiling holds: once all have risen and settled, every one is
+// whole on the screen, where a child sees it.
+TEST(LanguageScreen, TenFlagsSettleWhollyOnTheScreen) {
+  content::Languages ten;
+  for (int l = 0; l < 10; ++l) ten.push_back(language("l" + std::to_string(l), 4));
+  MenuRun run("ten-flags");
+  run.open(1, ten);
+  run.runFor(25);
+  ASSERT_EQ(choiceBubbles(run).size(), 10u);
+  auto pair = [&](engine::Object& o, const std::string& property) {
+    std::string text = engine::readProperty(run.runtime(), &o, property).value_or("0,0");
+    return std::pair{std::stof(text.substr(0, text.find(','))), std::stof(text.substr(text.find(',') + 1))};
+  };
+  for (shared::Bubble* bubble : choiceBubbles(run)) {
+    auto [x, y] = pair(*bubble->picture.get(), "middle");
+    auto [width, height] = pair(*bubble->picture.get(), "size");
+    EXPECT_LE(std::abs(x) + width / 2, 600) << x << "," << y;
+    EXPECT_LE(std::abs(y) + height / 2, 960) << x << "," << y;
+  }
 }
 
 TEST(LanguageScreen, WithoutLanguagesNothingCanBeChosenAndTheWaveStillComes) {

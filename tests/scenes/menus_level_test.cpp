@@ -71,12 +71,12 @@ TEST(LevelScreen, AStoredLanguageOutsideTheCatalogueIsPlayedAndRewardedAsTheFirs
   MenuRun run("language-outside");
   run.start();
   run.runtime().settings().setInt("firstOpen", 1);
-  run.runtime().settings().setInt("selectedLang", 7);
+  run.runtime().settings().setInt("selectedLang", 12);
   engine::log().clear();
   run.start();
   run.runtime().addSystem(std::make_unique<quiz::Autoplay>("R"));
   ASSERT_TRUE(run.runUntil([&] { return run.scene() == 2; }, 15));
-  ASSERT_EQ(run.session().catalogue()->size(), 5u) << "the shipped catalogue";
+  ASSERT_EQ(run.session().catalogue()->size(), 10u) << "the shipped catalogue";
   EXPECT_EQ(run.session().place().language, 0);
   EXPECT_EQ(run.setting("selectedLang"), 0) << "stored back";
   run.tap("#canvas/Level1");
@@ -86,10 +86,10 @@ TEST(LevelScreen, AStoredLanguageOutsideTheCatalogueIsPlayedAndRewardedAsTheFirs
   run.tap("#quizButton1");
   ASSERT_TRUE(run.runUntil([&] { return run.find("@ResultDialog") != nullptr; }, 120));
   EXPECT_EQ(run.setting("lang0pizzaPart0"), 1);
-  EXPECT_FALSE(run.runtime().settings().hasKey("lang7pizzaPart0"));
+  EXPECT_FALSE(run.runtime().settings().hasKey("lang12pizzaPart0"));
   std::vector<std::string> lines = engine::log().lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& line) { return line.find("stored language 7") != std::string::npos; }),
+                          [](const std::string& line) { return line.find("stored language 12") != std::string::npos; }),
             1);
 }
 
@@ -121,6 +121,37 @@ TEST(LevelScreen, LevelButtonsOpenTheCategoryScreenOnlyForLevelsTheLanguageHas) 
   run.frames(1);
   EXPECT_EQ(run.scene(), 3);
   EXPECT_EQ(run.session().place().level, 2);
+}
+
+// The shipped catalogue, after the splash screen took it: every language offers eight levels, each button
+// opens its level, and a round of the last level plays to a perfect end.
+TEST(LevelScreen, EveryShippedLanguageOffersEightLevelsAndTheEighthPlays) {
+  MenuRun run("shipped-levels");
+  run.start();
+  run.runtime().settings().setInt("firstOpen", 1);
+  run.runtime().settings().setInt("selectedLang", 0);
+  run.start();
+  ASSERT_TRUE(run.runUntil([&] { return run.scene() == 2; }, 15));
+  const content::Languages& shipped = *run.session().catalogue();
+  for (std::size_t l = 0; l < shipped.size(); ++l) {
+    run.session().chooseLanguage(static_cast<int>(l));
+    for (int level = 1; level <= 8; ++level) {
+      run.runtime().loadScene(2);
+      run.frames(2);
+      EXPECT_EQ(shownLevels(run), "12345678") << shipped[l].language;
+      run.tap("#canvas/Level" + std::to_string(level));
+      run.frames(2);
+      ASSERT_EQ(run.scene(), 3) << shipped[l].language << " level " << level;
+      EXPECT_EQ(run.session().currentLevel()->name, shipped[l].levels[static_cast<std::size_t>(level - 1)].name);
+    }
+  }
+  run.runtime().addSystem(std::make_unique<quiz::Autoplay>("R"));
+  run.runFor(9);
+  run.tap("#quizButton3");
+  ASSERT_TRUE(run.runUntil([&] { return run.find("@ResultDialog") != nullptr; }, 200));
+  EXPECT_EQ(run.session().place().level, 8);
+  int last = static_cast<int>(shipped.size()) - 1;
+  EXPECT_EQ(run.setting("lang" + std::to_string(last) + "pizzaPart11"), 1) << "level 4's row, the third column";
 }
 
 TEST(LevelScreen, TheLanguageButtonReopensTheLanguageScreen) {

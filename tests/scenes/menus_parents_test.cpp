@@ -229,7 +229,7 @@ TEST(ParentsCorner, ResetClearsTheProgressOnlyAfterTheSecondYes) {
   }
   run.openSettings();
   const std::string rows = kSettings + "/Progress/Rows";
-  EXPECT_EQ(run.get(rows).childCount(), 5u) << "one row per language";
+  EXPECT_EQ(run.get(rows).childCount(), 10u) << "one row per language";
   EXPECT_EQ(run.colour(rows + "/2/Slots/Slot11"), content::columnColours()[2]);
   EXPECT_EQ(run.colour(rows + "/0/Slots/Slot4"), content::columnColours()[1]);
   EXPECT_EQ(run.colour(rows + "/0/Slots/Slot5"), content::unearnedColour());
@@ -289,7 +289,7 @@ TEST(ParentsCorner, EveryLanguageShowsItInItsOwnWords) {
     content::setMusicVolumeStep(stored, 3);
   }
   std::set<std::string> titles;
-  for (int language = 0; language < 5; ++language) {
+  for (int language = 0; language < 10; ++language) {
     // Each start has settings of its own, read from the kept data folder.
     run.runtime().settings().setInt(content::keys::kSelectedLanguage, language);
     run.openLevelScreen();
@@ -310,7 +310,7 @@ TEST(ParentsCorner, EveryLanguageShowsItInItsOwnWords) {
     run.tap(kSettings + "/Reset");
     run.screenshot("parents_reset_" + std::to_string(language));
   }
-  EXPECT_EQ(titles.size(), 5u);
+  EXPECT_EQ(titles.size(), 10u);
 }
 
 }  // namespace

@@ -108,8 +108,10 @@ TEST(ResultDialog, NextQuizWalksThreeCategoriesPerLevelThenOpensTheExitDialog) {
     EXPECT_EQ(resultDialog(run) == nullptr, !last) << "the next quiz loads the game screen again";
     EXPECT_EQ(run.session().currentLevel()->id, c.nextLevel);
   }
-  EXPECT_EQ(quiz::quizAfter({4, 2}), std::nullopt);
-  EXPECT_EQ(quiz::quizAfter({2, 2}), (quiz::QuizPlace{3, 0}));
+  EXPECT_EQ(quiz::quizAfter({4, 2}, 4), std::nullopt);
+  EXPECT_EQ(quiz::quizAfter({2, 2}, 4), (quiz::QuizPlace{3, 0}));
+  EXPECT_EQ(quiz::quizAfter({4, 2}, 8), (quiz::QuizPlace{5, 0}));
+  EXPECT_EQ(quiz::quizAfter({8, 2}, 8), std::nullopt);
 }
 
 TEST(ResultDialog, ReplayPlaysTheSameQuizAgainAndClearsTheFinalState) {

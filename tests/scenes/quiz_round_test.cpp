@@ -2,8 +2,11 @@
 // the judging of the freed token, the score, the replay guard and what a perfect round stores.
 #include "quiz_run.h"
 
+#include "content/rewards.h"
 #include "engine/io/settings.h"
+#include "engine/media/image.h"
 #include "engine/physics/physics.h"
+#include "market/reward_wheel.h"
 #include "quiz/result_dialog.h"
 
 #include <gmock/gmock.h>
@@ -229,6 +232,20 @@ TEST(QuizRound, APerfectRoundStoresItsWheelSlotAndOneWrongAnswerStoresNothing) {
     EXPECT_EQ(run.runtime().settings().getInt("lang0pizzaPart4", 0), perfect ? 1 : 0) << pattern;
     EXPECT_EQ(run.childrenOf("Canvas/Dialogs", "ResultDialog").size(), 1u);
   }
+}
+
+TEST(QuizRound, APerfectRoundOfALaterLevelFillsTheSliceOfTheLevelFourBefore) {
+  QuizRun run({.level = 6, .category = 1, .language = 0, .autoplay = "R", .catalogue = catalogueOf(category(1, 1), 8)});
+  ASSERT_TRUE(run.runUntil([&] { return run.round().rewardButtonsLocked(); }, 10));
+  run.runFor(3.2);
+  const engine::Settings& settings = run.runtime().settings();
+  EXPECT_EQ(settings.getInt("lang0pizzaPart4", 0), 1) << "level 2's slot of the second quiz";
+  EXPECT_FALSE(settings.hasKey("lang0pizzaPart16")) << "no slot that no wheel shows";
+  auto& wheel = *run.named("Canvas/PizzaWheel").get<market::RewardWheel>();
+  for (int slot = 0; slot < content::kWheelSlots; ++slot)
+    EXPECT_EQ(wheel.slices[static_cast<std::size_t>(slot)]->get<engine::Image>()->color,
+              slot == 4 ? content::columnColours()[1] : content::unearnedColour())
+        << "slot " << slot;
 }
 
 TEST(QuizRound, AfterTheLastAnswerThePriceButtonDoesNothing) {

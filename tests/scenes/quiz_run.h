@@ -59,8 +59,8 @@ inline Category category(int bubbleCount, int concepts, const std::string& anima
   return c;
 }
 
-// One language of four levels of three copies of `only`: every quiz is that category.
-inline content::Languages catalogueOf(const Category& only) {
+// One language of `levels` levels of three copies of `only`: every quiz is that category.
+inline content::Languages catalogueOf(const Category& only, int levels = 4) {
   content::CategoryModel::LanguageModel language;
   language.language = "Test";
   language.yesText = "Yes";
@@ -68,7 +68,7 @@ inline content::Languages catalogueOf(const Category& only) {
   language.closeDialogTitle = "Leave?";
   language.buyDialogTitle = "Buy?";
   language.finishDialogTitle = "Well done!";
-  for (int l = 0; l < 4; ++l) {
+  for (int l = 0; l < levels; ++l) {
     content::CategoryModel::Level level;
     level.id = l + 1;
     level.mainCategories = {only, only, only};

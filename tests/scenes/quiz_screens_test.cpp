@@ -56,7 +56,7 @@ TEST(QuizScreens, DevelopmentStartsAreCheckedAgainstTheCatalogue) {
     std::string args, mention;
   };
   for (const Case& c :
-       {Case{"--scene 4 --language 9", "--language"}, Case{"--scene 5", "--scene"}, Case{"--level 5", "--level"},
+       {Case{"--scene 4 --language 10", "--language"}, Case{"--scene 5", "--scene"}, Case{"--level 9", "--level"},
         Case{"--category 3", "--category"}, Case{"--autoplay RX", "--autoplay"},
         Case{"--grant-packets 1,2", "--grant-packets"}, Case{"--grant-packets 1,x,2", "--grant-packets"},
         Case{"--earn-slots 3,12", "--earn-slots"}, Case{"--earn-slots", "--earn-slots"}}) {

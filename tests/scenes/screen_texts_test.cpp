@@ -188,7 +188,7 @@ void visitEveryScreen(int language, const Look& look) {
     run.runFor(0.5);
     look(run, "parents-reset", &run.at("ParentsLayer/ParentsCorner/Panel/Settings/Confirmation"));
   }
-  for (int level = 1; level <= 4; ++level) {
+  for (int level = 1; level <= content::kLevelsShown; ++level) {
     ScreenRun run({.scene = 3, .language = language, .level = level});
     run.runFor(9);
     look(run, "category-" + std::to_string(level), nullptr);
@@ -220,7 +220,8 @@ void visitEveryScreen(int language, const Look& look) {
 }
 
 std::string languageName(int language) {
-  return std::vector<std::string>{"tr", "en", "de", "fr", "es"}[static_cast<std::size_t>(language)];
+  return std::vector<std::string>{
+      "tr", "en", "de", "fr", "es", "ru", "ar", "it", "nl", "pl"}[static_cast<std::size_t>(language)];
 }
 
 class ScreenTexts : public testing::TestWithParam<int> {};
@@ -274,7 +275,7 @@ TEST_P(ScreenTexts, NoLabelBreaksAWordAndAGroupSharesItsSize) {
   EXPECT_GT(words, 50);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ScreenTexts, testing::Range(0, 5),
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenTexts, testing::Range(0, 10),
                          [](const testing::TestParamInfo<int>& test) { return languageName(test.param); });
 
 }  // namespace

@@ -22,7 +22,8 @@ const fs::path kGenerated = BUBBLEQUIZ_GENERATED_DIR;
 const fs::path kShippedCatalogue = kAssets / "resources/categories.json";
 const fs::path kServedCatalogue = kGenerated / "served-catalogue.json";
 
-const std::vector<std::string> kLanguageNames{"Türkçe", "English", "Deutsch", "Français", "Español"};
+const std::vector<std::string> kLanguageNames{"Türkçe",  "English", "Deutsch",  "Français",   "Español",
+                                              "Русский", "العربية", "Italiano", "Nederlands", "Polski"};
 const std::vector<std::string> kLanguageTexts{"yesText",           "noText",           "language",
                                               "languageImageName", "closeDialogTitle", "priceDialogTitle",
                                               "finishDialogTitle", "buyDialogTitle",   "levelTitle",
@@ -97,7 +98,7 @@ class ContentChecker {
     expect(mediaExists(flag, {kAssets / "resources/Sprites" / (baseName(flag) + ".svg")}),
            where + ": no flag picture " + flag);
     const Json& levels = language.at("levels");
-    expect(levels.size() == 4, where + " has " + std::to_string(levels.size()) + " levels");
+    expect(levels.size() == 8, where + " has " + std::to_string(levels.size()) + " levels");
     for (std::size_t v = 0; v < levels.size(); ++v) {
       const std::string levelWhere = where + " level " + std::to_string(v + 1);
       expect(isNonEmptyText(levels[v].at("name")), levelWhere + " has no name");

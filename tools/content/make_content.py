@@ -15,6 +15,7 @@ but picture and sound live only on the media server, so the game's media cache g
     make_content.py pictures RENDERER GENERATED  renders every concept picture
     make_content.py speech LANG ESPEAK SOX GENERATED   speaks every word and category name of one language
     make_content.py outputs pictures|LANG GENERATED   lists the files the two commands above write
+    make_content.py languages                    lists the language codes, one a line
 """
 
 import concurrent.futures
@@ -26,9 +27,10 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-LANGUAGES = ["tr", "en", "de", "fr", "es"]
+# The language screen offers them in this order; each code is also espeak-ng's voice for it.
+LANGUAGES = ["tr", "en", "de", "fr", "es", "ru", "ar", "it", "nl", "pl"]
 EMOJI_FONT = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
-LEVEL_COUNT = 4
+LEVEL_COUNT = 8
 # A language's texts in the order the game declares them; the flag picture is named after the language code.
 LANGUAGE_MEMBERS = ["yesText", "noText", "language", "languageImageName", "closeDialogTitle", "priceDialogTitle",
                     "finishDialogTitle", "buyDialogTitle", "levelTitle", "categoryTitle", "marketCartTitle",
@@ -67,6 +69,15 @@ class Content:
             category["members"] = members
             for number, concept in enumerate(members, start=1):
                 concept["id"] = number
+            for lang in LANGUAGES:
+                words = [c[lang].casefold() for c in members]
+                twice = sorted({word for word in words if words.count(word) > 1})
+                if twice:
+                    sys.exit(f"concepts.tsv: {category['category']} says {', '.join(twice)} twice in {lang}")
+        pictures = [c["emoji"] for c in self.concepts]
+        twice = sorted({emoji for emoji in pictures if pictures.count(emoji) > 1})
+        if twice:
+            sys.exit(f"concepts.tsv: the emoji {', '.join(twice)} pictures more than one concept")
 
     def in_catalogue(self, concept, served):
         return served or concept["where"] != "served"
@@ -204,6 +215,8 @@ def main(arguments):
         kind, generated = arguments[1], arguments[2]
         jobs = content.picture_jobs(generated) if kind == "pictures" else content.speech_jobs(kind, generated)
         print("\n".join(path for _, path in jobs))
+    elif command == "languages" and len(arguments) == 1:
+        print("\n".join(LANGUAGES))
     else:
         sys.exit(__doc__)
 
