@@ -13,7 +13,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libbox2d-dev libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-comfortaa fonts-noto-core fonts-noto-color-emoji espeak-ng sox libsox-fmt-all
+  fonts-comfortaa fonts-noto-core fonts-noto-color-emoji fonts-wqy-microhei espeak-ng sox libsox-fmt-all
   xvfb xauth
   desktop-file-utils appstream dpkg-dev file nginx
 )

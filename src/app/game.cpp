@@ -61,14 +61,18 @@ content::Deployment readDeployment(const GameOptions& options) {
 engine::GameFacts gameFacts() {
   // Debian's fonts-comfortaa: rounded letters that small children recognise, with the Turkish ones, and
   // Greek and Cyrillic. The scripts it lacks come from Debian's Noto fonts (fonts-noto-core,
-  // fonts-noto-color-emoji), bold like it, so that no name of a served catalogue shows as boxes.
+  // fonts-noto-color-emoji), bold like it, and Chinese, Japanese and Korean from WenQuanYi Micro Hei
+  // (fonts-wqy-microhei, 5 MB where Noto's CJK is some 100 MB), so that no name of a served catalogue shows
+  // as boxes. WenQuanYi comes after the emoji font: it also has hearts, card suits and arrows, which would
+  // otherwise lose their colours, and the emoji font has no letters of its own to take from it.
   const std::filesystem::path noto = "/usr/share/fonts/truetype/noto";
   engine::GameFacts game;
   game.name = "bubblequiz";
   game.canvasSize = {1200, 1920};
   game.fontFile = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
   game.fallbackFontFiles = {noto / "NotoSansArabic-Bold.ttf", noto / "NotoSansHebrew-Bold.ttf",
-                            noto / "NotoSans-Bold.ttf", noto / "NotoColorEmoji.ttf"};
+                            noto / "NotoSans-Bold.ttf", noto / "NotoColorEmoji.ttf",
+                            "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"};
   game.appId = "org.bubblequiz.game";  // the desktop entry's name and its StartupWMClass (packaging/)
   game.icon = "icon";
   game.buttonClick = "Sounds/click";

@@ -154,9 +154,9 @@ TEST(DebianPackage, DependsOnDebiansPackagesAndHoldsTheInstallation) {
   EXPECT_NE(fields.output.find("Package: bubblequiz\n"), std::string::npos) << fields.output;
   EXPECT_NE(fields.output.find("Version: " BUBBLEQUIZ_VERSION "\n"), std::string::npos) << fields.output;
   EXPECT_NE(fields.output.find("Section: games\n"), std::string::npos) << fields.output;
-  for (const char* package :
-       {"fonts-comfortaa", "fonts-noto-core", "fonts-noto-color-emoji", "libsdl2-2.0-0 (", "libsdl2-image-2.0-0 (",
-        "libsdl2-ttf-2.0-0 (", "libsdl2-mixer-2.0-0 (", "libbox2d2 (", "libcurl4 (", "libcpp-httplib0.11 ("})
+  for (const char* package : {"fonts-comfortaa", "fonts-noto-core", "fonts-noto-color-emoji", "fonts-wqy-microhei",
+                              "libsdl2-2.0-0 (", "libsdl2-image-2.0-0 (", "libsdl2-ttf-2.0-0 (",
+                              "libsdl2-mixer-2.0-0 (", "libbox2d2 (", "libcurl4 (", "libcpp-httplib0.11 ("})
     EXPECT_NE(fields.output.find(package), std::string::npos) << package << "\n" << fields.output;
 
   CommandRun contents = runCommand("dpkg-deb --contents " + deb.string());

@@ -1,5 +1,5 @@
-// The game's font with Debian's Noto fonts behind it, as the game opens them: names in other scripts and
-// emoji draw letters, not the box that stands for a missing one; Arabic letters join; emoji keep their
+// The game's font with Debian's Noto and WenQuanYi fonts behind it, as the game opens them: names in other
+// scripts and emoji draw letters, not the box that stands for a missing one; Arabic letters join; emoji keep their
 // colours and are scaled to the line.
 #include "engine/media/font.h"
 #include "test_world.h"
@@ -74,7 +74,7 @@ TEST_P(Scripts, DrawLettersNotBoxes) {
 
 INSTANTIATE_TEST_SUITE_P(Names, Scripts,
                          testing::Values("العربية", "עברית", "Русский", "Українська", "Ελληνικά", "Türkçe", "😀🐱",
-                                         "Tiếng Việt"));
+                                         "Tiếng Việt", "中文", "にっぽん ニッポン", "한국어"));
 
 TEST(Font, ComfortaaLacksTheBoxesCharacterSoTheComparisonMeansSomething) {
   engine::Font font = gameFont();

@@ -22,7 +22,8 @@ inline engine::GameFacts gameFacts() {
   game.canvasSize = {1200, 1920};
   game.fontFile = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
   game.fallbackFontFiles = {noto + "NotoSansArabic-Bold.ttf", noto + "NotoSansHebrew-Bold.ttf",
-                            noto + "NotoSans-Bold.ttf", noto + "NotoColorEmoji.ttf"};
+                            noto + "NotoSans-Bold.ttf", noto + "NotoColorEmoji.ttf",
+                            "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"};
   return game;
 }
 
