@@ -19,6 +19,10 @@ void MarketDoor::describe(engine::Members& m) {
 
 void MarketDoor::onStart() {
   asked_ = content::subscribe<content::MarketAsked>([this](const content::MarketAsked&) { openMarket(); });
+  // Decoding the music takes a frame's whole budget: it is done while the screen opens, which waits for
+  // its pictures anyway, rather than in the frame that opens the market.
+  music_ = engine::soundClip(kMarketMusic);
+  if (engine::SoundSystem* sounds = engine::SoundSystem::current(); sounds && music_) sounds->decode(*music_);
 }
 
 void MarketDoor::openMarket() {

@@ -5,11 +5,15 @@
 #pragma once
 
 #include "content/events.h"
+#include "engine/media/sound.h"
 #include "engine/scene/component.h"
 #include "engine/scene/layout.h"
 #include "engine/scene/object.h"
 
 namespace market {
+
+// The music the market plays while it is open.
+inline constexpr const char* kMarketMusic = "Sounds/market";
 
 class MarketDoor : public engine::Behaviour {
  public:
@@ -29,6 +33,7 @@ class MarketDoor : public engine::Behaviour {
  private:
   engine::ObjectRef market_;
   content::Subscription asked_;
+  engine::SoundClipRef music_;  // decoded ahead, and kept decoded while the screen lasts
 };
 
 // For a button of a template that the screen made (the result dialog's): asks for the screen's market.

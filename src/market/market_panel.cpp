@@ -76,7 +76,7 @@ void MarketPanel::onStart() {
   engine::SoundPlayer& music = engine::soundPlayerOf(object());
   music.mix = engine::SoundMix::Music;
   music.setVolume(0.25f);
-  music.clip = engine::soundClip("Sounds/market");
+  music.clip = engine::soundClip(kMarketMusic);
   music.loop = true;
   music.play();
 }
