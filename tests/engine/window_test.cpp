@@ -63,27 +63,48 @@ int finish(pid_t pid, std::chrono::seconds limit) {
 
 class VirtualDisplay {
  public:
+  // Takes the first free display from :91 on. Test runs side by side may race for one: Xvfb writes its
+  // pid into the display's lock file, so a display counts as ours only once the lock names our server.
   explicit VirtualDisplay(const std::string& size = "720x1280") {
-    for (int n = 91; n < 191 && !pid_; ++n) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-        continue;
+    for (int n = 91; n < 191 && !ready(); ++n) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists(lockFile(n))) continue;
       number_ = n;
       pid_ = spawn({kXvfb.string(), ":" + std::to_string(n), "-screen", "0", size + "x24", "-nolisten", "tcp"}, {});
+      if (!waitUntilOurs()) stop();
     }
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (pid_ && !fs::exists(socket()) && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ~VirtualDisplay() {
-    if (!pid_) return;
-    kill(pid_, SIGTERM);
-    finish(pid_, std::chrono::seconds(10));
-  }
-  bool ready() const { return pid_ && fs::exists(socket()); }
+  ~VirtualDisplay() { stop(); }
+  bool ready() const { return pid_ && fs::exists(socket()) && lockHolder() == pid_; }
   std::string display() const { return ":" + std::to_string(number_); }
 
  private:
+  static fs::path lockFile(int n) { return "/tmp/.X" + std::to_string(n) + "-lock"; }
   fs::path socket() const { return "/tmp/.X11-unix/X" + std::to_string(number_); }
+  pid_t lockHolder() const {
+    std::ifstream lock(lockFile(number_));
+    long pid = 0;
+    return lock >> pid ? static_cast<pid_t>(pid) : 0;
+  }
+  // False when the server ended (another took the display) or never got ready in 15 s.
+  bool waitUntilOurs() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!ready() && std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = 0;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ready();
+  }
+  void stop() {
+    if (!pid_) return;
+    kill(pid_, SIGTERM);
+    finish(pid_, std::chrono::seconds(10));
+    pid_ = 0;
+  }
+
   int number_ = 0;
   pid_t pid_ = 0;
 };
