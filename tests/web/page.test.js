@@ -1,6 +1,6 @@
 // The web build's own ways in the browser: how the page starts, what it keeps in IndexedDB across a reload,
-// what it does without its server, and that it never ends itself (the exit dialog's yes goes on to the
-// portal page in the same tab).
+// what it does without its server, and that it never ends itself (the exit dialog's yes goes on, through
+// the parents' gate, to the portal page in the same tab).
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -80,7 +80,7 @@ test('a language chosen with a touch is in IndexedDB at once and survives a relo
   }
 });
 
-test('the exit dialog opens with Escape and with the back gesture, and its yes goes on to the portal page in the same tab', async () => {
+test('the exit dialog opens with Escape and with the back gesture, and its yes goes through the parents\' gate on to the portal page in the same tab', async () => {
   const server = await web.startServer();
   const game = await web.newGamePage(browser);
   const { page } = game;
@@ -100,6 +100,12 @@ test('the exit dialog opens with Escape and with the back gesture, and its yes g
     await web.waitFor(page, '#exitDialog', 'position', '0,0', 5000);
     assert.equal(await web.scene(page), 2, 'the back gesture leaves the page where it is');
     await web.tap(game, '#exitDialog/Yes');
+    // A link out waits behind the parents' gate: the test types the sum's answer on its keypad.
+    const gate = 'GateLayer/ParentsGateDialog/Panel/Gate';
+    await web.waitFor(page, gate, 'active', 'true', 5000);
+    const sum = await page.evaluate((s) => engineTestHook.property(s, 'text'), `${gate}/Sum`);
+    const [first, second] = sum.match(/\d+/g).map(Number);
+    for (const digit of String(first + second)) await web.tap(game, `${gate}/Key${digit}`);
     await page.waitForURL(web.portalUrl, { timeout: 10000 });
     assert.equal(await page.title(), 'portal');
     assert.equal(page.isClosed(), false);
