@@ -20,8 +20,8 @@ namespace {
 
 const Concepts kNoConcepts;
 
-// What the shuffles reseed with: the local clock's second, as on a device, or the run's own seed when one
-// was fixed (--seed), so that the seed fixes the question order as it fixes everything else.
+// Where the shuffles start from: the local clock's second, as on a device, or the number the run was given
+// (--seed), so that a repeated run asks the same questions in the same order.
 ClockSecond reseedValue() {
   return [] {
     engine::Runtime& run = engine::runtime();

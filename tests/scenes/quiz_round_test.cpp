@@ -78,7 +78,7 @@ TEST(QuizRound, AFixedSeedFixesTheQuestionOrderWhateverTheClockSays) {
     withSeed.insert(firstQuestion({.clockSecond = second, .seed = 5}));
     withClockOnly.insert(firstQuestion({.clockSecond = second, .seed = 0}));
   }
-  EXPECT_EQ(withSeed.size(), 1u) << "the seed decides the order, not the clock";
+  EXPECT_EQ(withSeed.size(), 1u) << "one given number, one order, whatever the clock";
   EXPECT_GT(withClockOnly.size(), 1u) << "without a seed the clock's second decides it, as on a device";
 }
 

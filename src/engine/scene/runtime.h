@@ -100,8 +100,8 @@ struct RuntimeOptions {
   WebSettings web;
   AppOptions app;
   std::uint32_t seed = 1;
-  // The seed was fixed for the run (a test's, a developer's): what the game would draw from the clock to
-  // reseed with comes from the seed instead, so that the run repeats itself.
+  // The run was given its number (a test's, a developer's): the shuffles start from it instead of the
+  // clock's second, so that the run repeats itself.
   bool seedFixed = false;
 };
 
