@@ -70,8 +70,6 @@ class GameSession : public engine::Service {
   // The update dialog has slid in once; it never slides in again in this run.
   bool updateDialogShown = false;
 
-  // The market is open over the screen.
-  bool marketOpen = false;
   // The tabs (0 to 4) the market's basket and showcase show; kept when the market closes.
   int basketTab = 0;
   int showcaseTab = 0;

@@ -54,8 +54,7 @@ void AvatarChooser::openChoice() {
 
 void AvatarChooser::choose(int avatar) {
   if (!choiceOpen() || (avatar != 0 && avatar != 1)) return;
-  content::GameSession& game = content::session();
-  if (!game.marketOpen) game.bubbleSoundsOn = true;
+  if (!insideMarket) content::session().bubbleSoundsOn = true;
   start(closeAndSlide(avatar));
 }
 

@@ -24,6 +24,9 @@ class AvatarChooser : public engine::Behaviour {
   // Where on the canvas the two bubbles offer themselves, wherever the chooser sits.
   engine::Vec2 girlBubblePlace{-230, 120};
   engine::Vec2 boyBubblePlace{230, 120};
+  // The market's own chooser: when its choice closes the market still covers the screen, whose bubble
+  // sounds stay off.
+  bool insideMarket = false;
   // Told when a slide has brought another avatar than the one before (the market rebuilds its lists).
   std::function<void()> avatarChanged;
 

@@ -40,9 +40,7 @@ void MarketDoor::closeMarket() {
   if (!market_) return;
   market_->destroy();
   market_ = {};
-  content::GameSession& game = content::session();
-  game.marketOpen = false;
-  game.bubbleSoundsOn = true;
+  content::session().bubbleSoundsOn = true;
   engine::setActive(avatarChooser, content::avatarChooserOffered());
   engine::setActive(mainAvatar, true);
   content::publish(content::MarketClosed{});

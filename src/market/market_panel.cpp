@@ -53,9 +53,10 @@ void MarketPanel::describe(engine::Members& m) {
 void MarketPanel::onStart() {
   content::GameSession& game = content::session();
   engine::setActive(chooser, content::avatarChooserOffered());
-  if (auto* choosing = chooser ? chooser->get<AvatarChooser>() : nullptr)
+  if (auto* choosing = chooser ? chooser->get<AvatarChooser>() : nullptr) {
+    choosing->insideMarket = true;
     choosing->avatarChanged = [this] { rebuild(); };
-  game.marketOpen = true;
+  }
   game.bubbleSoundsOn = false;
   content::publish(content::MarketOpened{});
   if (TabBar* bar = tabBar(basketTabs)) {

@@ -110,6 +110,10 @@ std::string RoundController::expectedPictureName() const {
 void RoundController::onStart() {
   buttonsLock_ = content::subscribe<content::RewardButtonsLocked>(
       [this](const content::RewardButtonsLocked& lock) { rewardButtonsLocked_ = lock.locked; });
+  marketOpened_ =
+      content::subscribe<content::MarketOpened>([this](const content::MarketOpened&) { marketOpen_ = true; });
+  marketClosed_ =
+      content::subscribe<content::MarketClosed>([this](const content::MarketClosed&) { marketOpen_ = false; });
   start(playRound());
 }
 
@@ -304,7 +308,7 @@ void RoundController::onBack() { openExitDialog(); }
 
 bool RoundController::gameCovered() const {
   const auto* exit = exitDialog ? exitDialog->get<shared::ExitDialog>() : nullptr;
-  return (exit && exit->shown()) || priceDialogOpen() || content::session().marketOpen;
+  return (exit && exit->shown()) || priceDialogOpen() || marketOpen_;
 }
 
 void RoundController::openExitDialog() {

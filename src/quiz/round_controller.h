@@ -121,6 +121,10 @@ class RoundController : public engine::Behaviour {
   engine::ObjectRef priceDialog_;
   bool rewardButtonsLocked_ = false;
   content::Subscription buttonsLock_;
+  // Whether this screen's market is open, from its own events: nothing of it outlives the screen.
+  bool marketOpen_ = false;
+  content::Subscription marketOpened_;
+  content::Subscription marketClosed_;
 };
 
 }  // namespace quiz

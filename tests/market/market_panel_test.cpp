@@ -88,7 +88,7 @@ TEST(Market, AFreshInstallationOwnsAndWearsItemOneOfEveryTabAndNoPackets) {
   }
   for (const auto& counter : panel.packetCounters) EXPECT_EQ(textOf(counter), "x 0");
   EXPECT_FALSE(run.get("#mainAvatar").activeSelf()) << "the screen's avatar steps aside";
-  EXPECT_TRUE(run.session().marketOpen);
+  EXPECT_TRUE(run.runtime().scene().getInChildren<market::MarketDoor>()->marketOpen());
   EXPECT_FALSE(run.session().bubbleSoundsOn);
 }
 
@@ -269,7 +269,7 @@ TEST(Market, TheChooserIsThereOnlyForAnEvenContentVersion) {
     EXPECT_EQ(run.find("@Market"), nullptr);
     EXPECT_EQ(run.get("#canvas/AvatarChooser").activeSelf(), c.offered) << "the screen's chooser comes back";
     EXPECT_TRUE(run.get("#mainAvatar").activeSelf());
-    EXPECT_FALSE(run.session().marketOpen);
+    EXPECT_FALSE(run.runtime().scene().getInChildren<market::MarketDoor>()->marketOpen());
     EXPECT_TRUE(run.session().bubbleSoundsOn);
   }
 }
