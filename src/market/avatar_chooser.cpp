@@ -40,7 +40,7 @@ void AvatarChooser::showHead(int avatar) {
 }
 
 void AvatarChooser::openChoice() {
-  if (choiceOpen() || sliding_) return;
+  if (choiceOpen() || chosen_ || sliding_) return;
   content::session().bubbleSoundsOn = false;
   show(fade, true, "fade");
   show(girlBubble, true, "appear");
@@ -53,16 +53,34 @@ void AvatarChooser::openChoice() {
 }
 
 void AvatarChooser::choose(int avatar) {
-  if (!choiceOpen() || (avatar != 0 && avatar != 1)) return;
-  if (!insideMarket) content::session().bubbleSoundsOn = true;
+  if (!choiceOpen() || chosen_ || (avatar != 0 && avatar != 1)) return;
+  chosen_ = true;
+  giveBackBubbleSounds();
   start(closeAndSlide(avatar));
+}
+
+// Nothing is chosen: the avatar stays as it was. A choice already made still closes and slides as before.
+bool AvatarChooser::closeOnBack() {
+  if (!choiceOpen()) return false;
+  giveBackBubbleSounds();
+  hideChoice();
+  return true;
+}
+
+void AvatarChooser::giveBackBubbleSounds() {
+  if (!insideMarket) content::session().bubbleSoundsOn = true;
+}
+
+void AvatarChooser::hideChoice() {
+  show(fade, false);
+  show(girlBubble, false);
+  show(boyBubble, false);
 }
 
 engine::Sequence AvatarChooser::closeAndSlide(int avatar) {
   co_await engine::wait(0.5);
-  show(fade, false);
-  show(girlBubble, false);
-  show(boyBubble, false);
+  chosen_ = false;
+  hideChoice();
   content::GameSession& game = content::session();
   content::Avatar chosen = avatar == 0 ? content::Avatar::Girl : content::Avatar::Boy;
   changed_ = chosen != game.place().avatar;

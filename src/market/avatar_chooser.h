@@ -1,6 +1,7 @@
 // The avatar chooser: the current avatar's head. A tap opens the choice over a fading screen: a girl's and a
 // boy's bubble. Half a second after a bubble is tapped the choice closes, the chosen head slides into its
-// place (21 ticks) and the choice is stored; every avatar on the screen dresses as the new one.
+// place (21 ticks) and the choice is stored; every avatar on the screen dresses as the new one. The back
+// key puts an open choice away.
 //
 // The template "Prefabs/changeAvatar" binds the head's holder and image, the fade and the two bubbles.
 // Only offered while the stored content version is even: the screens hide it otherwise.
@@ -33,6 +34,7 @@ class AvatarChooser : public engine::Behaviour {
   void describe(engine::Members& m) override;
   void onStart() override;
   void fixedTick() override;
+  bool closeOnBack() override;
 
   void openChoice();
   void choose(int avatar);  // 0 the girl, 1 the boy
@@ -42,8 +44,11 @@ class AvatarChooser : public engine::Behaviour {
 
  private:
   engine::Sequence closeAndSlide(int avatar);
+  void giveBackBubbleSounds();
+  void hideChoice();
   void showHead(int avatar);
 
+  bool chosen_ = false;  // a bubble was tapped: the choice closes in half a second
   bool sliding_ = false;
   bool changed_ = false;
   int slideTicks_ = 0;

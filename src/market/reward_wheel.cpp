@@ -93,4 +93,11 @@ void RewardWheel::toggleSize() {
   player.playOneShot(engine::soundClip(enlarged_ ? "Sounds/oyuncarkigelis" : "Sounds/oyuncarkigidis"));
 }
 
+// As its button does: while the round's end locks it, the press goes on to what lies under it.
+bool RewardWheel::closeOnBack() {
+  if (!enlarged_ || locked_) return false;
+  toggleSize();
+  return true;
+}
+
 }  // namespace market

@@ -2,7 +2,7 @@
 // column's colour, an unearned one grey. A column whose four slots are all earned turns into a packet: the
 // wheel sends off a `PacketSpin` from where it stands, or from the pizza of a dialog that shows the reward
 // in front (`content::RewardStage`), and looks again once the packet is granted.
-// A tap enlarges the wheel over a darkened screen; another shrinks it back.
+// A tap enlarges the wheel over a darkened screen; another, or the back key, shrinks it back.
 //
 // The template "Prefabs/pizzaPrefab" binds the slices of its pizza ("Prefabs/Pizza"; slice s is slot s)
 // and the backdrop; each screen's instance brings its own animator with the clips that answer to
@@ -34,6 +34,7 @@ class RewardWheel : public engine::Behaviour {
   void describe(engine::Members& m) override;
   void onStart() override;
   void fixedTick() override;
+  bool closeOnBack() override;
 
   // Repaints the slots and looks for a full column at the next fixed tick; asked twice before it, acts once.
   void refresh() { refreshAsked_ = true; }

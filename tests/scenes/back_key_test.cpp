@@ -1,11 +1,15 @@
 // The back key closes what is shown on top first, one layer a press: the purchase dialog, the market, the
-// price dialog, the parents' corner, the parents' gate before a link out, the exit dialog. Only a press
+// price dialog, the parents' corner, the parents' gate before a link out, the enlarged wheel, the avatar
+// chooser's choice (in the market too), the exit dialog. Only a press
 // with nothing open does the screen's own back (the exit dialog on the level and game screens, the level
 // screen from the category screen), and a press with the exit dialog shown closes it.
 #include "screen_run.h"
 
+#include "market/avatar_chooser.h"
 #include "market/market_door.h"
+#include "market/market_panel.h"
 #include "market/purchase_dialog.h"
+#include "market/reward_wheel.h"
 #include "menus/category_screen.h"
 #include "quiz/round_controller.h"
 #include "shared/exit_dialog.h"
@@ -40,6 +44,21 @@ struct Case {
 
 Layer market() {
   return {"market", [](ScreenRun& run) { return run.behaviour<market::MarketDoor>().marketOpen(); }};
+}
+Layer choice(const std::string& path) {
+  return {"avatar choice", [path](ScreenRun& run) { return run.at(path).get<market::AvatarChooser>()->choiceOpen(); }};
+}
+Layer marketChoice() {
+  return {"the market's avatar choice", [](ScreenRun& run) {
+            auto* panel = run.scene().getInChildren<market::MarketPanel>();
+            return panel && panel->chooser->get<market::AvatarChooser>()->choiceOpen();
+          }};
+}
+Layer enlargedWheel() {
+  return {"enlarged wheel", [](ScreenRun& run) {
+            auto* wheel = run.scene().getInChildren<market::RewardWheel>();
+            return wheel && wheel->enlarged();
+          }};
 }
 Layer purchase() {
   return {"purchase dialog", [](ScreenRun& run) {
@@ -79,6 +98,35 @@ TEST(BackKey, ClosesTheTopmostLayerFirstAndOpensTheExitDialogOnlyWhenNothingIsOp
        [](ScreenRun& run) { run.behaviour<market::MarketDoor>().openMarket(); },
        {market()},
        "Canvas/ExitDialog"},
+      {"level: avatar choice",
+       {.scene = 2, .contentVersion = 8},
+       [](ScreenRun& run) { run.tap(run.at("Canvas/AvatarChooser")); },
+       {choice("Canvas/AvatarChooser")},
+       "ExitDialog"},
+      {"level: the market's avatar choice",
+       {.scene = 2, .contentVersion = 8},
+       [](ScreenRun& run) {
+         run.behaviour<market::MarketDoor>().openMarket();
+         run.runFor(1);
+         run.tap(*run.behaviour<market::MarketPanel>().chooser.get());
+       },
+       {marketChoice(), market()},
+       "ExitDialog"},
+      {"game: avatar choice",
+       {.scene = 4, .contentVersion = 8},
+       [](ScreenRun& run) { run.tap(run.at("Canvas/AvatarChooser")); },
+       {choice("Canvas/AvatarChooser")},
+       "Canvas/ExitDialog"},
+      {"game: enlarged wheel",
+       {.scene = 4},
+       [](ScreenRun& run) { run.tap(run.at("Canvas/PizzaWheel")); },
+       {enlargedWheel()},
+       "Canvas/ExitDialog"},
+      {"category: enlarged wheel",
+       {.scene = 3},
+       [](ScreenRun& run) { run.tap(run.behaviour<market::RewardWheel>().object()); },
+       {enlargedWheel()},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,6 +158,30 @@ TEST(BackKey, ClosesTheTopmostLayerFirstAndOpensTheExitDialogOnlyWhenNothingIsOp
     EXPECT_FALSE(exitShown(run, c.exitDialog)) << "a second press closes the exit dialog";
     EXPECT_EQ(run.runtime().sceneIndex(), c.place.scene);
   }
+}
+
+TEST(BackKey, PutsTheAvatarChoiceAwayChoosingNothingAndLetsAChoiceAlreadyMadeStand) {
+  ScreenRun run({.scene = 2, .contentVersion = 8});
+  run.runFor(3);
+  auto& chooser = *run.at("Canvas/AvatarChooser").get<market::AvatarChooser>();
+  run.tap(chooser.object());
+  run.runFor(1);
+  run.back();
+  run.runFor(2);
+  EXPECT_FALSE(chooser.choiceOpen());
+  EXPECT_EQ(run.session().place().avatar, content::Avatar::Boy);
+  EXPECT_EQ(run.traced({"AvatarNumber"}), 0) << "nothing chosen, nothing stored";
+  EXPECT_TRUE(run.session().bubbleSoundsOn) << "the level screen's bubbles are heard again";
+
+  run.tap(chooser.object());
+  run.runFor(1);
+  ASSERT_TRUE(chooser.choiceOpen()) << "it opens again";
+  run.tap(*chooser.girlBubble.get());
+  run.back();
+  EXPECT_FALSE(chooser.choiceOpen());
+  run.runFor(2);
+  EXPECT_EQ(run.session().place().avatar, content::Avatar::Girl) << "the tap before the press chose";
+  EXPECT_FALSE(exitShown(run, "ExitDialog"));
 }
 
 TEST(BackKey, ClosesTheExitDialogEvenWhileItSlidesIn) {

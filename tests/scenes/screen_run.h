@@ -5,6 +5,7 @@
 #include "app/game.h"
 #include "content/game_session.h"
 #include "content/stored_keys.h"
+#include "engine/io/settings.h"
 #include "engine/media/label.h"
 #include "engine/platform/headless.h"
 #include "engine/scene/input.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,11 +31,14 @@ struct Place {
   int category = 0;
   std::string autoplay{};
   std::array<int, 3> grantPackets{};
+  std::optional<int> contentVersion{};  // stored before the start (an even one offers the avatar chooser)
 };
 
 class ScreenRun : public testsupport::HeadlessGame {
  public:
   explicit ScreenRun(Place place) : data_(testsupport::freshFolder("screen")) {
+    if (place.contentVersion)
+      engine::Settings(data_ / "settings.txt").setInt(content::keys::kContentVersion, *place.contentVersion);
     app::GameOptions options;
     options.dataDir = data_;
     options.app.network = engine::NetworkMode::Off;
