@@ -1,7 +1,8 @@
 // A full column of the reward wheel turning into its packet: a pizza that shows only that column spins
 // five turns along a short V-shaped path, becomes the packet's picture halfway, and at its end grants the
 // packet, clears the column and tells the screen (`content::PacketGranted`). Sent off with a counter, the
-// packet then flies there, shrinking, and is gone.
+// packet then flies there, shrinking, and is gone. While it spins it takes the taps on it, which do
+// nothing; the flying packet takes none, so what lies under it (the market button it flies to) does.
 //
 // The template "Prefabs/PacketSpin" is a pizza ("Prefabs/Pizza") that binds its slices, their holder, the
 // board under them and the packet picture; the wheel places it where it stands and sets it off.
@@ -28,6 +29,8 @@ class PacketSpin : public engine::Behaviour {
   void describe(engine::Members& m) override;
   void onStart() override;
   void fixedTick() override;
+  bool wantsPointer() const override { return spinning(); }
+  bool catchesPointer() const override { return spinning(); }
 
   static constexpr int kFlightTicks = 30;
 
@@ -38,6 +41,7 @@ class PacketSpin : public engine::Behaviour {
     packetCounter_ = packetCounter;
   }
   int packetType() const { return packetType_; }
+  bool spinning() const { return packetType_ != 0; }
 
  private:
   void moveAnchors(float right, float down);

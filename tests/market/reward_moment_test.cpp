@@ -1,6 +1,7 @@
 // The reward moment in front of the child: the result dialog shows the quiz's column of the wheel with the
 // slices earned in it, the slice a perfect round earns lights up there with its sound, and a full
-// column's spin sets off from it over the dialog and its packet flies to the dialog's market button.
+// column's spin sets off from it over the dialog and its packet flies to the dialog's market button, which
+// a tap reaches through the flying packet.
 #include "scenes/quiz_run.h"
 
 #include "content/rewards.h"
@@ -8,6 +9,7 @@
 #include "engine/media/image.h"
 #include "engine/platform/headless.h"
 #include "market/column_progress.h"
+#include "market/market_door.h"
 #include "market/packet_spin.h"
 
 #include <cmath>
@@ -131,6 +133,22 @@ TEST(RewardMoment, AFullColumnSpinsOverTheDialogAndItsPacketFliesToTheMarketButt
   EXPECT_NEAR(last.y, marketButton.canvasPosition().y, 30);
   for (int slot : content::columnSlots(0)) EXPECT_EQ(sliceColour(column, slot), content::unearnedColour()) << slot;
   run.screenshot("reward-after-the-packet");
+}
+
+// The packet lands on the button the child is likely to tap next: the tap is the button's, not the packet's.
+TEST(RewardMoment, ATapOnTheMarketButtonUnderTheFlyingPacketOpensTheMarket) {
+  QuizRun run(roundOf(4, 0, 1, "R", {0, 3, 6}));
+  ASSERT_TRUE(run.runUntil([&] { return spinOver(run) != nullptr; }, 20));
+  engine::ObjectRef packet(&spinOver(run)->object());
+  ASSERT_TRUE(run.runUntil([&] { return run.runtime().settings().getInt("packetType1", 0) == 1; }, 3));
+  engine::Object& marketButton = run.named("Canvas/Dialogs/ResultDialog/MarketButton");
+  engine::Vec2 button = QuizRun::middleOf(marketButton);
+  ASSERT_TRUE(run.runUntil([&] { return packet && packet->containsCanvasPoint(button); }, 1))
+      << "the packet flies over the button";
+  run.tapAt(button);
+  ASSERT_TRUE(packet) << "still flying when the finger lifts";
+  run.frames(1);
+  EXPECT_TRUE(run.scene().getInChildren<market::MarketDoor>()->marketOpen());
 }
 
 }  // namespace
