@@ -6,19 +6,16 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const { after, before, test } = require('node:test');
+const web = require('./support');
 
-const root = path.resolve(__dirname, '..', '..');
-const publisher = path.join(root, 'src', 'app', 'web', 'publish.js');
-const pageSources = path.join(root, 'src', 'app', 'web');
-const linkedScript = path.join(root, 'build', 'web', 'linked', 'bubblequiz.js');
-const iconFolder = path.join(root, 'build', 'release', 'generated-assets', 'web-icons');
+const pageSources = path.join(web.root, 'src', 'app', 'web');
+const linkedScript = path.join(web.root, 'build', 'web', 'linked', 'bubblequiz.js');
 const packageId = /"package_uuid":\s*"[0-9a-f-]+"/;
 let work;
 
@@ -51,12 +48,11 @@ function pageSourceFolder(name, sourceName, change) {
 
 // Publishes into `site` (made if missing); the site's version and its files, name -> hash of the bytes.
 function publish(linked, site, sources = pageSources) {
-  execFileSync(process.execPath, [publisher, linked, sources, iconFolder, site], { stdio: 'pipe' });
+  const version = web.publishSite(linked, site, sources);
   const files = {};
   for (const name of fs.readdirSync(site).sort())
     files[name] = crypto.createHash('sha256').update(fs.readFileSync(path.join(site, name))).digest('hex');
-  const page = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
-  return { version: /name="bubblequiz-version" content="([0-9a-f]+)"/.exec(page)[1], files };
+  return { version, files };
 }
 
 const hashedName = (files, base, extension) =>
