@@ -29,14 +29,6 @@ async function waitUntilKeptForOffline(page) {
   }, null, { timeout: 30000, polling: 200 });
 }
 
-// Through the splash screen to the language screen, English chosen with a touch, then the level screen.
-async function chooseEnglish(game) {
-  await web.waitForScene(game.page, 1, 15000);
-  await game.page.waitForTimeout(1500);
-  await web.tap(game, '#canvas/9/0/2');
-  await web.waitForScene(game.page, 2, 10000);
-}
-
 // Every pixel of the screenshot's rows above and below the game's canvas (its bars) is black.
 async function expectBlackBars(page, name) {
   const png = await page.screenshot({ path: path.join(root, 'build', 'web', 'screenshots', `web-${name}.png`) });
@@ -134,7 +126,7 @@ test('a second visit with the server stopped comes from the worker and plays a w
     await waitUntilKeptForOffline(game.page);
     await web.waitForScene(game.page, 1, 15000);
     assert.deepEqual(await game.page.evaluate(() => window.askedFor), []);
-    await chooseEnglish(game);
+    await web.chooseEnglish(game);
     await game.page.waitForFunction(() => window.askedFor.includes('persistent storage'));
     await game.page.close();
     await server.stop();
@@ -173,7 +165,7 @@ test('the market opens, changes tab and closes by touch', async () => {
   const { page } = game;
   try {
     await web.openGame(game);
-    await chooseEnglish(game);
+    await web.chooseEnglish(game);
     await page.waitForTimeout(1000);
     await web.tap(game, '#canvas/MarketButton');
     await web.waitFor(page, '#canvas/Market', 'active', 'true', 5000);

@@ -3,7 +3,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 // The service worker's own requests (it fetches the build it keeps) go through each context's routes, as
@@ -145,6 +145,23 @@ async function tapAt(game, at) {
   else await game.page.mouse.click(at.x, at.y);
 }
 
+// Through the splash screen to the language screen, English chosen with a tap, then the level screen.
+async function chooseEnglish(game) {
+  await waitForScene(game.page, 1, 15000);
+  await game.page.waitForTimeout(1500);
+  await tap(game, '#canvas/9/0/2');
+  await waitForScene(game.page, 2, 10000);
+}
+
+// Publishes the linker's files (a folder like build/web/linked) as a site, as the build does after a link,
+// over whatever site the folder holds; returns the build's version.
+function publishSite(linkedFolder, siteFolder, pageSources = path.join(root, 'src', 'app', 'web')) {
+  const publisher = path.join(root, 'src', 'app', 'web', 'publish.js');
+  const icons = path.join(root, 'build', 'release', 'generated-assets', 'web-icons');
+  const said = execFileSync(process.execPath, [publisher, linkedFolder, pageSources, icons, siteFolder], { encoding: 'utf8' });
+  return /version ([0-9a-f]+)/.exec(said)[1];
+}
+
 async function screenshot(page, name) {
   fs.mkdirSync(screenshotFolder, { recursive: true });
   await page.screenshot({ path: path.join(screenshotFolder, `web-${name}.png`) });
@@ -225,6 +242,7 @@ async function answerRight(game, languageIndex, level, quiz, score) {
 }
 
 module.exports = {
-  answerRight, catalogue, launchBrowser, newGamePage, openGame, pageFolder, pageUrl, phoneScreen, portalUrl, property, scene,
-  screenshot, startServer, storedFiles, storedValue, tap, waitFor, waitForHook, waitForScene,
+  answerRight, catalogue, chooseEnglish, launchBrowser, newGamePage, openGame, pageFolder, pageUrl, phoneScreen, portalUrl,
+  property, publishSite, root, scene, screenshot, startServer, storedFiles, storedValue, tap, waitFor, waitForHook,
+  waitForScene,
 };

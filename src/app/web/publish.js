@@ -3,7 +3,8 @@
 // gzip-compressed copies beside each file that shrinks (so a server sends them as they are, never
 // compressing on a request), and the page, the web app manifest and the service worker filled in with
 // those names and with the build's version. The page, the manifest and the worker keep fixed names: they
-// are what a browser asks for again to find a new build.
+// are what a browser asks for again to find a new build. A new build is written over the earlier one, which
+// goes once the new one is whole.
 //   node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER
 'use strict';
 
@@ -32,6 +33,16 @@ const compressedAlready = new Set(['.png']);
 
 const hashOf = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex').slice(0, 16);
 
+// emscripten's packager writes a random package_uuid into the script on every link (it names the packed
+// data for an IndexedDB cache of it that the page does not use), which alone gave an unchanged build a new
+// script name. It is made from the script's own content instead.
+function withStablePackageIds(script) {
+  const packageId = /"package_uuid":\s*"[0-9a-f-]+"/g;
+  const digest = crypto.createHash('sha256').update(script.replace(packageId, '')).digest('hex');
+  const id = digest.slice(0, 32).replace(/^(.{8})(.{4})(.{4})(.{4})(.{12})$/, '$1-$2-$3-$4-$5');
+  return Buffer.from(script.replace(packageId, `"package_uuid":"${id}"`));
+}
+
 function hashedName(name, bytes) {
   const extension = path.extname(name);
   return `${path.basename(name, extension)}.${hashOf(bytes)}${extension}`;
@@ -46,32 +57,75 @@ function fillIn(sourceName, values) {
   });
 }
 
-function writeSiteFile(name, bytes) {
-  fs.writeFileSync(path.join(siteFolder, name), bytes);
-  if (compressedAlready.has(path.extname(name))) return;
-  const brotli = zlib.brotliCompressSync(bytes, {
-    params: {
-      [zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY,
-      [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
-    },
-  });
-  const gzip = zlib.gzipSync(bytes, { level: zlib.constants.Z_BEST_COMPRESSION });
-  if (brotli.length < bytes.length) fs.writeFileSync(path.join(siteFolder, `${name}.br`), brotli);
-  if (gzip.length < bytes.length) fs.writeFileSync(path.join(siteFolder, `${name}.gz`), gzip);
+// The compressed copies beside a file, each at its best ratio, and how a copy is read back.
+const codings = [
+  {
+    suffix: '.br',
+    compress: (bytes) => zlib.brotliCompressSync(bytes, {
+      params: {
+        [zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY,
+        [zlib.constants.BROTLI_PARAM_SIZE_HINT]: bytes.length,
+      },
+    }),
+    decompress: zlib.brotliDecompressSync,
+  },
+  {
+    suffix: '.gz',
+    compress: (bytes) => zlib.gzipSync(bytes, { level: zlib.constants.Z_BEST_COMPRESSION }),
+    decompress: zlib.gunzipSync,
+  },
+];
+
+// What this build wrote into the site; anything else there is an earlier build's, removed at the end.
+const published = new Set();
+
+// A new build is published over the one a server may be sending: each file is written beside its place and
+// renamed into it, so that no request ever gets half a file, and the earlier build's files stay whole until
+// this one's are all there.
+function writeInPlace(name, bytes) {
+  const file = path.join(siteFolder, name);
+  fs.writeFileSync(`${file}.writing`, bytes);
+  fs.renameSync(`${file}.writing`, file);
+  published.add(name);
+}
+
+// Compressing the packed data takes a minute: a copy the site already holds that unpacks to these very
+// bytes (an unchanged file of the earlier build) is kept.
+function compressedCopy(name, bytes, coding) {
+  try {
+    const earlier = fs.readFileSync(path.join(siteFolder, name));
+    if (coding.decompress(earlier).equals(bytes)) return earlier;
+  } catch {
+    // None there, or not a copy of these bytes: it is made anew.
+  }
+  return coding.compress(bytes);
+}
+
+function writeSiteFile(name, content) {
+  const bytes = Buffer.from(content);
+  if (!compressedAlready.has(path.extname(name))) {
+    for (const coding of codings) {
+      const copy = compressedCopy(name + coding.suffix, bytes, coding);
+      if (copy.length < bytes.length) writeInPlace(name + coding.suffix, copy);
+    }
+  }
+  writeInPlace(name, bytes);
 }
 
 function publish() {
-  fs.rmSync(siteFolder, { recursive: true, force: true });
   fs.mkdirSync(siteFolder, { recursive: true });
 
   const names = {};
   for (const [name, file] of Object.entries(builtFiles)) {
-    const bytes = fs.readFileSync(file);
+    const bytes = name.endsWith('.js') ? withStablePackageIds(fs.readFileSync(file, 'utf8')) : fs.readFileSync(file);
     names[name] = hashedName(name, bytes);
     writeSiteFile(names[name], bytes);
   }
   const hashedNames = Object.values(names).sort();
-  const version = hashOf(hashedNames.join('\n') + fs.readFileSync(path.join(pageSources, 'index.html')));
+  // Whatever the worker keeps or is changes the version, so a new manifest or worker is a new build too.
+  const sources = ['index.html', 'manifest.webmanifest', 'service-worker.js'].map((name) =>
+    fs.readFileSync(path.join(pageSources, name), 'utf8'));
+  const version = hashOf([...hashedNames, ...sources].join('\n'));
 
   const manifest = fillIn('manifest.webmanifest', {
     icon192: names['icon-192.png'],
@@ -88,6 +142,8 @@ function publish() {
     version,
     files: JSON.stringify(['./', 'manifest.webmanifest', ...hashedNames]),
   }));
+  for (const name of fs.readdirSync(siteFolder))
+    if (!published.has(name)) fs.rmSync(path.join(siteFolder, name), { recursive: true, force: true });
   console.log(`publish: ${siteFolder}, version ${version}`);
 }
 

@@ -2,7 +2,8 @@
 // offline use, and answers the page's requests for them from there. The build writes its version and its
 // files in below (publish.js), so every new build is a new worker, which the browser finds on a later
 // visit: it fetches the new build into a cache of its own while the old one goes on serving, and takes over
-// only once no page of the old build is open, so a running game never sees its files change. Taking over removes the older builds' caches. The game's requests to its servers pass by untouched: the game keeps
+// only once no page of the old build is open, so a running game never sees its files change. Taking over
+// removes the older builds' caches. The game's requests to its servers pass by untouched: the game keeps
 // what it needs of those in its own storage.
 'use strict';
 
@@ -14,11 +15,22 @@ const cachePrefix = 'bubblequiz-';
 // The build's files, as absolute addresses under the worker's scope.
 const kept = new Set(files.map((name) => new URL(name, self.registration.scope).href));
 
+// publish.js names each built file NAME.HASH.EXT, after a hash of its bytes; the page and the manifest keep
+// fixed names.
+const hashedName = /\.[0-9a-f]{16}\.[A-Za-z0-9]+$/;
+
 self.addEventListener('install', (event) => {
-  // A hashed name never names other bytes, so the browser's HTTP cache may give what the page has just
-  // downloaded (the page registers the worker after its first frame); the page and the manifest are
-  // asked for again all the same (no-cache).
-  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(files)));
+  // A hashed name never names other bytes: one that an older build keeps (the unchanged data pack of a
+  // build that only changed its code) is taken from there, and otherwise the browser's HTTP cache may give
+  // what the page has just downloaded (the page registers the worker after its first frame). The page and
+  // the manifest are asked for again all the same (no-cache).
+  event.waitUntil((async () => {
+    const cache = await caches.open(cacheName);
+    await Promise.all(files.map(async (name) => {
+      const older = hashedName.test(name) && (await caches.match(name));
+      await (older ? cache.put(name, older) : cache.add(name));
+    }));
+  })());
 });
 
 self.addEventListener('activate', (event) => {
