@@ -3,8 +3,10 @@
 // gzip-compressed copies beside each file that shrinks (so a server sends them as they are, never
 // compressing on a request), and the page, the web app manifest and the service worker filled in with
 // those names and with the build's version. The page, the manifest and the worker keep fixed names: they
-// are what a browser asks for again to find a new build.
-//   node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER
+// are what a browser asks for again to find a new build. A file on demand (the colour emoji font, which only
+// a name with an emoji needs) is published as the built files are but is not part of the first download:
+// the game fetches it when it first needs it (browser.js), and the worker keeps it from then on.
+//   node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER [FILE_ON_DEMAND...]
 'use strict';
 
 const crypto = require('node:crypto');
@@ -12,9 +14,9 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 
-const [linkedFolder, pageSources, iconFolder, siteFolder] = process.argv.slice(2);
+const [linkedFolder, pageSources, iconFolder, siteFolder, ...filesOnDemand] = process.argv.slice(2);
 if (!siteFolder) {
-  console.error('usage: node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER');
+  console.error('usage: node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER [FILE_ON_DEMAND...]');
   process.exit(2);
 }
 
@@ -71,7 +73,15 @@ function publish() {
     writeSiteFile(names[name], bytes);
   }
   const hashedNames = Object.values(names).sort();
-  const version = hashOf(hashedNames.join('\n') + fs.readFileSync(path.join(pageSources, 'index.html')));
+  const onDemand = {};
+  for (const file of filesOnDemand) {
+    const bytes = fs.readFileSync(file);
+    onDemand[path.basename(file)] = hashedName(path.basename(file), bytes);
+    writeSiteFile(onDemand[path.basename(file)], bytes);
+  }
+  const onDemandNames = Object.values(onDemand).sort();
+  const version = hashOf([...hashedNames, ...onDemandNames].join('\n') +
+    fs.readFileSync(path.join(pageSources, 'index.html')));
 
   const manifest = fillIn('manifest.webmanifest', {
     icon192: names['icon-192.png'],
@@ -83,10 +93,12 @@ function publish() {
   writeSiteFile('index.html', fillIn('index.html', {
     version,
     builtFiles: JSON.stringify(names),
+    filesOnDemand: JSON.stringify(onDemand),
   }));
   writeSiteFile('service-worker.js', fillIn('service-worker.js', {
     version,
     files: JSON.stringify(['./', 'manifest.webmanifest', ...hashedNames]),
+    filesOnDemand: JSON.stringify(onDemandNames),
   }));
   console.log(`publish: ${siteFolder}, version ${version}`);
 }
