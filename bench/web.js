@@ -1,6 +1,6 @@
 // Figures of the web build in headless Chromium (software WebGL), as the browser tests drive it:
 //   - the page's download: each file as built, and gzip- and brotli-compressed (as a compressing web server
-//     sends it), and what the local server sent for one load;
+//     sends it), the files fetched on demand apart, and what the local server sent for one load;
 //   - the first visit's download up to its first round;
 //   - navigation to the first drawn frame, over several loads: a first visit in a fresh profile and a
 //     second one from the service worker's cache;
@@ -39,8 +39,15 @@ function frameFigures(values) {
     `99th ${percentile(values, 0.99).toFixed(2)} ms, longest ${Math.max(...values).toFixed(2)} ms`;
 }
 
+// The files the page fetches only when the game needs one (publish.js names them in the page), by name.
+function filesOnDemand() {
+  const page = fs.readFileSync(path.join(pageFolder, 'index.html'), 'utf8');
+  return new Set(Object.values(JSON.parse(/filesOnDemand: (\{.*\}),/.exec(page)?.[1] ?? '{}')));
+}
+
 function reportDownload() {
   const total = { built: 0, gzip: 0, brotli: 0 };
+  const onDemand = filesOnDemand();
   for (const name of fs.readdirSync(pageFolder).filter((n) => !/\.(br|gz)$/.test(n)).sort()) {
     const bytes = fs.readFileSync(path.join(pageFolder, name));
     const sizes = {
@@ -48,12 +55,12 @@ function reportDownload() {
       gzip: zlib.gzipSync(bytes, { level: 9 }).length,
       brotli: zlib.brotliCompressSync(bytes).length,
     };
-    for (const key of Object.keys(total)) total[key] += sizes[key];
+    if (!onDemand.has(name)) for (const key of Object.keys(total)) total[key] += sizes[key];
     console.log(`  ${name.padEnd(40)} ${kib(sizes.built).padStart(10)}  gzip ${kib(sizes.gzip).padStart(10)}  ` +
-      `brotli ${kib(sizes.brotli).padStart(10)}`);
+      `brotli ${kib(sizes.brotli).padStart(10)}${onDemand.has(name) ? '  (on demand)' : ''}`);
   }
   console.log(`download: ${mib(total.built)} as built, ${mib(total.gzip)} gzip-compressed, ` +
-    `${mib(total.brotli)} brotli-compressed`);
+    `${mib(total.brotli)} brotli-compressed, without the files on demand`);
 }
 
 async function firstFrameOf(page) {

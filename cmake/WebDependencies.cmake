@@ -3,10 +3,13 @@
 # reader. Requests go through the browser's fetch, so there is no libcurl; tests, benchmarks and tools are
 # desktop programs and are not built here.
 find_package(SDL2 REQUIRED CONFIG)
-# SDL2_image's package file asks for libjpeg and libpng even when stb_image decodes those formats, as
-# here: its library links neither, so empty stand-ins answer the question.
+# The stored settings' checksums are zlib's CRC-32: Debian's zlib built for the browser, in the same prefix.
+find_package(ZLIB REQUIRED)
+# libpng, through which FreeType reads the colour emoji font's pictures.
+find_package(PNG REQUIRED)
+# SDL2_image's package file asks for libjpeg even when stb_image decodes that format, as here: its library
+# does not link it, so an empty stand-in answers the question.
 add_library(JPEG::JPEG INTERFACE IMPORTED)
-add_library(PNG::PNG INTERFACE IMPORTED)
 find_package(SDL2_image REQUIRED CONFIG)
 # HarfBuzz links the thread library by name (a browser build without threads links its empty stand-in).
 find_package(Threads REQUIRED)
@@ -15,8 +18,9 @@ find_package(harfbuzz REQUIRED CONFIG)
 find_package(SDL2_ttf REQUIRED CONFIG)
 find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(box2d 2.4 REQUIRED CONFIG)
-# The stored settings' checksums are zlib's CRC-32: Debian's zlib built for the browser, in the same prefix.
-find_package(ZLIB REQUIRED)
+# SDL2_ttf links FreeType through CMake's own Freetype::Freetype, which does not know that this one needs
+# libpng.
+target_link_libraries(Freetype::Freetype INTERFACE PNG::PNG)
 
 # Static builds name their targets "-static"; the engine links the plain names.
 foreach(library SDL2_image SDL2_ttf SDL2_mixer)

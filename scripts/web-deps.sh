@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libraries the web build links, for the browser, from Debian's own source packages: SDL2,
-# SDL2_image, SDL2_ttf (with FreeType and HarfBuzz), SDL2_mixer, Box2D and zlib. Debian's emscripten has no SDL2
-# ports and cannot download any. Sources, builds and the installed libraries are kept outside the clone, in
-# a cache folder named after the Debian versions they come from, so that a fresh clone on the same machine
-# only checks that each library was built with today's settings; build/web-deps links to it:
+# SDL2_image, SDL2_ttf (with FreeType and HarfBuzz), SDL2_mixer, Box2D, zlib and libpng. Debian's emscripten
+# has no SDL2 ports and cannot download any. Sources, builds and the installed libraries are kept outside the
+# clone, in a cache folder named after the Debian versions they come from, so that a fresh clone on the same
+# machine only checks that each library was built with today's settings; build/web-deps links to it:
 # bash scripts/web-deps.sh (after bash scripts/setup.sh web).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 versions=$(dpkg-query -W -f='${Package}=${Version}\n' emscripten libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev \
-  libsdl2-mixer-dev libfreetype-dev libharfbuzz-dev libbox2d-dev zlib1g-dev 2>/dev/null || true)
+  libsdl2-mixer-dev libfreetype-dev libharfbuzz-dev libbox2d-dev zlib1g-dev libpng-dev 2>/dev/null || true)
 key=$(echo "$versions" | sha256sum | cut -c1-16)
 root=${BUBBLEQUIZ_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/bubblequiz}/web-deps/$key
 prefix=$root/prefix
@@ -19,7 +19,7 @@ ln -sfn "$root" build/web-deps
 # does not search for.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 # Optimised and without debug information whatever the game's build is: these are not ours to debug.
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix"
         -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF)
@@ -67,6 +67,7 @@ freetype=$(source_of freetype)
 harfbuzz=$(source_of harfbuzz)
 box2d=$(source_of box2d)
 zlib=$(source_of zlib)
+png=$(source_of libpng1.6)
 
 build sdl2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 # stb_image reads PNG and JPEG, miniz writes PNG: both ship inside SDL2_image's source.
@@ -81,9 +82,12 @@ if [ "$(cat "$prefix/.built-zlib" 2>/dev/null)" != "$zlib --static" ]; then
     >"$root/build/zlib.log" 2>&1 || { tail -n 30 "$root/build/zlib.log"; exit 1; }
   echo "$zlib --static" >"$prefix/.built-zlib"
 fi
-# FreeType with the zlib above and without the other compressed and bitmap font formats the game's font
-# does not need; HarfBuzz with FreeType's helpers, which SDL2_ttf shapes text through.
-build freetype "$freetype" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+# libpng, for the colour emoji font's pictures, which FreeType reads through it.
+build png "$png" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  -DPNG_HARDWARE_OPTIMIZATIONS=OFF
+# FreeType with the zlib and libpng above and without the other compressed formats the game's fonts do not
+# need; HarfBuzz with FreeType's helpers, which SDL2_ttf shapes text through.
+build freetype "$freetype" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_REQUIRE_PNG=ON \
   -DFT_DISABLE_BROTLI=ON -DFT_DISABLE_HARFBUZZ=ON
 build harfbuzz "$harfbuzz" -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF
 build sdl2-ttf "$ttf" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON

@@ -2,6 +2,7 @@
 // scripts and emoji draw letters, not the box that stands for a missing one; Arabic letters join; emoji keep their
 // colours and are scaled to the line.
 #include "engine/media/font.h"
+#include "support/temp_folder.h"
 #include "test_world.h"
 
 #include <SDL.h>
@@ -9,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -105,6 +108,67 @@ TEST(Font, AFallbackThatDoesNotOpenIsLeftOut) {
   engine::Font font(enginetest::gameFacts().fontFile, {"/nonexistent/font.ttf"});
   EXPECT_FALSE(font.covers(U'ש'));
   EXPECT_GT(font.width("abc", 40), 0);
+}
+
+// A site that offers one file and notes each fetch; the test puts the file in place as the page would.
+class OneFileOnDemand : public engine::FilesOnDemand {
+ public:
+  explicit OneFileOnDemand(std::filesystem::path file) : file_(std::move(file)) {}
+  bool offers(const std::filesystem::path& file) const override { return file == file_; }
+  void fetch(const std::filesystem::path& file) override { fetched.push_back(file); }
+  std::vector<std::filesystem::path> fetched;
+
+ private:
+  std::filesystem::path file_;
+};
+
+// The game's fallbacks with the emoji font fetched on demand, as the browser has them.
+struct EmojiOnDemand {
+  std::filesystem::path folder = testsupport::freshFolder("emoji-on-demand");
+  std::filesystem::path emojiFile = folder / "NotoColorEmoji.ttf";
+  OneFileOnDemand site{emojiFile};
+  engine::Font font = makeFont();
+
+  engine::Font makeFont() {
+    std::vector<std::filesystem::path> fallbacks = enginetest::gameFacts().fallbackFontFiles;
+    for (auto& fallback : fallbacks)
+      if (fallback.filename() == "NotoColorEmoji.ttf") fallback = emojiFile;
+    return engine::Font(enginetest::gameFacts().fontFile, fallbacks, &site);
+  }
+  void arrive() { std::filesystem::copy_file("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", emojiFile); }
+};
+
+TEST(FontOnDemand, IsAskedForOnceAndOnlyWhenALetterHasNoFont) {
+  EmojiOnDemand emoji;
+  for (const std::string text : {"abc", "Русский", "עברית", "中文", "Tiếng Việt"}) {
+    emoji.font.width(text, 40);
+    EXPECT_TRUE(emoji.site.fetched.empty()) << text << " has its letters in the open fonts";
+  }
+  emoji.font.width("a😀", 40);
+  emoji.font.width("🐱", 40);
+  EXPECT_EQ(emoji.site.fetched, std::vector<std::filesystem::path>{emoji.emojiFile});
+}
+
+TEST(FontOnDemand, DrawsTheMissingGlyphUntilItComesThenColoursInItsPlaceBeforeWenQuanYi) {
+  EmojiOnDemand emoji;
+  EXPECT_EQ(inkOf(emoji.font, "😀").alpha, inkOf(emoji.font, "\uE000").alpha) << "not the box of before";
+  EXPECT_FALSE(emoji.font.openArrivedFallbacks()) << "nothing has come yet";
+  emoji.arrive();
+  EXPECT_TRUE(emoji.font.openArrivedFallbacks());
+  EXPECT_FALSE(emoji.font.openArrivedFallbacks()) << "opened twice";
+  for (const std::string text : {"😀", "♥"}) {
+    Ink ink = inkOf(emoji.font, text);
+    EXPECT_GT(ink.coloured, ink.covered / 2) << text << " is not drawn by the emoji font";
+  }
+}
+
+TEST(FontOnDemand, OneThatComesBrokenIsLeftOut) {
+  EmojiOnDemand emoji;
+  emoji.font.width("😀", 40);
+  std::ofstream(emoji.emojiFile) << "not a font";
+  EXPECT_FALSE(emoji.font.openArrivedFallbacks());
+  EXPECT_EQ(inkOf(emoji.font, "😀").coloured, 0);
+  EXPECT_GT(emoji.font.width("abc", 40), 0);
 }
 
 }  // namespace

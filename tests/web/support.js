@@ -25,10 +25,10 @@ const portalUrl = deployment.portalUrl;
 const catalogue = JSON.parse(fs.readFileSync(path.join(root, 'assets', 'resources', 'categories.json'), 'utf8'));
 let serverOrigin = null;
 
-// The local server with the built page (or another build's site) beside its answers, on a free port;
-// resolves once it listens.
-async function startServer({ site = pageFolder } = {}) {
-  const child = spawn(serverBinary, ['--port', '0', '--web-root', site], {
+// The local server with the built page (or another build's site) beside its answers, on a free port, with
+// more of its options (`args`: a catalogue of the test's own); resolves once it listens.
+async function startServer({ site = pageFolder, args = [] } = {}) {
+  const child = spawn(serverBinary, ['--port', '0', '--web-root', site, ...args], {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const requests = [];

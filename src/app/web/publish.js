@@ -4,8 +4,10 @@
 // compressing on a request), and the page, the web app manifest and the service worker filled in with
 // those names and with the build's version. The page, the manifest and the worker keep fixed names: they
 // are what a browser asks for again to find a new build. A new build is written over the earlier one, which
-// goes once the new one is whole.
-//   node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER
+// goes once the new one is whole. A file on demand (the colour emoji font, which only a name with an emoji
+// needs) is published as the built files are but is not part of the first download: the game fetches it
+// when it first needs it (browser.js), and the worker keeps it from then on.
+//   node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER [FILE_ON_DEMAND...]
 'use strict';
 
 const crypto = require('node:crypto');
@@ -13,9 +15,9 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 
-const [linkedFolder, pageSources, iconFolder, siteFolder] = process.argv.slice(2);
+const [linkedFolder, pageSources, iconFolder, siteFolder, ...filesOnDemand] = process.argv.slice(2);
 if (!siteFolder) {
-  console.error('usage: node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER');
+  console.error('usage: node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER [FILE_ON_DEMAND...]');
   process.exit(2);
 }
 
@@ -122,10 +124,17 @@ function publish() {
     writeSiteFile(names[name], bytes);
   }
   const hashedNames = Object.values(names).sort();
+  const onDemand = {};
+  for (const file of filesOnDemand) {
+    const bytes = fs.readFileSync(file);
+    onDemand[path.basename(file)] = hashedName(path.basename(file), bytes);
+    writeSiteFile(onDemand[path.basename(file)], bytes);
+  }
+  const onDemandNames = Object.values(onDemand).sort();
   // Whatever the worker keeps or is changes the version, so a new manifest or worker is a new build too.
   const sources = ['index.html', 'manifest.webmanifest', 'service-worker.js'].map((name) =>
     fs.readFileSync(path.join(pageSources, name), 'utf8'));
-  const version = hashOf([...hashedNames, ...sources].join('\n'));
+  const version = hashOf([...hashedNames, ...onDemandNames, ...sources].join('\n'));
 
   const manifest = fillIn('manifest.webmanifest', {
     icon192: names['icon-192.png'],
@@ -137,10 +146,12 @@ function publish() {
   writeSiteFile('index.html', fillIn('index.html', {
     version,
     builtFiles: JSON.stringify(names),
+    filesOnDemand: JSON.stringify(onDemand),
   }));
   writeSiteFile('service-worker.js', fillIn('service-worker.js', {
     version,
     files: JSON.stringify(['./', 'manifest.webmanifest', ...hashedNames]),
+    filesOnDemand: JSON.stringify(onDemandNames),
   }));
   for (const name of fs.readdirSync(siteFolder))
     if (!published.has(name)) fs.rmSync(path.join(siteFolder, name), { recursive: true, force: true });

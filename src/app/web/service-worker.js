@@ -12,8 +12,12 @@ const cacheName = `bubblequiz-${version}`;
 const files = {{files}};
 const cachePrefix = 'bubblequiz-';
 
+const filesOnDemand = {{filesOnDemand}};
+
 // The build's files, as absolute addresses under the worker's scope.
 const kept = new Set(files.map((name) => new URL(name, self.registration.scope).href));
+// The files the game fetches only when it needs one (the colour emoji font): kept once fetched.
+const keptOnceFetched = new Set(filesOnDemand.map((name) => new URL(name, self.registration.scope).href));
 
 // publish.js names each built file NAME.HASH.EXT, after a hash of its bytes; the page and the manifest keep
 // fixed names.
@@ -53,9 +57,13 @@ self.addEventListener('fetch', (event) => {
   const isPage = request.mode === 'navigate' && url.href.startsWith(self.registration.scope) &&
     /\/(index\.html)?$/.test(url.pathname);
   const address = isPage ? new URL('./', self.registration.scope).href : url.href;
-  if (!kept.has(address)) return;
+  if (!kept.has(address) && !keptOnceFetched.has(address)) return;
   event.respondWith((async () => {
     const cache = await caches.open(cacheName);
-    return (await cache.match(address)) || fetch(request);
+    const cached = await cache.match(address);
+    if (cached) return cached;
+    const answer = await fetch(request);
+    if (keptOnceFetched.has(address) && answer.ok) event.waitUntil(cache.put(address, answer.clone()));
+    return answer;
   })());
 });

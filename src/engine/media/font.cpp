@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace engine {
@@ -34,7 +35,9 @@ SurfacePtr clearBlock(int width, int height, Color letters = {}) {
 
 }  // namespace
 
-Font::Font(const std::filesystem::path& file, const std::vector<std::filesystem::path>& fallbacks) {
+Font::Font(const std::filesystem::path& file, const std::vector<std::filesystem::path>& fallbacks,
+           FilesOnDemand* onDemand)
+    : onDemand_(onDemand) {
   if (TTF_Init() != 0) throw PlatformError(std::string("the font library does not start: ") + TTF_GetError());
   constexpr int kOpeningPixels = 48;
   TTF_Font* own = TTF_OpenFont(file.string().c_str(), kOpeningPixels);
@@ -43,27 +46,35 @@ Font::Font(const std::filesystem::path& file, const std::vector<std::filesystem:
     TTF_Quit();
     throw PlatformError("the game's font " + file.string() + " does not open: " + why);
   }
-  faces_.push_back({own, false});
-  for (const std::filesystem::path& fallback : fallbacks) {
-    TTF_Font* font = TTF_OpenFont(fallback.string().c_str(), kOpeningPixels);
-    if (!font) {
+  faces_.push_back({own, false, 0});
+  pixels_ = kOpeningPixels;
+  for (std::size_t i = 0; i < fallbacks.size(); ++i) {
+    const std::filesystem::path& fallback = fallbacks[i];
+    if (TTF_Font* font = TTF_OpenFont(fallback.string().c_str(), pixels_)) {
+      addFace(font, i + 1);
+    } else if (onDemand_ && onDemand_->offers(fallback)) {
+      awaited_.push_back({fallback, i + 1});
+    } else {
       log().warn("the fallback font " + fallback.string() + " does not open (" + TTF_GetError() +
                  "): the letters only it has show as boxes");
-      continue;
     }
-    // A font of bitmaps keeps its one size whatever it is asked for.
-    int asked = TTF_FontHeight(font);
-    TTF_SetFontSize(font, kOpeningPixels * 2);
-    bool oneSize = TTF_FontHeight(font) == asked;
-    TTF_SetFontSize(font, kOpeningPixels);
-    faces_.push_back({font, oneSize});
   }
-  pixels_ = kOpeningPixels;
 }
 
 Font::~Font() {
   for (const Face& face : faces_) TTF_CloseFont(face.font);
   TTF_Quit();
+}
+
+// A font opened at the current size, in its place in the order.
+void Font::addFace(TTF_Font* font, std::size_t place) {
+  // A font of bitmaps keeps its one size whatever it is asked for.
+  int asked = TTF_FontHeight(font);
+  TTF_SetFontSize(font, pixels_ * 2);
+  bool oneSize = TTF_FontHeight(font) == asked;
+  TTF_SetFontSize(font, pixels_);
+  auto after = std::find_if(faces_.begin(), faces_.end(), [&](const Face& face) { return face.place > place; });
+  faces_.insert(after, {font, oneSize, place});
 }
 
 void Font::useSize(int pixels) {
@@ -79,10 +90,48 @@ bool Font::covers(char32_t character) const {
 }
 
 std::vector<TextRun> Font::runsOf(std::string_view line) {
-  // An emoji font's blank and digits are there for its keycaps, and far too wide for text.
-  return textRuns(line, faces_.size(), [&](std::size_t face, char32_t character) {
-    return !(faces_[face].oneSize && character < 0x80) && TTF_GlyphIsProvided32(faces_[face].font, character) != 0;
+  const bool asking = std::any_of(awaited_.begin(), awaited_.end(), [](const AwaitedFallback& f) { return !f.asked; });
+  bool mayLack = false;
+  std::vector<TextRun> runs = textRuns(line, faces_.size(), [&](std::size_t face, char32_t character) {
+    // An emoji font's blank and digits are there for its keycaps, and far too wide for text.
+    bool has = !(faces_[face].oneSize && character < 0x80) && TTF_GlyphIsProvided32(faces_[face].font, character) != 0;
+    if (asking && !has && face + 1 == faces_.size() && character >= 0x80) mayLack = true;
+    return has;
   });
+  if (mayLack) askForAwaitedFallbacks(line);
+  return runs;
+}
+
+// Only a letter beyond ASCII asks: the game's font has every ASCII one a fallback could give. Which of the
+// fallbacks still to come has it shows only once they are open, so every one of them is asked for.
+void Font::askForAwaitedFallbacks(std::string_view line) {
+  std::u32string letters = decodeUtf8(line);
+  if (std::none_of(letters.begin(), letters.end(), [&](char32_t c) { return c >= 0x80 && !covers(c); })) return;
+  for (AwaitedFallback& fallback : awaited_) {
+    if (fallback.asked) continue;
+    fallback.asked = true;
+    onDemand_->fetch(fallback.file);
+  }
+}
+
+bool Font::openArrivedFallbacks() {
+  bool opened = false;
+  for (auto fallback = awaited_.begin(); fallback != awaited_.end();) {
+    std::error_code error;
+    if (!fallback->asked || !std::filesystem::exists(fallback->file, error)) {
+      ++fallback;
+      continue;
+    }
+    if (TTF_Font* font = TTF_OpenFont(fallback->file.string().c_str(), pixels_)) {
+      addFace(font, fallback->place);
+      opened = true;
+    } else {
+      log().warn("the fallback font " + fallback->file.string() + " came but does not open (" + TTF_GetError() +
+                 "): the letters only it has show as boxes");
+    }
+    fallback = awaited_.erase(fallback);
+  }
+  return opened;
 }
 
 double Font::prepare(const TextRun& run) {

@@ -6,12 +6,18 @@
 // size (Noto Color Emoji) is scaled to the line. An outlined label is drawn twice: a ring, its letters spread
 // by the outline's width in every direction (drawn first), and its letters as they are, on top. The ring is
 // made from the letters themselves, so that it lies under every pixel of them.
+//
+// A fallback that is not there at the start but can be fetched (the browser's emoji font) is asked for the
+// first time a text has a letter beyond ASCII that no open font has; it takes its place in the order once it
+// has come, and texts laid out before then must be laid out again.
 #pragma once
 
+#include "engine/io/files_on_demand.h"
 #include "engine/media/label.h"
 #include "engine/media/text_layout.h"
 #include "engine/media/text_runs.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string_view>
@@ -27,8 +33,9 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
 class Font : public TextMeasure {
  public:
   // Throws PlatformError when the font library does not start or the game's font does not open; a fallback
-  // that does not open is left out, with a line in the log.
-  explicit Font(const std::filesystem::path& file, const std::vector<std::filesystem::path>& fallbacks = {});
+  // that does not open is left out, with a line in the log, unless `onDemand` offers it.
+  explicit Font(const std::filesystem::path& file, const std::vector<std::filesystem::path>& fallbacks = {},
+                FilesOnDemand* onDemand = nullptr);
   ~Font() override;
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
@@ -44,12 +51,23 @@ class Font : public TextMeasure {
   static SurfacePtr ringAround(SDL_Surface& letters, int width);
   // Whether one of the fonts has a glyph for the character; one that none has shows as the game font's box.
   bool covers(char32_t character) const;
+  // Opens the fallbacks asked for that have come since; returns whether one did, so that every text is laid
+  // out again.
+  bool openArrivedFallbacks();
 
  private:
   struct Face {
     _TTF_Font* font;
-    bool oneSize;  // bitmaps at one size, scaled to the line when drawn
+    bool oneSize;       // bitmaps at one size, scaled to the line when drawn
+    std::size_t place;  // in the order the fonts are tried: 0 the game's own, then the fallbacks
   };
+  struct AwaitedFallback {
+    std::filesystem::path file;
+    std::size_t place;
+    bool asked = false;
+  };
+  void addFace(_TTF_Font* font, std::size_t place);
+  void askForAwaitedFallbacks(std::string_view line);
   void useSize(int pixels);
   std::vector<TextRun> runsOf(std::string_view line);
   // Sets the face's direction and script for shaping the run; returns how much its bitmaps are scaled.
@@ -57,7 +75,9 @@ class Font : public TextMeasure {
   int runWidth(const TextRun& run);
   SurfacePtr drawRun(const TextRun& run, Color letters);
 
-  std::vector<Face> faces_;
+  std::vector<Face> faces_;  // in their order
+  std::vector<AwaitedFallback> awaited_;
+  FilesOnDemand* onDemand_;
   int pixels_ = 0;
 };
 

@@ -13,6 +13,26 @@ Module.preRun = [].concat(Module.preRun || [], function () {
   });
 });
 
+// Files the site serves but leaves out of the first download, by name (the page's Module.filesOnDemand,
+// which publish.js fills in): the game asks for one the first time it needs it (engine/io/files_on_demand.h),
+// and once fetched it is written at the path the game reads it from. One that does not come stays missing,
+// as it was, with a line in the console.
+function nameOnDemand(path) { return path.slice(path.lastIndexOf('/') + 1); }
+Module.offersFileOnDemand = function (path) {
+  return !!(Module.filesOnDemand && Module.filesOnDemand[nameOnDemand(path)]);
+};
+Module.fetchFileOnDemand = function (path) {
+  fetch(Module.filesOnDemand[nameOnDemand(path)]).then(function (answer) {
+    if (!answer.ok) throw new Error('HTTP status ' + answer.status);
+    return answer.arrayBuffer();
+  }).then(function (bytes) {
+    FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+    FS.writeFile(path, new Uint8Array(bytes));
+  }).catch(function (error) {
+    console.warn('the file ' + path + ' did not come: ' + error);
+  });
+};
+
 // Browsers let a page make sound only from a tap (its end, on a phone), a click or a key. Emscripten's own
 // resume listens to the start of a touch, which phones do not count: the sound is resumed on each of those.
 // A phone's lock screen suspends it too ("interrupted" on some): it is resumed when the page shows again.

@@ -2,6 +2,7 @@
 
 #include "engine/core/platform_error.h"
 #include "engine/interface/button.h"
+#include "engine/io/files_on_demand.h"
 #include "engine/media/draw_list.h"
 #include "engine/media/font.h"
 #include "engine/media/image.h"
@@ -265,7 +266,7 @@ struct Renderer::TextTexture {
 Renderer::Renderer(SDL_Renderer* target, const GameFacts& game, bool keepsPixels, std::uint32_t pixelFormat)
     : target_(target),
       canvasSize_(game.canvasSize),
-      font_(std::make_unique<Font>(game.fontFile, game.fallbackFontFiles)),
+      font_(std::make_unique<Font>(game.fontFile, game.fallbackFontFiles, platformFilesOnDemand())),
       keepsPixels_(keepsPixels),
       pixelFormat_(pixelFormat),
       decoder_(pixelFormat) {
@@ -296,6 +297,9 @@ bool Renderer::draw(Object& scene, Wait wait) {
   if (width != width_ || height != height_) repaintAll();
   width_ = width, height_ = height;
   viewport_ = Viewport::fit(width, height, canvasSize_);
+  // A fallback font that has just come (the browser fetches its emoji font when a text first needs it) may
+  // have letters that showed as boxes: every text is set again.
+  if (font_->openArrivedFallbacks()) texts_.clear();
   // With nothing shown yet there is no earlier frame to keep showing: the first one waits for its pictures.
   bool whole = wait == Wait::ForEveryPicture || shownScene_ == 0;
   takeDecodedPictures();
