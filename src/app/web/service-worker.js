@@ -9,16 +9,35 @@
 const version = '{{version}}';
 const cacheName = `bubblequiz-${version}`;
 const files = {{files}};
+// The packs of the larger media, which the page fetches only when the game asks for them: each is kept the
+// first time it comes, so that an offline visit has what the child played before.
+const packs = {{packs}};
 const cachePrefix = 'bubblequiz-';
 
+const addressOf = (name) => new URL(name, self.registration.scope).href;
 // The build's files, as absolute addresses under the worker's scope.
-const kept = new Set(files.map((name) => new URL(name, self.registration.scope).href));
+const kept = new Set(files.map(addressOf));
+const packAddresses = new Set(packs.map(addressOf));
+
+// The packs that an older build kept and this one still has (a hashed name never names other bytes) move
+// into this build's cache, so that an update downloads none of them again.
+async function takeOverKeptPacks(cache) {
+  for (const name of await caches.keys()) {
+    if (!name.startsWith(cachePrefix) || name === cacheName) continue;
+    const older = await caches.open(name);
+    for (const request of await older.keys())
+      if (packAddresses.has(request.url)) await cache.put(request, await older.match(request));
+  }
+}
 
 self.addEventListener('install', (event) => {
   // A hashed name never names other bytes, so the browser's HTTP cache may give what the page has just
   // downloaded (the page registers the worker after its first frame); the page and the manifest are
   // asked for again all the same (no-cache).
-  event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(files)));
+  event.waitUntil(caches.open(cacheName).then(async (cache) => {
+    await cache.addAll(files);
+    await takeOverKeptPacks(cache);
+  }));
 });
 
 self.addEventListener('activate', (event) => {
@@ -41,6 +60,17 @@ self.addEventListener('fetch', (event) => {
   const isPage = request.mode === 'navigate' && url.href.startsWith(self.registration.scope) &&
     /\/(index\.html)?$/.test(url.pathname);
   const address = isPage ? new URL('./', self.registration.scope).href : url.href;
+  if (packAddresses.has(address)) {
+    event.respondWith((async () => {
+      const cache = await caches.open(cacheName);
+      const cached = await cache.match(address);
+      if (cached) return cached;
+      const answer = await fetch(request);
+      if (answer.ok) await cache.put(address, answer.clone());
+      return answer;
+    })());
+    return;
+  }
   if (!kept.has(address)) return;
   event.respondWith((async () => {
     const cache = await caches.open(cacheName);

@@ -13,6 +13,54 @@ Module.preRun = [].concat(Module.preRun || [], function () {
   });
 });
 
+// The larger media come in packs that are fetched only when the game first asks for one of their files
+// (engine/io/files_on_demand.h), and are then written where the game looks for them. The page's index
+// (Module.packIndex, from publish.js) says which files each pack holds, how long each is and in which
+// folder they go; a pack is its files' bytes one after another. A fetch that fails is logged and tried
+// again a little later, for as long as the page is open: the screen that waits for it goes on waiting.
+Module.filePacks = (function (index) {
+  var packOf = new Map();  // a held-back file's path -> its pack
+  (index || []).forEach(function (pack) {
+    pack.files.forEach(function (entry) { packOf.set(pack.folder + entry[0], pack); });
+  });
+
+  function unpack(pack, bytes) {
+    var expected = pack.files.reduce(function (sum, entry) { return sum + entry[1]; }, 0);
+    if (bytes.length !== expected) throw new Error(bytes.length + ' bytes where ' + expected + ' were due');
+    var at = 0;
+    pack.files.forEach(function (entry) {
+      var file = pack.folder + entry[0];
+      FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
+      FS.writeFile(file, bytes.subarray(at, at + entry[1]));
+      at += entry[1];
+      packOf.delete(file);
+    });
+  }
+
+  function fetchPack(pack, attempt) {
+    fetch(pack.file).then(function (answer) {
+      if (!answer.ok) throw new Error('status ' + answer.status);
+      return answer.arrayBuffer();
+    }).then(function (buffer) {
+      unpack(pack, new Uint8Array(buffer));
+    }).catch(function (error) {
+      var seconds = Math.min(30, Math.pow(2, attempt));
+      console.warn('the media pack ' + pack.name + ' did not come (' + error + '); asking again in ' + seconds + ' s');
+      setTimeout(function () { fetchPack(pack, attempt + 1); }, seconds * 1000);
+    });
+  }
+
+  return {
+    heldBack: function (file) { return packOf.has(file); },
+    askFor: function (file) {
+      var pack = packOf.get(file);
+      if (!pack || pack.asked) return;
+      pack.asked = true;
+      fetchPack(pack, 0);
+    },
+  };
+})(Module.packIndex);
+
 // Browsers let a page make sound only from a tap (its end, on a phone), a click or a key. Emscripten's own
 // resume listens to the start of a touch, which phones do not count: the sound is resumed on each of those.
 // A phone's lock screen suspends it too ("interrupted" on some): it is resumed when the page shows again.
