@@ -39,10 +39,11 @@ function frameFigures(values) {
     `99th ${percentile(values, 0.99).toFixed(2)} ms, longest ${Math.max(...values).toFixed(2)} ms`;
 }
 
-// The files the page fetches only when the game needs one (publish.js names them in the page), by name.
+// The packs the page fetches only when the game needs one of their files (publish.js lists them in the
+// page), by name.
 function filesOnDemand() {
   const page = fs.readFileSync(path.join(pageFolder, 'index.html'), 'utf8');
-  return new Set(Object.values(JSON.parse(/filesOnDemand: (\{.*\}),/.exec(page)?.[1] ?? '{}')));
+  return new Set(JSON.parse(/packIndex: (\[.*\]),/.exec(page)?.[1] ?? '[]').map((pack) => pack.file));
 }
 
 function reportDownload() {

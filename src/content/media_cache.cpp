@@ -3,11 +3,13 @@
 #include "content/game_session.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "engine/io/files_on_demand.h"
 #include "engine/media/image.h"
 #include "engine/scene/runtime.h"
 
 #include <cctype>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace content {
@@ -114,26 +116,72 @@ engine::SequenceOf<engine::SoundClipRef> mediaSound(const std::string& fileName)
       fileName, [fileName](std::string bytes) { return engine::decodedSoundFromBytes(fileName, std::move(bytes)); });
 }
 
+namespace {
+
+constexpr std::initializer_list<const char*> kPictureFiles{".png", ".svg"};
+constexpr std::initializer_list<const char*> kSoundFiles{".ogg", ".wav"};
+
+std::string pictureResourceOf(const Concept& item) {
+  return "Sprites/categoryImages/" + engine::baseName(item.imageFileName);
+}
+std::string speechResourceOf(const Concept& item) { return "Sounds/" + engine::baseName(item.soundFileName); }
+std::string nameResourceOf(const Quiz& quiz) { return "Sounds/AnaKavramlar/" + engine::baseName(quiz.soundFileName); }
+
+// Waits until a shipped resource that the platform holds back is here (at once when none is held back).
+engine::Sequence untilShippedIsHere(const std::string& resourcePath, std::initializer_list<const char*> files) {
+  std::optional<std::filesystem::path> heldBack = engine::runtime().resources().findHeldBack(resourcePath, files);
+  if (!heldBack) co_return;
+  engine::platformFilesOnDemand().askFor({*heldBack});
+  co_await engine::until([file = *heldBack] { return !engine::platformFilesOnDemand().heldBack(file); });
+}
+
+}  // namespace
+
 engine::SequenceOf<engine::PictureRef> cataloguePicture(std::string resourcePath, std::string fileName) {
+  co_await untilShippedIsHere(resourcePath, kPictureFiles);
   if (engine::PictureRef shipped = engine::loadPicture(engine::runtime().resources(), resourcePath)) co_return shipped;
   co_return co_await mediaPicture(fileName);
 }
 
 engine::SequenceOf<engine::SoundClipRef> catalogueSound(std::string resourcePath, std::string fileName) {
-  if (engine::runtime().resources().find(resourcePath, {".ogg", ".wav"})) co_return engine::soundClip(resourcePath);
+  co_await untilShippedIsHere(resourcePath, kSoundFiles);
+  if (engine::runtime().resources().find(resourcePath, kSoundFiles)) co_return engine::soundClip(resourcePath);
   co_return co_await mediaSound(fileName);
 }
 
 engine::SequenceOf<engine::PictureRef> conceptPicture(const Concept& shown) {
-  return cataloguePicture("Sprites/categoryImages/" + engine::baseName(shown.imageFileName), shown.imageFileName);
+  return cataloguePicture(pictureResourceOf(shown), shown.imageFileName);
 }
 
 engine::SequenceOf<engine::SoundClipRef> conceptSpeech(const Concept& asked) {
-  return catalogueSound("Sounds/" + engine::baseName(asked.soundFileName), asked.soundFileName);
+  return catalogueSound(speechResourceOf(asked), asked.soundFileName);
 }
 
 engine::SequenceOf<engine::SoundClipRef> quizNameSpeech(const Quiz& quiz) {
-  return catalogueSound("Sounds/AnaKavramlar/" + engine::baseName(quiz.soundFileName), quiz.soundFileName);
+  return catalogueSound(nameResourceOf(quiz), quiz.soundFileName);
+}
+
+std::vector<std::filesystem::path> heldBackMediaOf(const Quiz& quiz) {
+  const engine::Resources& resources = engine::runtime().resources();
+  std::vector<std::filesystem::path> files;
+  auto add = [&](const std::string& resourcePath, std::initializer_list<const char*> kinds) {
+    if (auto file = resources.findHeldBack(resourcePath, kinds)) files.push_back(std::move(*file));
+  };
+  add(nameResourceOf(quiz), kSoundFiles);
+  for (const Concept& item : quiz.subCategories) {
+    add(pictureResourceOf(item), kPictureFiles);
+    add(speechResourceOf(item), kSoundFiles);
+  }
+  return files;
+}
+
+std::vector<std::filesystem::path> heldBackMediaOf(const Level& level) {
+  std::vector<std::filesystem::path> files;
+  for (const Quiz& quiz : level.mainCategories) {
+    std::vector<std::filesystem::path> ofQuiz = heldBackMediaOf(quiz);
+    files.insert(files.end(), ofQuiz.begin(), ofQuiz.end());
+  }
+  return files;
 }
 
 engine::SequenceOf<engine::PictureRef> languageFlag(const Language& language) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace content {
 
@@ -39,7 +40,9 @@ std::string mediaUrl(const std::string& fileName);
 engine::SequenceOf<engine::PictureRef> mediaPicture(const std::string& fileName);
 engine::SequenceOf<engine::SoundClipRef> mediaSound(const std::string& fileName);
 
-// How every screen finds what the catalogue names: the shipped resource, else the media cache.
+// How every screen finds what the catalogue names: the shipped resource, else the media cache. A shipped
+// resource that the platform holds back (a browser's page fetches the larger media on demand,
+// engine/io/files_on_demand.h) is asked for and waited for: it is ours, and it comes.
 engine::SequenceOf<engine::PictureRef> cataloguePicture(std::string resourcePath, std::string fileName);
 engine::SequenceOf<engine::SoundClipRef> catalogueSound(std::string resourcePath, std::string fileName);
 
@@ -48,6 +51,11 @@ engine::SequenceOf<engine::PictureRef> conceptPicture(const Concept& shown);
 engine::SequenceOf<engine::SoundClipRef> conceptSpeech(const Concept& asked);
 engine::SequenceOf<engine::SoundClipRef> quizNameSpeech(const Quiz& quiz);
 engine::SequenceOf<engine::PictureRef> languageFlag(const Language& language);
+
+// The files of what a quiz, or every quiz of a level, names (its concepts' pictures and spoken words, its
+// spoken name) that the platform holds back: what a screen asks for before it needs them.
+std::vector<std::filesystem::path> heldBackMediaOf(const Quiz& quiz);
+std::vector<std::filesystem::path> heldBackMediaOf(const Level& level);
 
 // Puts the picture onto the object's image once it has come, opaque white, so that the placeholder's
 // tint (a bubble's empty picture is see-through) neither hides nor colours it. Nothing changes when no

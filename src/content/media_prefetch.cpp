@@ -6,16 +6,21 @@
 #include "engine/scene/resources.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <tuple>
 
 namespace content {
 namespace {
 
+// Shipped, whether here or held back by the platform until a screen asks for it: the media server has
+// neither.
 bool shipped(const NamedMedia& media) {
   const engine::Resources& resources = engine::runtime().resources();
-  return media.picture ? resources.find(media.resource, {".png", ".svg"}).has_value()
-                       : resources.find(media.resource, {".ogg", ".wav"}).has_value();
+  auto shippedAs = [&](std::initializer_list<const char*> kinds) {
+    return resources.find(media.resource, kinds) || resources.findHeldBack(media.resource, kinds);
+  };
+  return media.picture ? shippedAs({".png", ".svg"}) : shippedAs({".ogg", ".wav"});
 }
 
 // Shipped, already in the media folder (a screen may have fetched it since it was queued), or never to be

@@ -15,7 +15,8 @@ enum class Scene { Splash, Language, Level, Category, Game };
 // Scene index -> layout name, in the order of the enum.
 const std::vector<std::string>& sceneLayoutNames();
 
-// Loads the scene at the end of this frame.
+// Loads the scene at the end of this frame, or at a later one once the media it starts with are here (a
+// browser's page fetches them on demand).
 void openScene(Scene scene);
 
 }  // namespace content

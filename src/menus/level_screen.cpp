@@ -3,6 +3,7 @@
 #include "content/game_session.h"
 #include "content/media_cache.h"
 #include "content/scenes.h"
+#include "engine/io/files_on_demand.h"
 #include "engine/media/label.h"
 #include "engine/scene/runtime.h"
 #include "menus/parents_gate.h"
@@ -46,6 +47,9 @@ void LevelScreen::onStart() {
   game.announceQuizAtRoundStart = false;
   game.bubbleSoundsOn = true;
   start(bubbleShow());
+  // The level played last (the first on a first start) is the likely next: a browser's page starts fetching
+  // its media now, while the child looks.
+  if (const content::Level* level = game.currentLevel()) engine::platformFilesOnDemand().askFor(content::heldBackMediaOf(*level));
 }
 
 void LevelScreen::showLanguage() {

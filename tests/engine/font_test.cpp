@@ -110,12 +110,17 @@ TEST(Font, AFallbackThatDoesNotOpenIsLeftOut) {
   EXPECT_GT(font.width("abc", 40), 0);
 }
 
-// A site that offers one file and notes each fetch; the test puts the file in place as the page would.
+// A site that holds back one file until it is there and notes each ask; the test puts the file in place as
+// the page would.
 class OneFileOnDemand : public engine::FilesOnDemand {
  public:
   explicit OneFileOnDemand(std::filesystem::path file) : file_(std::move(file)) {}
-  bool offers(const std::filesystem::path& file) const override { return file == file_; }
-  void fetch(const std::filesystem::path& file) override { fetched.push_back(file); }
+  bool heldBack(const std::filesystem::path& file) const override {
+    return file == file_ && !std::filesystem::exists(file);
+  }
+  void askFor(const std::vector<std::filesystem::path>& files) override {
+    fetched.insert(fetched.end(), files.begin(), files.end());
+  }
   std::vector<std::filesystem::path> fetched;
 
  private:

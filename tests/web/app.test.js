@@ -29,6 +29,15 @@ async function waitUntilKeptForOffline(page) {
   }, null, { timeout: 30000, polling: 200 });
 }
 
+// Waits until the worker keeps the media packs of these names (the page fetches them when the game asks).
+async function waitUntilPacksKept(page, names) {
+  await page.waitForFunction(async (wanted) => {
+    const [name] = await caches.keys();
+    const kept = (await (await caches.open(name)).keys()).map((request) => new URL(request.url).pathname);
+    return wanted.every((pack) => kept.some((address) => new RegExp(`^/${pack}\\.[0-9a-f]{16}\\.pack$`).test(address)));
+  }, names, { timeout: 30000, polling: 200 });
+}
+
 // Every pixel of the screenshot's rows above and below the game's canvas (its bars) is black.
 async function expectBlackBars(page, name) {
   const png = await page.screenshot({ path: path.join(root, 'build', 'web', 'screenshots', `web-${name}.png`) });
@@ -128,12 +137,20 @@ test('a second visit with the server stopped comes from the worker and plays a w
     assert.deepEqual(await game.page.evaluate(() => window.askedFor), []);
     await web.chooseEnglish(game);
     await game.page.waitForFunction(() => window.askedFor.includes('persistent storage'));
+    // The level screen fetched the first level's pictures and English words, which the worker keeps.
+    const firstLevel = ['language2-level1-speech', 'level1-pictures'];
+    await waitUntilPacksKept(game.page, firstLevel);
     await game.page.close();
     await server.stop();
 
     const page = await game.context.newPage();
     const second = { ...game, page };
     page.on('pageerror', (error) => game.errors.push(error.message));
+    const packsFromTheWorker = [];
+    page.on('response', (answer) => {
+      const pack = /\/([\w-]+)\.[0-9a-f]{16}\.pack$/.exec(answer.url());
+      if (pack && answer.fromServiceWorker()) packsFromTheWorker.push(pack[1]);
+    });
     await web.openGame(second);
     assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true);
     await web.waitForScene(page, 2, 15000);
@@ -150,6 +167,7 @@ test('a second visit with the server stopped comes from the worker and plays a w
       if (question === 1) await expectBlackBars(page, 'app-round');
     }
     assert.equal(await web.property(page, '#scoreText', 'text'), `${concepts}/${concepts}`);
+    assert.deepEqual([...new Set(packsFromTheWorker)].sort(), firstLevel);
     const askedFor = await page.evaluate(() => window.askedFor);
     if (await page.evaluate(() => 'wakeLock' in navigator)) assert.ok(askedFor.includes('wake lock'), askedFor.join());
     assert.deepEqual(game.errors, []);

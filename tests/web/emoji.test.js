@@ -21,7 +21,7 @@ after(async () => {
 });
 
 const emojiHeading = '😀😀😀';
-const emojiFont = /\/NotoColorEmoji\.[0-9a-f]{16}\.ttf$/;
+const emojiFont = /\/font-NotoColorEmoji\.[0-9a-f]{16}\.pack$/;
 
 // The shipped catalogue, with the level screen's heading in English all emoji, served as a newer version.
 function catalogueWithEmoji() {
@@ -93,7 +93,7 @@ test('a served name with emoji fetches the emoji font, shows boxes meanwhile, th
     await eventually(async () => (yellow = await yellowPixelsOfHeading(page)) > 300,
       () => `the heading never drew its emoji in colour (${yellow} yellow pixels)`);
     await web.screenshot(page, 'emoji-drawn');
-    assert.ok(server.requests.some((line) => /^GET \/NotoColorEmoji\.[0-9a-f]{16}\.ttf /.test(line)),
+    assert.ok(server.requests.some((line) => /^GET \/font-NotoColorEmoji\.[0-9a-f]{16}\.pack /.test(line)),
       server.requests.join('\n'));
     assert.deepEqual(game.errors, []);
   } finally {

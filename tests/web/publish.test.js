@@ -46,9 +46,24 @@ function pageSourceFolder(name, sourceName, change) {
   return folder;
 }
 
+// A catalogue of one language, level and quiz, its two media held back, and no font on demand.
+function smallMedia() {
+  const folder = path.join(work, 'media');
+  const catalogue = path.join(work, 'categories.json');
+  if (!fs.existsSync(folder)) {
+    fs.mkdirSync(path.join(folder, 'Sprites', 'categoryImages'), { recursive: true });
+    fs.mkdirSync(path.join(folder, 'Sounds'));
+    fs.writeFileSync(path.join(folder, 'Sprites', 'categoryImages', 'cat.png'), 'a cat');
+    fs.writeFileSync(path.join(folder, 'Sounds', 'en_cat.ogg'), 'miaow');
+    const quiz = { soundFileName: 'en_animals.ogg', subCategories: [{ imageFileName: 'cat.png', soundFileName: 'en_cat.ogg' }] };
+    fs.writeFileSync(catalogue, JSON.stringify({ languages: [{ levels: [{ mainCategories: [quiz] }] }] }));
+  }
+  return { folder, pageFolder: '/generated-assets/resources', catalogue, fonts: [], heldBack: ['Sprites/categoryImages/*', 'Sounds/*_*'] };
+}
+
 // Publishes into `site` (made if missing); the site's version and its files, name -> hash of the bytes.
 function publish(linked, site, sources = pageSources) {
-  const version = web.publishSite(linked, site, sources);
+  const version = web.publishSite(linked, site, sources, smallMedia());
   const files = {};
   for (const name of fs.readdirSync(site).sort())
     files[name] = crypto.createHash('sha256').update(fs.readFileSync(path.join(site, name))).digest('hex');

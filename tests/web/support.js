@@ -155,10 +155,22 @@ async function chooseEnglish(game) {
 
 // Publishes the linker's files (a folder like build/web/linked) as a site, as the build does after a link,
 // over whatever site the folder holds; returns the build's version.
-function publishSite(linkedFolder, siteFolder, pageSources = path.join(root, 'src', 'app', 'web')) {
+// What the web build publishes its media and fonts from (src/app/CMakeLists.txt passes the same).
+const builtMedia = {
+  folder: path.join(root, 'build', 'release', 'generated-assets', 'resources'),
+  pageFolder: '/generated-assets/resources',
+  catalogue: path.join(root, 'assets', 'resources', 'categories.json'),
+  fonts: ['/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf', '/usr/share/fonts/truetype/wqy/wqy-microhei.ttc'],
+  heldBack: ['Sprites/categoryImages/*', 'Sounds/*_*'],
+};
+
+// Publishes a linked folder into a site as the web build does; returns the site's version.
+function publishSite(linkedFolder, siteFolder, pageSources = path.join(root, 'src', 'app', 'web'), media = builtMedia) {
   const publisher = path.join(root, 'src', 'app', 'web', 'publish.js');
   const icons = path.join(root, 'build', 'release', 'generated-assets', 'web-icons');
-  const said = execFileSync(process.execPath, [publisher, linkedFolder, pageSources, icons, siteFolder], { encoding: 'utf8' });
+  const said = execFileSync(process.execPath, [publisher, linkedFolder, pageSources, icons, siteFolder, media.folder,
+    media.pageFolder, media.catalogue, media.fonts.join(':'), ...media.heldBack.map((glob) => path.join(media.folder, glob))],
+  { encoding: 'utf8' });
   return /version ([0-9a-f]+)/.exec(said)[1];
 }
 

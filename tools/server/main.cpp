@@ -131,6 +131,7 @@ class LocalServer {
       throw std::runtime_error(root.string() + " is not a folder to serve");
     http_.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
     http_.set_file_extension_and_mimetype_mapping("data", "application/octet-stream");
+    http_.set_file_extension_and_mimetype_mapping("pack", "application/octet-stream");
     http_.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
     http_.set_file_request_handler([root](const httplib::Request& request, httplib::Response& response) {
       response.set_header("Cache-Control", server::siteCacheControl(request.path));

@@ -4,10 +4,18 @@
 // compressing on a request), and the page, the web app manifest and the service worker filled in with
 // those names and with the build's version. The page, the manifest and the worker keep fixed names: they
 // are what a browser asks for again to find a new build. A new build is written over the earlier one, which
-// goes once the new one is whole. A file on demand (the colour emoji font, which only a name with an emoji
-// needs) is published as the built files are but is not part of the first download: the game fetches it
-// when it first needs it (browser.js), and the worker keeps it from then on.
-//   node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER [FILE_ON_DEMAND...]
+// goes once the new one is whole.
+//
+// The linker leaves the larger media out of its packed data (the files matching HELD_BACK, globs over the
+// media folder's paths); they go into packs of their own that the page fetches when the game first asks
+// for one of their files (engine/io/files_on_demand.h): each level's pictures, and each language's speech
+// level by level, as the shipped CATALOGUE names them, so that a first visit downloads its first level's
+// media only. Each of FONTS_ON_DEMAND (paths split by ":"; the colour emoji font, which only a name with an
+// emoji needs) is a pack of its own, at its own path. A pack is its files' bytes one after another; the
+// page's index says which files, how long, and where in the page's file system they go (MEDIA_FOLDER's
+// place there, PAGE_MEDIA_FOLDER).
+//   node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER MEDIA_FOLDER PAGE_MEDIA_FOLDER CATALOGUE
+//     FONTS_ON_DEMAND HELD_BACK...
 'use strict';
 
 const crypto = require('node:crypto');
@@ -15,9 +23,11 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 
-const [linkedFolder, pageSources, iconFolder, siteFolder, ...filesOnDemand] = process.argv.slice(2);
-if (!siteFolder) {
-  console.error('usage: node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER [FILE_ON_DEMAND...]');
+const [linkedFolder, pageSources, iconFolder, siteFolder, mediaFolder, pageMediaFolder, catalogueFile, fontsOnDemand,
+  ...heldBack] = process.argv.slice(2);
+if (heldBack.length === 0) {
+  console.error('usage: node publish.js LINKED_FOLDER PAGE_SOURCES ICON_FOLDER SITE_FOLDER MEDIA_FOLDER ' +
+    'PAGE_MEDIA_FOLDER CATALOGUE FONTS_ON_DEMAND HELD_BACK...');
   process.exit(2);
 }
 
@@ -114,6 +124,80 @@ function writeSiteFile(name, content) {
   writeInPlace(name, bytes);
 }
 
+// The media files the linker left out, by resource path (the path in the media folder without its
+// extension, as the game names a resource).
+function heldBackMedia() {
+  // The linker's globs: "*" stands for any text, "/" included; every other letter for itself.
+  const escaped = (text) => text.replace(/[.+?^$(){}|[\]\\]/g, '\\$&');
+  const globs = heldBack.map((glob) => new RegExp(`^${glob.split('*').map(escaped).join('.*')}$`));
+  const media = new Map();
+  const walk = (folder) => {
+    for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+      const file = path.join(folder, entry.name);
+      if (entry.isDirectory()) walk(file);
+      else if (globs.some((glob) => glob.test(file))) {
+        const relative = path.relative(mediaFolder, file);
+        media.set(relative.slice(0, relative.length - path.extname(relative).length), relative);
+      }
+    }
+  };
+  walk(mediaFolder);
+  return media;
+}
+
+// Which held-back file goes into which pack: a level's pictures (a picture two levels show comes with the
+// first), a language's speech level by level (its quizzes' names and its concepts' words). Every file left
+// out must come in a pack, or the page would never have it.
+function packContents() {
+  const media = heldBackMedia();
+  const packs = new Map();
+  const put = (pack, resource) => {
+    const file = media.get(resource);
+    if (file === undefined) return;  // served, or in the page's data
+    media.delete(resource);
+    if (!packs.has(pack)) packs.set(pack, []);
+    packs.get(pack).push(file);
+  };
+  const base = (fileName) => fileName.split('.')[0];
+  const { languages } = JSON.parse(fs.readFileSync(catalogueFile, 'utf8'));
+  languages.forEach((language, languageIndex) => language.levels.forEach((level, levelIndex) => {
+    for (const quiz of level.mainCategories) {
+      for (const item of quiz.subCategories) put(`level${levelIndex + 1}-pictures`, `Sprites/categoryImages/${base(item.imageFileName)}`);
+    }
+    const speech = `language${languageIndex + 1}-level${levelIndex + 1}-speech`;
+    for (const quiz of level.mainCategories) {
+      put(speech, `Sounds/AnaKavramlar/${base(quiz.soundFileName)}`);
+      for (const item of quiz.subCategories) put(speech, `Sounds/${base(item.soundFileName)}`);
+    }
+  }));
+  if (media.size > 0) throw new Error(`no pack holds ${[...media.values()].join(', ')}, left out of the page's data`);
+  return packs;
+}
+
+// Every pack: the media's, whose files come from MEDIA_FOLDER and go to PAGE_MEDIA_FOLDER, and one for each
+// font on demand, at the path the game reads it from.
+function allPacks() {
+  const packs = [...packContents()].map(([name, files]) => ({ name, from: mediaFolder, to: pageMediaFolder, files }));
+  for (const font of fontsOnDemand.split(':').filter(Boolean)) {
+    const file = path.basename(font);
+    packs.push({ name: `font-${path.basename(file, path.extname(file))}`, from: path.dirname(font), to: path.dirname(font), files: [file] });
+  }
+  return packs;
+}
+
+// Writes each pack under a hashed name; returns the page's index of them.
+function writePacks() {
+  const index = [];
+  for (const { name, from, to, files } of allPacks()) {
+    const contents = files.map((file) => fs.readFileSync(path.join(from, file)));
+    const bytes = Buffer.concat(contents);
+    const file = hashedName(`${name}.pack`, bytes);
+    writeSiteFile(file, bytes);
+    index.push({ name, file, folder: `${to}/`, files: files.map((f, i) => [f, contents[i].length]) });
+  }
+  return index;
+}
+
 function publish() {
   fs.mkdirSync(siteFolder, { recursive: true });
 
@@ -123,18 +207,13 @@ function publish() {
     names[name] = hashedName(name, bytes);
     writeSiteFile(names[name], bytes);
   }
+  const packs = writePacks();
+  const packNames = packs.map((pack) => pack.file).sort();
   const hashedNames = Object.values(names).sort();
-  const onDemand = {};
-  for (const file of filesOnDemand) {
-    const bytes = fs.readFileSync(file);
-    onDemand[path.basename(file)] = hashedName(path.basename(file), bytes);
-    writeSiteFile(onDemand[path.basename(file)], bytes);
-  }
-  const onDemandNames = Object.values(onDemand).sort();
   // Whatever the worker keeps or is changes the version, so a new manifest or worker is a new build too.
   const sources = ['index.html', 'manifest.webmanifest', 'service-worker.js'].map((name) =>
     fs.readFileSync(path.join(pageSources, name), 'utf8'));
-  const version = hashOf([...hashedNames, ...onDemandNames, ...sources].join('\n'));
+  const version = hashOf([...hashedNames, ...packNames, ...sources].join('\n'));
 
   const manifest = fillIn('manifest.webmanifest', {
     icon192: names['icon-192.png'],
@@ -146,12 +225,12 @@ function publish() {
   writeSiteFile('index.html', fillIn('index.html', {
     version,
     builtFiles: JSON.stringify(names),
-    filesOnDemand: JSON.stringify(onDemand),
+    packs: JSON.stringify(packs),
   }));
   writeSiteFile('service-worker.js', fillIn('service-worker.js', {
     version,
     files: JSON.stringify(['./', 'manifest.webmanifest', ...hashedNames]),
-    filesOnDemand: JSON.stringify(onDemandNames),
+    packs: JSON.stringify(packNames),
   }));
   for (const name of fs.readdirSync(siteFolder))
     if (!published.has(name)) fs.rmSync(path.join(siteFolder, name), { recursive: true, force: true });

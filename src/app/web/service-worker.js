@@ -10,29 +10,35 @@
 const version = '{{version}}';
 const cacheName = `bubblequiz-${version}`;
 const files = {{files}};
+// The packs of the larger media and fonts, which the page fetches only when the game asks for them: each is
+// kept the first time it comes, so that an offline visit has what the child played before.
+const packs = {{packs}};
 const cachePrefix = 'bubblequiz-';
 
-const filesOnDemand = {{filesOnDemand}};
-
+const addressOf = (name) => new URL(name, self.registration.scope).href;
 // The build's files, as absolute addresses under the worker's scope.
-const kept = new Set(files.map((name) => new URL(name, self.registration.scope).href));
-// The files the game fetches only when it needs one (the colour emoji font): kept once fetched.
-const keptOnceFetched = new Set(filesOnDemand.map((name) => new URL(name, self.registration.scope).href));
+const kept = new Set(files.map(addressOf));
+const packAddresses = new Set(packs.map(addressOf));
 
-// publish.js names each built file NAME.HASH.EXT, after a hash of its bytes; the page and the manifest keep
-// fixed names.
+// publish.js names each built file and pack NAME.HASH.EXT, after a hash of its bytes; the page and the
+// manifest keep fixed names.
 const hashedName = /\.[0-9a-f]{16}\.[A-Za-z0-9]+$/;
 
 self.addEventListener('install', (event) => {
-  // A hashed name never names other bytes: one that an older build keeps (the unchanged data pack of a
-  // build that only changed its code) is taken from there, and otherwise the browser's HTTP cache may give
-  // what the page has just downloaded (the page registers the worker after its first frame). The page and
-  // the manifest are asked for again all the same (no-cache).
+  // A hashed name never names other bytes: one that an older build keeps (the unchanged data of a build
+  // that only changed its code, the packs the child played before) is taken from there, and otherwise the
+  // browser's HTTP cache may give what the page has just downloaded (the page registers the worker after
+  // its first frame). The page and the manifest are asked for again all the same (no-cache). Packs are
+  // only taken over: the page fetches the others when the game asks.
   event.waitUntil((async () => {
     const cache = await caches.open(cacheName);
     await Promise.all(files.map(async (name) => {
       const older = hashedName.test(name) && (await caches.match(name));
       await (older ? cache.put(name, older) : cache.add(name));
+    }));
+    await Promise.all(packs.map(async (name) => {
+      const older = await caches.match(name);
+      if (older) await cache.put(name, older);
     }));
   })());
 });
@@ -57,13 +63,13 @@ self.addEventListener('fetch', (event) => {
   const isPage = request.mode === 'navigate' && url.href.startsWith(self.registration.scope) &&
     /\/(index\.html)?$/.test(url.pathname);
   const address = isPage ? new URL('./', self.registration.scope).href : url.href;
-  if (!kept.has(address) && !keptOnceFetched.has(address)) return;
+  if (!kept.has(address) && !packAddresses.has(address)) return;
   event.respondWith((async () => {
     const cache = await caches.open(cacheName);
     const cached = await cache.match(address);
     if (cached) return cached;
     const answer = await fetch(request);
-    if (keptOnceFetched.has(address) && answer.ok) event.waitUntil(cache.put(address, answer.clone()));
+    if (packAddresses.has(address) && answer.ok) event.waitUntil(cache.put(address, answer.clone()));
     return answer;
   })());
 });

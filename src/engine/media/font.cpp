@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace engine {
@@ -52,7 +51,7 @@ Font::Font(const std::filesystem::path& file, const std::vector<std::filesystem:
     const std::filesystem::path& fallback = fallbacks[i];
     if (TTF_Font* font = TTF_OpenFont(fallback.string().c_str(), pixels_)) {
       addFace(font, i + 1);
-    } else if (onDemand_ && onDemand_->offers(fallback)) {
+    } else if (onDemand_ && onDemand_->heldBack(fallback)) {
       awaited_.push_back({fallback, i + 1});
     } else {
       log().warn("the fallback font " + fallback.string() + " does not open (" + TTF_GetError() +
@@ -110,15 +109,14 @@ void Font::askForAwaitedFallbacks(std::string_view line) {
   for (AwaitedFallback& fallback : awaited_) {
     if (fallback.asked) continue;
     fallback.asked = true;
-    onDemand_->fetch(fallback.file);
+    onDemand_->askFor({fallback.file});
   }
 }
 
 bool Font::openArrivedFallbacks() {
   bool opened = false;
   for (auto fallback = awaited_.begin(); fallback != awaited_.end();) {
-    std::error_code error;
-    if (!fallback->asked || !std::filesystem::exists(fallback->file, error)) {
+    if (!fallback->asked || onDemand_->heldBack(fallback->file)) {
       ++fallback;
       continue;
     }

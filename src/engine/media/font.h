@@ -33,7 +33,7 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
 class Font : public TextMeasure {
  public:
   // Throws PlatformError when the font library does not start or the game's font does not open; a fallback
-  // that does not open is left out, with a line in the log, unless `onDemand` offers it.
+  // that does not open is left out, with a line in the log, unless `onDemand` holds it back.
   explicit Font(const std::filesystem::path& file, const std::vector<std::filesystem::path>& fallbacks = {},
                 FilesOnDemand* onDemand = nullptr);
   ~Font() override;

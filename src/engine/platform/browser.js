@@ -13,25 +13,53 @@ Module.preRun = [].concat(Module.preRun || [], function () {
   });
 });
 
-// Files the site serves but leaves out of the first download, by name (the page's Module.filesOnDemand,
-// which publish.js fills in): the game asks for one the first time it needs it (engine/io/files_on_demand.h),
-// and once fetched it is written at the path the game reads it from. One that does not come stays missing,
-// as it was, with a line in the console.
-function nameOnDemand(path) { return path.slice(path.lastIndexOf('/') + 1); }
-Module.offersFileOnDemand = function (path) {
-  return !!(Module.filesOnDemand && Module.filesOnDemand[nameOnDemand(path)]);
-};
-Module.fetchFileOnDemand = function (path) {
-  fetch(Module.filesOnDemand[nameOnDemand(path)]).then(function (answer) {
-    if (!answer.ok) throw new Error('HTTP status ' + answer.status);
-    return answer.arrayBuffer();
-  }).then(function (bytes) {
-    FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-    FS.writeFile(path, new Uint8Array(bytes));
-  }).catch(function (error) {
-    console.warn('the file ' + path + ' did not come: ' + error);
+// The larger media and fonts come in packs that are fetched only when the game first asks for one of their files
+// (engine/io/files_on_demand.h), and are then written where the game looks for them. The page's index
+// (Module.packIndex, from publish.js) says which files each pack holds, how long each is and in which
+// folder they go; a pack is its files' bytes one after another. A fetch that fails is logged and tried
+// again a little later, for as long as the page is open: the screen that waits for it goes on waiting.
+Module.filePacks = (function (index) {
+  var packOf = new Map();  // a held-back file's path -> its pack
+  (index || []).forEach(function (pack) {
+    pack.files.forEach(function (entry) { packOf.set(pack.folder + entry[0], pack); });
   });
-};
+
+  function unpack(pack, bytes) {
+    var expected = pack.files.reduce(function (sum, entry) { return sum + entry[1]; }, 0);
+    if (bytes.length !== expected) throw new Error(bytes.length + ' bytes where ' + expected + ' were due');
+    var at = 0;
+    pack.files.forEach(function (entry) {
+      var file = pack.folder + entry[0];
+      FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
+      FS.writeFile(file, bytes.subarray(at, at + entry[1]));
+      at += entry[1];
+      packOf.delete(file);
+    });
+  }
+
+  function fetchPack(pack, attempt) {
+    fetch(pack.file).then(function (answer) {
+      if (!answer.ok) throw new Error('status ' + answer.status);
+      return answer.arrayBuffer();
+    }).then(function (buffer) {
+      unpack(pack, new Uint8Array(buffer));
+    }).catch(function (error) {
+      var seconds = Math.min(30, Math.pow(2, attempt));
+      console.warn('the pack ' + pack.name + ' did not come (' + error + '); asking again in ' + seconds + ' s');
+      setTimeout(function () { fetchPack(pack, attempt + 1); }, seconds * 1000);
+    });
+  }
+
+  return {
+    heldBack: function (file) { return packOf.has(file); },
+    askFor: function (file) {
+      var pack = packOf.get(file);
+      if (!pack || pack.asked) return;
+      pack.asked = true;
+      fetchPack(pack, 0);
+    },
+  };
+})(Module.packIndex);
 
 // Browsers let a page make sound only from a tap (its end, on a phone), a click or a key. Emscripten's own
 // resume listens to the start of a touch, which phones do not count: the sound is resumed on each of those.

@@ -266,7 +266,7 @@ struct Renderer::TextTexture {
 Renderer::Renderer(SDL_Renderer* target, const GameFacts& game, bool keepsPixels, std::uint32_t pixelFormat)
     : target_(target),
       canvasSize_(game.canvasSize),
-      font_(std::make_unique<Font>(game.fontFile, game.fallbackFontFiles, platformFilesOnDemand())),
+      font_(std::make_unique<Font>(game.fontFile, game.fallbackFontFiles, &platformFilesOnDemand())),
       keepsPixels_(keepsPixels),
       pixelFormat_(pixelFormat),
       decoder_(pixelFormat) {

@@ -1,5 +1,6 @@
 #include "engine/scene/resources.h"
 
+#include "engine/io/files_on_demand.h"
 #include "engine/scene/layout.h"
 
 #include <algorithm>
@@ -21,6 +22,15 @@ std::optional<fs::path> Resources::find(const std::string& path, std::initialize
       std::error_code ec;
       if (fs::is_regular_file(candidate, ec)) return candidate;
     }
+  return std::nullopt;
+}
+
+std::optional<fs::path> Resources::findHeldBack(const std::string& path,
+                                                std::initializer_list<const char*> extensions) const {
+  if (find(path, extensions)) return std::nullopt;
+  for (const fs::path& root : roots_)
+    for (const char* extension : extensions)
+      if (fs::path candidate = root / (path + extension); platformFilesOnDemand().heldBack(candidate)) return candidate;
   return std::nullopt;
 }
 

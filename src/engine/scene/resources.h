@@ -23,6 +23,10 @@ class Resources {
   // The file of a resource with one of the extensions, searched root by root.
   std::optional<std::filesystem::path> find(const std::string& path,
                                             std::initializer_list<const char*> extensions) const;
+  // The file of a resource that the platform holds back (engine/io/files_on_demand.h): it is ours and comes
+  // once asked for. None when the resource is here (find gives it) or is not ours at all.
+  std::optional<std::filesystem::path> findHeldBack(const std::string& path,
+                                                    std::initializer_list<const char*> extensions) const;
   // A text resource (.json or .txt), as bytes.
   std::optional<std::string> text(const std::string& path) const;
 

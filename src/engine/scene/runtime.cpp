@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "engine/io/files_on_demand.h"
 #include "engine/scene/layout.h"
 
 #include <algorithm>
@@ -73,10 +74,12 @@ void Runtime::setPresenter(std::unique_ptr<Presenter> presenter) {
   presenter_ = presenter ? std::move(presenter) : std::make_unique<Presenter>();
 }
 
-void Runtime::loadScene(int index) {
+void Runtime::loadScene(int index, std::vector<std::filesystem::path> needs) {
   if (index < 0 || index >= static_cast<int>(options_.sceneLayouts.size()))
     throw std::out_of_range("no scene " + std::to_string(index));
+  platformFilesOnDemand().askFor(needs);
   pendingScene_ = index;
+  pendingSceneNeeds_ = std::move(needs);
   if (scene_) return;
   loadPendingScene();
   // The first scene's pictures start decoding now, while its first frame's hooks run.
@@ -199,7 +202,8 @@ bool Runtime::runFrame() {
   flushDestroys(*scene_);
   // What a screen stored is kept before the next screen opens, as if it had been written at once: a desktop
   // waits for the disk here, a browser opens the next screen at a later frame, once IndexedDB holds it.
-  if (pendingScene_ && settings_.writesLanded()) loadPendingScene();
+  // A browser's page may also still be fetching what the next screen draws: meanwhile this one goes on.
+  if (pendingScene_ && settings_.writesLanded() && platformFilesOnDemand().allHere(pendingSceneNeeds_)) loadPendingScene();
   presenter_->draw(*scene_);
   return !app_.quitRequested();
 }

@@ -10,7 +10,8 @@
 //   4. due sequences resume, in tree order;
 //   5. systems advance (animations);
 //   6. deferred destroys are carried out, then a pending scene change, once the stored settings' writes
-//      have landed (a desktop waits for them; a browser changes the scene at a later frame);
+//      have landed (a desktop waits for them; a browser changes the scene at a later frame) and the files
+//      the new scene draws at once are here (a browser's page fetches some on demand);
 //   7. the frame is drawn.
 // Before each pass of 2 and 3, behaviours not yet loaded get onLoad and those not yet started get onStart.
 // Objects created during a pass get their hooks from the next pass on.
@@ -141,8 +142,9 @@ class Runtime {
   void setPresenter(std::unique_ptr<Presenter> presenter);
   Presenter* presenter() const { return presenter_.get(); }
 
-  // Scenes. loadScene takes effect at the end of the frame (or at once before the first frame).
-  void loadScene(int index);
+  // Scenes. loadScene takes effect at the end of the frame (or at once before the first frame), and not
+  // before the files it needs are here (engine/io/files_on_demand.h); they are asked for now.
+  void loadScene(int index, std::vector<std::filesystem::path> needs = {});
   int sceneIndex() const { return sceneIndex_; }
   Object& scene() { return *scene_; }
 
@@ -178,6 +180,7 @@ class Runtime {
   std::unique_ptr<Object> scene_;
   int sceneIndex_ = -1;
   std::optional<int> pendingScene_;
+  std::vector<std::filesystem::path> pendingSceneNeeds_;
   Runtime* previous_ = nullptr;
   // Where the simulated clock and the wall clock were last in step (see keepPaceWithTheNetwork); none
   // before the first frame, so that a request made before it is paced from that frame on.
