@@ -1,7 +1,8 @@
 // The market, every frame drawn by the software renderer at 600 x 960: opening it, switching a tab, and a
 // catalogue of a thousand items a tab (a thousand owned too) scrolled through; the longest frame of each
-// (the goal is under 16 ms), and the peak resident memory of a run that opens the market on the level,
-// category and game screens.
+// (the goal is under 16 ms; on a busy machine also the most processor time the main thread spent on one
+// frame, which others' work does not stretch), and the peak resident memory of a run that opens the market on
+// the level, category and game screens.
 #include "app/game.h"
 #include "content/stored_keys.h"
 #include "engine/interface/scroll_view.h"
@@ -13,16 +14,40 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace {
 
-double frameMilliseconds(engine::Runtime& runtime) {
+double threadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The longest frames seen: by the clock, and by the main thread's processor time.
+struct Longest {
+  double wall = 0, processor = 0;
+  void report(benchmark::State& state, const std::string& name) const {
+    state.counters[name + "_ms"] = wall;
+    state.counters[name + "_cpu_ms"] = processor;
+  }
+};
+
+double frameMilliseconds(engine::Runtime& runtime, Longest* longest = nullptr) {
   auto began = std::chrono::steady_clock::now();
+  double processorBegan = threadMilliseconds();
   runtime.runFrame();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  if (longest) {
+    longest->wall = std::max(longest->wall, wall);
+    longest->processor = std::max(longest->processor, threadMilliseconds() - processorBegan);
+  }
+  return wall;
 }
 
 std::unique_ptr<engine::Runtime> screen(int scene) {
@@ -52,21 +77,49 @@ void openTheMarket(benchmark::State& state) {
 }
 BENCHMARK(openTheMarket)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// A tab every frame from the market's second frame on, while its own pictures are still being decoded.
 void switchATab(benchmark::State& state) {
   auto runtime = screen(2);
   openMarket(*runtime);
   auto& panel = *runtime->scene().getInChildren<market::MarketPanel>();
-  double longest = 0;
+  Longest longest;
   int tab = 0;
   for ([[maybe_unused]] auto _ : state) {
     tab = (tab + 1) % market::kTabs;
     panel.showShowcaseTab(tab);
     panel.showBasketTab(tab);
-    longest = std::max(longest, frameMilliseconds(*runtime));
+    frameMilliseconds(*runtime, &longest);
   }
-  state.counters["longest_frame_ms"] = longest;
+  longest.report(state, "longest_frame");
 }
 BENCHMARK(switchATab)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// As a child switches: the market shown whole, then a tab, and the half second after it in which its
+// pictures arrive; the longest frame of each switch, the median of those and the longest of all.
+void switchATabOfAShownMarket(benchmark::State& state) {
+  auto runtime = screen(2);
+  openMarket(*runtime);
+  auto& presenter = dynamic_cast<engine::HeadlessPresenter&>(*runtime->presenter());
+  presenter.pixel(0, 0);  // a frame drawn whole: every picture at its size
+  for (int i = 0; i < 60; ++i) runtime->runFrame();
+  auto& panel = *runtime->scene().getInChildren<market::MarketPanel>();
+  Longest longest;
+  std::vector<double> switches;
+  int tab = 0;
+  for ([[maybe_unused]] auto _ : state) {
+    tab = (tab + 1) % market::kTabs;
+    panel.showShowcaseTab(tab);
+    panel.showBasketTab(tab);
+    double longestOfSwitch = 0;
+    for (int frame = 0; frame < 30; ++frame)
+      longestOfSwitch = std::max(longestOfSwitch, frameMilliseconds(*runtime, &longest));
+    switches.push_back(longestOfSwitch);
+  }
+  std::sort(switches.begin(), switches.end());
+  state.counters["median_switch_ms"] = switches[switches.size() / 2];
+  longest.report(state, "longest_frame");
+}
+BENCHMARK(switchATabOfAShownMarket)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // Both avatars' five tabs of a thousand items, each at one packet of type 1.
 market::MenuModel aThousandItemsATab() {

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -690,6 +691,72 @@ TEST_P(PaintedWhereItChanged, IsTheFramePaintedWhole) {
 INSTANTIATE_TEST_SUITE_P(Backdrops, PaintedWhereItChanged,
                          testing::Values(colourImage("#204060"),
                                          R"({"type": "Image", "picture": "Sprites/greenBlue"})"));
+
+// Labels that show what they, or other labels, showed a moment ago by the same rules are neither set in lines
+// nor drawn again (a list's prices, an entry handed another item, a price shown again after a tab), and they
+// look as they looked; a change of text, size or rectangle sets the text anew, and a text not shown for a
+// few seconds is let go.
+TEST_F(Drawing, ATextShownAMomentAgoIsNotSetInLinesAgain) {
+  auto price = [](const std::string& name, int y) {
+    return object(name, R"({"size": [360, 160]})",
+                  R"({"type": "Label", "fontSize": 100, "bestFit": true, "minFontSize": 40, "color": "#ffffff",)"
+                  R"( "text": "x 1"})",
+                  R"(, "position": [0, )" + std::to_string(y) + "]");
+  };
+  show(price("A", 400) + "," + price("B", 0) + "," + price("C", -400));
+  screen().setDrawEveryFrame(true);
+  frames(1);
+  EXPECT_EQ(screen().textsSet(), 1) << "three labels of one text and one rule share it";
+  const engine::Pixels first = screenshotPixels(screen(), world().dir() / "first.png");
+
+  auto labelOf = [&](const char* name) { return named(name).get<engine::Label>(); };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int newlySet;
+  };
+  const Step steps[] = {
+      {"another text", [&] { labelOf("B")->text = "x 2"; }, 1},
+      {"the text shown before", [&] { labelOf("B")->text = "x 1"; }, 0},
+      {"a label hidden for a frame",
+       [&] {
+         Object& hidden = named("C");
+         hidden.setActive(false), frames(1), hidden.setActive(true);
+       },
+       0},
+      {"an entry handed the item another one showed", [&] { labelOf("A")->text = "x 2"; }, 0},
+      {"back again", [&] { labelOf("A")->text = "x 1"; }, 0},
+      {"another rectangle",
+       [&] {
+         named("C").setSize({300, 160});
+       },
+       1},
+      {"another size", [&] { labelOf("B")->fontSize = 90; }, 1},
+      {"both as they were",
+       [&] {
+         named("C").setSize({360, 160}), labelOf("B")->fontSize = 100;
+       },
+       0},
+  };
+  for (const Step& step : steps) {
+    long long before = screen().textsSet();
+    step.change();
+    frames(1);
+    EXPECT_EQ(screen().textsSet() - before, step.newlySet) << step.what;
+  }
+  const engine::Pixels again = screenshotPixels(screen(), world().dir() / "again.png");
+  EXPECT_TRUE(first.rgba == again.rgba) << "the labels look as they looked";
+
+  // Two seconds unshown, and a text is drawn anew when it comes back.
+  labelOf("B")->text = "x 3";
+  frames(1);
+  labelOf("B")->text = "x 1";
+  frames(130);
+  long long before = screen().textsSet();
+  labelOf("B")->text = "x 3";
+  frames(1);
+  EXPECT_EQ(screen().textsSet() - before, 1);
+}
 
 struct ViewportCase {
   int width, height;

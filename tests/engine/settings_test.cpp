@@ -13,8 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -362,6 +365,47 @@ TEST_F(SettingsTest, ASceneChangeAndTheEndOfTheRunWaitForPendingWrites) {
     runtime.settings().setInt("step", 2);
   }
   EXPECT_EQ(storedInt(file, "step"), 2) << "the run ended before the write landed";
+}
+
+// A window's frames do not wait for the disk: it goes on showing its screen until the write that leads away
+// from it has landed, and only then opens the next one, which so finds the choice stored. The writer is held
+// on another file meanwhile, so the settings' write waits behind it.
+TEST_F(SettingsTest, AWindowKeepsItsScreenWithoutWaitingUntilTheWriteThatLeadsAwayHasLanded) {
+  engine::RuntimeOptions options;
+  options.headless = false;  // the wall clock, as a window runs
+  options.dataDir = folder_ / "data";
+  options.layoutDir = folder_ / "layouts";
+  options.sceneLayouts = {"first", "second"};
+  fs::create_directories(options.layoutDir / "scenes");
+  for (const std::string& scene : options.sceneLayouts)
+    std::ofstream(options.layoutDir / "scenes" / (scene + ".json")) << "{}";
+  engine::Runtime runtime(options);
+  runtime.loadScene(0);
+
+  std::promise<void> letGo;
+  std::once_flag released;
+  auto release = [&] { std::call_once(released, [&] { letGo.set_value(); }); };
+  engine::Files::writeAllBytesLater(options.dataDir / "held.bin", [held = letGo.get_future().share()] {
+    held.wait();
+    return std::string("held");
+  });
+  // A frame that waited for the write would wait until this lets the writer go, and find the scene changed.
+  std::promise<void> framesDone;
+  std::thread watchdog([&, done = framesDone.get_future()] {
+    done.wait_for(std::chrono::seconds(5));
+    release();
+  });
+  runtime.settings().setInt("step", 1);
+  runtime.loadScene(1);
+  for (int frame = 0; frame < 3; ++frame) runtime.runFrame();
+  EXPECT_EQ(runtime.sceneIndex(), 0) << "the frame waited for the disk, or the screen changed before the write";
+
+  framesDone.set_value();
+  watchdog.join();
+  runtime.settings().waitForWrites();
+  runtime.runFrame();
+  EXPECT_EQ(runtime.sceneIndex(), 1);
+  EXPECT_EQ(storedInt(options.dataDir / "settings.txt", "step"), 1);
 }
 
 }  // namespace

@@ -236,6 +236,11 @@ class BackgroundWriter {
     changed_.wait(lock, [&] { return !pending_.count(file) && !writing_.count(file); });
   }
 
+  bool busyWith(const fs::path& file) {
+    std::lock_guard lock(mutex_);
+    return pending_.count(file) || writing_.count(file);
+  }
+
   void waitForAll() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return pending_.empty() && writing_.empty(); });
@@ -497,10 +502,7 @@ void Files::writeAllBytesLater(const fs::path& path, std::function<std::string()
 
 void Files::waitForWrites(const fs::path& path) { BackgroundWriter::instance().waitFor(writerKey(path)); }
 
-bool Files::writesLanded(const fs::path& path) {
-  waitForWrites(path);
-  return true;
-}
+bool Files::writesLanded(const fs::path& path) { return !BackgroundWriter::instance().busyWith(writerKey(path)); }
 #endif
 
 fs::path defaultPersistentDataPath(const std::string& appName) {

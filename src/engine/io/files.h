@@ -66,8 +66,8 @@ class Files {
   // Returns once every write handed over for this file has landed (or failed, and said so in the log). A
   // browser cannot wait inside a frame: there it returns at once.
   static void waitForWrites(const std::filesystem::path& path);
-  // Whether every write handed over for this file has landed. A desktop waits for them (waitForWrites), so
-  // it is true; in a browser it is false until IndexedDB holds them, and the caller asks again later.
+  // Whether every write handed over for this file has landed (in a browser: IndexedDB holds them); never
+  // waits, so a caller that must not wait asks again later.
   static bool writesLanded(const std::filesystem::path& path);
 
  private:

@@ -4,8 +4,9 @@
 // Values change in memory at once; the file is made and replaced on the background writer's thread (Files), so
 // neither a large file nor a slow disk holds up a frame (in a browser, IndexedDB's copy follows the write in the same
 // way). Writes land in order, each atomically: a kill leaves the old file or the new one. Whoever must know a write has
-// landed waits for it: a scene change and the end of the game do (the runtime, and this class's destructor), and so
-// does reading the file again in this process.
+// landed waits for it or asks: a scene change does (the runtime: a simulated clock waits, a window opens the next
+// screen once the write has landed), the end of the game does (this class's destructor), and so does reading the
+// file again in this process.
 //
 // The file holds one setting a line: type ("i" or "s"), key, value and a CRC-32 of the three, separated by
 // tabs, with backslashes and control characters escaped. A line that is cut, garbled or junk fails its
@@ -67,8 +68,7 @@ class Settings {
 
   // Returns once every write made so far has landed (a browser cannot wait: see writesLanded).
   void waitForWrites() const;
-  // Whether every write made so far has landed: a desktop waits for them, a browser says whether IndexedDB
-  // holds them yet (Files::writesLanded).
+  // Whether every write made so far has landed (in a browser: IndexedDB holds them), without waiting.
   bool writesLanded() const;
 
  private:

@@ -34,6 +34,9 @@ class HeadlessPresenter : public Presenter {
   const Viewport& viewport() const { return renderer_->viewport(); }
   // How the last frame set the label's text in lines, for tests; null when it was not drawn.
   const TextLayout* textLayout(const Label& label);
+  // How many times a text has been set in lines so far, for tests: labels that show what they showed
+  // before, or what another label shows, are not set again.
+  long long textsSet() const { return renderer_->textsSet(); }
 
  private:
   SDL_Surface* surface_ = nullptr;

@@ -19,10 +19,13 @@
 namespace engine {
 namespace {
 
-// A picture's copy at one size stays this long after it was last drawn, for objects that blink.
+// A picture's copy at one size, or a text's, stays this long after it was last drawn, for objects that blink
+// and lists whose entries show other items.
 constexpr long long kFramesKeptUnused = 120;
 // Beyond this many bytes of picture textures, those drawn longest ago go, however recently.
 constexpr std::size_t kPictureTextureBudget = 48u << 20;
+// The same for texts: a label whose text changes every frame (a counter) leaves a trail of them.
+constexpr std::size_t kTextTextureBudget = 8u << 20;
 // Bigger sizes are never needed on a phone, and would make huge textures out of a layout's typo.
 constexpr int kLargestFontPixels = 512;
 // A frame that waits for its pictures is listed again once they are decoded; should a picture keep asking
@@ -225,7 +228,9 @@ Vec2 Viewport::pixelsToCanvas(Vec2 pixels) const { return canvasToPixels().inver
 
 struct Renderer::PictureTexture {
   std::weak_ptr<const Picture> picture;
-  SDL_Texture* texture = nullptr;  // null until decoded, and for good when it did not decode
+  int wantedWidth = 0, wantedHeight = 0;
+  // Null until decoded (or a stand-in meanwhile, see standIn), and for good when it did not decode.
+  SDL_Texture* texture = nullptr;
   std::uint64_t id = 0;
   int width = 0, height = 0;
   bool opaque = false;
@@ -252,15 +257,19 @@ struct Renderer::TextPart {
   }
 };
 
+// A text set in lines and drawn, shared by every label that shows the same text by the same rules.
 struct Renderer::TextTexture {
-  std::string key;  // everything the pixels depend on; the colours are applied when drawing
-  TextPart fill, ring;
+  TextPart fill, ring;  // no fill: the text draws nothing
   int width = 0, height = 0;
   TextLayout layout;
   long long usedInFrame = 0;
-  // The size the label fits at on its own, for its size group.
-  std::string ownFitKey;
-  int ownFitPixels = 0;
+  std::size_t bytes() const { return static_cast<std::size_t>(width) * height * 4 * (ring.texture ? 2 : 1); }
+};
+
+// The size a text fits at on its own, for its size group.
+struct Renderer::TextFit {
+  int pixels = 0;
+  long long usedInFrame = 0;
 };
 
 Renderer::Renderer(SDL_Renderer* target, const GameFacts& game, bool keepsPixels, std::uint32_t pixelFormat)
@@ -328,6 +337,7 @@ bool Renderer::draw(Object& scene, Wait wait) {
 void Renderer::list(Object& scene, bool exactPictures) {
   calls_.clear();
   lacking_.clear();
+  shownTexts_.clear();
   exactPictures_ = exactPictures;
   incomplete_ = false;
   sizeGroups(scene);
@@ -451,12 +461,36 @@ const Renderer::PictureTexture* Renderer::textureFor(const std::shared_ptr<const
     return nullptr;
   }
   nearest->usedInFrame = frame_;
+  if (heldStill && nearest != &exact && standIn(exact, *nearest)) return &exact;
   return nearest;
+}
+
+// A picture that holds still at a size not decoded yet is drawn until then from the nearest size it has,
+// scaled once to its own size. Copied one to one, any part of it paints as the whole would, so a change
+// beside it (a list's entries) repaints only itself, not all of a stretched copy (a panel behind them).
+bool Renderer::standIn(PictureTexture& exact, const PictureTexture& nearest) {
+  SDL_Texture* copy =
+      SDL_CreateTexture(target_, pixelFormat_, SDL_TEXTUREACCESS_TARGET, exact.wantedWidth, exact.wantedHeight);
+  if (!copy) return false;
+  SDL_Texture* output = SDL_GetRenderTarget(target_);
+  SDL_SetRenderTarget(target_, copy);
+  SDL_SetTextureBlendMode(nearest.texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(nearest.texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(nearest.texture, 255);
+  SDL_SetTextureScaleMode(nearest.texture, SDL_ScaleModeLinear);
+  SDL_RenderCopy(target_, nearest.texture, nullptr, nullptr);
+  SDL_SetRenderTarget(target_, output);
+  exact.texture = copy;
+  exact.id = nextTextureId_++;
+  exact.width = exact.wantedWidth, exact.height = exact.wantedHeight;
+  exact.opaque = nearest.opaque;
+  return true;
 }
 
 Renderer::PictureTexture& Renderer::entry(const std::shared_ptr<const Picture>& picture, int width, int height) {
   PictureTexture& found = pictures_[{picture->id(), width, height}];
   found.picture = picture;
+  found.wantedWidth = width, found.wantedHeight = height;
   return found;
 }
 
@@ -477,6 +511,8 @@ void Renderer::takeDecodedPictures() {
     if (it == pictures_.end() || it->second.decoded) continue;
     PictureTexture& entry = it->second;
     entry.decoded = true;
+    if (entry.texture) SDL_DestroyTexture(entry.texture);  // the stand-in
+    entry.texture = nullptr;
     if (result.bytes.empty()) continue;
     entry.texture = SDL_CreateTexture(target_, pixelFormat_, SDL_TEXTUREACCESS_STATIC, result.width, result.height);
     SDL_UpdateTexture(entry.texture, nullptr, result.bytes.data(), result.width * 4);
@@ -509,10 +545,12 @@ int Renderer::ringPixels(const Label& label) const {
 
 namespace {
 
+// Labels share what they draw by this key, so each text in it is led by its length: no text can read as
+// another with other rules.
 std::string keyOf(const std::string& text, const TextRules& rules) {
-  return text + '\n' + std::to_string(rules.largest) + ' ' + std::to_string(rules.smallest) + ' ' +
-         std::to_string(rules.bestFit) + ' ' + std::to_string(rules.wrap) + ' ' + std::to_string(rules.width) + ' ' +
-         std::to_string(rules.height) + ' ' + rules.separator;
+  return std::to_string(text.size()) + ':' + text + std::to_string(rules.separator.size()) + ':' + rules.separator +
+         std::to_string(rules.largest) + ' ' + std::to_string(rules.smallest) + ' ' + std::to_string(rules.bestFit) +
+         ' ' + std::to_string(rules.wrap) + ' ' + std::to_string(rules.width) + ' ' + std::to_string(rules.height);
 }
 
 }  // namespace
@@ -527,20 +565,21 @@ void Renderer::sizeGroupsIn(Object& o) {
   if (!o.activeSelf()) return;
   if (auto* label = o.get<Label>(); label && o.hasRect() && !label->sizeGroup.empty() && !label->text.empty()) {
     TextRules rules = rulesFor(o, *label);
-    TextTexture& entry = texts_[label];
-    entry.usedInFrame = frame_;
-    std::string key = keyOf(label->text, rules);
-    if (entry.ownFitKey != key) {
-      entry.ownFitKey = key;
-      entry.ownFitPixels = layoutText(label->text, rules, *font_).pixels;
+    auto [fit, unknown] = fits_.try_emplace(keyOf(label->text, rules));
+    if (unknown) {
+      fit->second.pixels = layoutText(label->text, rules, *font_).pixels;
+      ++textsSet_;
     }
-    auto [group, added] = groupPixels_.try_emplace(label->sizeGroup, entry.ownFitPixels);
-    if (!added) group->second = std::min(group->second, entry.ownFitPixels);
+    fit->second.usedInFrame = frame_;
+    auto [group, added] = groupPixels_.try_emplace(label->sizeGroup, fit->second.pixels);
+    if (!added) group->second = std::min(group->second, fit->second.pixels);
   }
   for (std::size_t i = 0; i < o.childCount(); ++i) sizeGroupsIn(*o.child(i));
 }
 
-// Text is drawn once per change at the output's pixel size and kept as a texture; the object's own scale
+// Text is drawn at the output's pixel size and kept as a texture under everything its pixels depend on, so
+// that a label is set and drawn again only when one of those changes, and labels showing the same text
+// alike (a list's prices, an entry shown again for another item) share one. The object's own scale
 // stretches it, so an animated label is not drawn again every frame.
 const Renderer::TextTexture* Renderer::textFor(const Object& o, const Label& label) {
   TextRules rules = rulesFor(o, label);
@@ -553,22 +592,25 @@ const Renderer::TextTexture* Renderer::textFor(const Object& o, const Label& lab
                     std::to_string(static_cast<int>(label.align)) + ' ' + std::to_string(c.r) + ' ' +
                     std::to_string(c.g) + ' ' + std::to_string(c.b);
 
-  TextTexture& entry = texts_[&label];
+  auto [found, unknown] = texts_.try_emplace(std::move(key));
+  TextTexture& entry = found->second;
   entry.usedInFrame = frame_;
-  if (entry.fill.texture && entry.key == key) return &entry;
+  if (unknown) drawText(entry, label, rules, ring);
+  if (!entry.fill.texture) return nullptr;
+  shownTexts_[&label] = &entry;
+  return &entry;
+}
 
-  entry.fill.release();
-  entry.ring.release();
-  entry.key = key;
+void Renderer::drawText(TextTexture& entry, const Label& label, const TextRules& rules, int ring) {
   entry.layout = layoutText(label.text, rules, *font_);
+  ++textsSet_;
   SurfacePtr fill = font_->draw(entry.layout, label.align, ring, {label.color.r, label.color.g, label.color.b, 1});
-  if (!fill) return nullptr;
+  if (!fill) return;
   entry.fill = textureOf(*fill);
   if (ring > 0)
     if (SurfacePtr around = Font::ringAround(*fill, ring)) entry.ring = textureOf(*around);
   entry.width = fill->w;
   entry.height = fill->h;
-  return entry.fill.texture ? &entry : nullptr;
 }
 
 Renderer::TextPart Renderer::textureOf(SDL_Surface& surface) {
@@ -581,38 +623,59 @@ Renderer::TextPart Renderer::textureOf(SDL_Surface& surface) {
 }
 
 const TextLayout* Renderer::laidOut(const Label& label) const {
-  auto found = texts_.find(&label);
-  return found != texts_.end() && found->second.fill.texture ? &found->second.layout : nullptr;
+  auto found = shownTexts_.find(&label);
+  return found != shownTexts_.end() ? &found->second->layout : nullptr;
 }
 
-void Renderer::forgetUnused(bool newScene) {
-  // A new scene's first frame shows what it uses: the pictures of the scene before go with it. A size
-  // looked up but not decoded is only kept while it is wanted.
-  auto unused = [&](const PictureTexture& entry) {
-    if (entry.usedInFrame == frame_) return false;
-    return !entry.decoded || entry.picture.expired() || frame_ - entry.usedInFrame > kFramesKeptUnused || newScene;
-  };
+namespace {
+
+// Lets go of the entries not drawn in this frame that `stale` names, then, while the rest hold more than
+// `budget` bytes, of those drawn longest ago; `release` frees an entry's textures before it goes.
+template <typename Key, typename Entry, typename Stale, typename Bytes, typename Release>
+void keepWithin(std::map<Key, Entry>& entries, long long frame, std::size_t budget, Stale stale, Bytes bytesOf,
+                Release release) {
   std::size_t bytes = 0;
-  std::vector<std::pair<long long, std::tuple<std::uint64_t, int, int>>> byAge;
-  for (auto it = pictures_.begin(); it != pictures_.end();) {
-    if (unused(it->second)) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-      it = pictures_.erase(it);
+  std::vector<std::pair<long long, typename std::map<Key, Entry>::iterator>> byAge;
+  for (auto it = entries.begin(); it != entries.end();) {
+    if (it->second.usedInFrame != frame && stale(it->second)) {
+      release(it->second);
+      it = entries.erase(it);
       continue;
     }
-    bytes += static_cast<std::size_t>(it->second.width) * it->second.height * 4;
-    byAge.push_back({it->second.usedInFrame, it->first});
+    bytes += bytesOf(it->second);
+    byAge.push_back({it->second.usedInFrame, it});
     ++it;
   }
-  std::sort(byAge.begin(), byAge.end());
-  for (auto& [usedInFrame, key] : byAge) {
-    if (bytes <= kPictureTextureBudget || usedInFrame == frame_) break;
-    PictureTexture& entry = pictures_.at(key);
-    bytes -= static_cast<std::size_t>(entry.width) * entry.height * 4;
-    if (entry.texture) SDL_DestroyTexture(entry.texture);
-    pictures_.erase(key);
+  // Of entries drawn in the same frame, those earlier in the map go first.
+  std::stable_sort(byAge.begin(), byAge.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (auto& [usedInFrame, it] : byAge) {
+    if (bytes <= budget || usedInFrame == frame) break;
+    bytes -= bytesOf(it->second);
+    release(it->second);
+    entries.erase(it);
   }
-  std::erase_if(texts_, [&](auto& entry) { return entry.second.usedInFrame != frame_; });
+}
+
+}  // namespace
+
+void Renderer::forgetUnused(bool newScene) {
+  // A new scene's first frame shows what it uses: the pictures and texts of the scene before go with it. A
+  // size looked up but not decoded is only kept while it is wanted.
+  auto longUnused = [&](long long usedInFrame) { return newScene || frame_ - usedInFrame > kFramesKeptUnused; };
+  keepWithin(
+      pictures_, frame_, kPictureTextureBudget,
+      [&](const PictureTexture& entry) {
+        return !entry.decoded || entry.picture.expired() || longUnused(entry.usedInFrame);
+      },
+      [](const PictureTexture& entry) { return static_cast<std::size_t>(entry.width) * entry.height * 4; },
+      [](PictureTexture& entry) {
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+      });
+  keepWithin(
+      texts_, frame_, kTextTextureBudget, [&](const TextTexture& entry) { return longUnused(entry.usedInFrame); },
+      [](const TextTexture& entry) { return entry.bytes(); }, [](TextTexture&) {});
+  std::erase_if(fits_,
+                [&](auto& fit) { return fit.second.usedInFrame != frame_ && longUnused(fit.second.usedInFrame); });
 }
 
 }  // namespace engine

@@ -68,13 +68,16 @@ class Renderer {
   // The output lost its pixels (the window was uncovered): the next draw paints it all.
   void repaintAll();
   const Viewport& viewport() const { return viewport_; }
-  // How the label's text was last set in lines, for tests; null when it has not been drawn.
+  // How the label's text was set in lines in the last frame, for tests; null when it was not drawn.
   const TextLayout* laidOut(const Label& label) const;
+  // How many times a text has been set in lines (to draw it, or to size its group), for tests.
+  long long textsSet() const { return textsSet_; }
 
  private:
   struct PictureTexture;
   struct TextPart;
   struct TextTexture;
+  struct TextFit;
 
   void list(Object& scene, bool exactPictures);
   void listObject(Object& o, const SDL_Rect* clip);
@@ -87,11 +90,13 @@ class Renderer {
   const PictureTexture* textureFor(const std::shared_ptr<const Picture>& picture, Vec2 drawnPixels);
   PictureTexture& entry(const std::shared_ptr<const Picture>& picture, int width, int height);
   PictureTexture* nearestTexture(std::uint64_t picture, int width, int height);
+  bool standIn(PictureTexture& exact, const PictureTexture& nearest);
   TextRules rulesFor(const Object& o, const Label& label) const;
   int ringPixels(const Label& label) const;
   void sizeGroups(Object& scene);
   void sizeGroupsIn(Object& o);
   const TextTexture* textFor(const Object& o, const Label& label);
+  void drawText(TextTexture& entry, const Label& label, const TextRules& rules, int ring);
   TextPart textureOf(SDL_Surface& surface);
   void takeDecodedPictures();
   void forgetUnused(bool newScene);
@@ -108,7 +113,10 @@ class Renderer {
   long long frame_ = 0;
   std::uint64_t nextTextureId_ = 1;                                         // 0 is no texture: a plain colour
   std::map<std::tuple<std::uint64_t, int, int>, PictureTexture> pictures_;  // picture, width, height
-  std::map<const Label*, TextTexture> texts_;
+  std::map<std::string, TextTexture> texts_;                                // by everything its pixels depend on
+  std::map<std::string, TextFit> fits_;                                     // by the text and the rules it fits by
+  std::map<const Label*, const TextTexture*> shownTexts_;                   // what each label drawn in this frame shows
+  long long textsSet_ = 0;
   std::map<std::string, int> groupPixels_;  // this frame's size of each size group
   PictureDecoder decoder_;
   // The frame being listed: its calls, the pictures it lacks, whether it must have each at its own size.

@@ -188,6 +188,15 @@ void Runtime::keepPaceWithTheNetwork() {
   if (due > now) std::this_thread::sleep_until(due);
 }
 
+// What a screen stored is kept before the next screen opens, as if it had been written at once, so that a
+// kill just after it opened cannot lose it. A window (or a browser) goes on showing the screen it has until
+// the write has landed (on the disk, or in IndexedDB), so that no frame waits for it; a simulated clock waits
+// here, so that a run is the same run however fast the disk is.
+bool Runtime::storedForNextScene() {
+  if (clock_.simulated()) settings_.waitForWrites();
+  return settings_.writesLanded();
+}
+
 bool Runtime::runFrame() {
   if (!scene_) throw std::logic_error("runFrame before any scene was loaded");
   if (!presenter_->pollEvents(input_)) return false;
@@ -200,10 +209,8 @@ bool Runtime::runFrame() {
   resumeSequences();
   for (auto& s : systems_) s->advance(*scene_, clock_.deltaTime());
   flushDestroys(*scene_);
-  // What a screen stored is kept before the next screen opens, as if it had been written at once: a desktop
-  // waits for the disk here, a browser opens the next screen at a later frame, once IndexedDB holds it.
   // A browser's page may also still be fetching what the next screen draws: meanwhile this one goes on.
-  if (pendingScene_ && settings_.writesLanded() && platformFilesOnDemand().allHere(pendingSceneNeeds_)) loadPendingScene();
+  if (pendingScene_ && storedForNextScene() && platformFilesOnDemand().allHere(pendingSceneNeeds_)) loadPendingScene();
   presenter_->draw(*scene_);
   return !app_.quitRequested();
 }

@@ -10,8 +10,8 @@
 //   4. due sequences resume, in tree order;
 //   5. systems advance (animations);
 //   6. deferred destroys are carried out, then a pending scene change, once the stored settings' writes
-//      have landed (a desktop waits for them; a browser changes the scene at a later frame) and the files
-//      the new scene draws at once are here (a browser's page fetches some on demand);
+//      have landed (a simulated clock waits for them; a window or a browser changes the scene at a later
+//      frame) and the files the new scene draws at once are here (a browser's page fetches some on demand);
 //   7. the frame is drawn.
 // Before each pass of 2 and 3, behaviours not yet loaded get onLoad and those not yet started get onStart.
 // Objects created during a pass get their hooks from the next pass on.
@@ -157,6 +157,7 @@ class Runtime {
 
  private:
   void loadPendingScene();
+  bool storedForNextScene();
   void dispatchInput();
   void runFixedTicks();
   void runFrameHooks();
