@@ -132,7 +132,8 @@ TEST(LevelScreen, EveryShippedLanguageOffersEightLevelsAndTheEighthPlays) {
   run.runtime().settings().setInt("selectedLang", 0);
   run.start();
   ASSERT_TRUE(run.runUntil([&] { return run.scene() == 2; }, 15));
-  const content::Languages& shipped = *run.session().catalogue();
+  // Every language's levels: the session's catalogue holds the chosen one's.
+  const content::Languages shipped = run.session().everyLanguage();
   for (std::size_t l = 0; l < shipped.size(); ++l) {
     run.session().chooseLanguage(static_cast<int>(l));
     for (int level = 1; level <= 8; ++level) {
