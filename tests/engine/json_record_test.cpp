@@ -145,6 +145,8 @@ TYPED_TEST(JsonRecord, BadDocumentsAreErrorsThatSayWhere) {
       {"a missing value", R"({"quizzes":[{"title":}]})", "parse error"},
       {"a string that never ends", R"({"quizzes":[{"title":"T)", "parse error"},
       {"text after the document", R"({"quizzes":[]} x)", "parse error"},
+      {"a number beyond a double in an ignored member", R"({"note":[1e400]})", "overflow"},
+      {"a whole number beyond a double", "{\"note\":" + std::string(400, '7') + "}", "overflow"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

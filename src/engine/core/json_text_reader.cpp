@@ -1,5 +1,6 @@
 #include "engine/core/json_text_reader.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,14 @@ bool startsAValue(char c) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The bytes a string holds as they are: anything but a quote, a backslash, a control character and the
+// bytes of UTF-8 sequences.
+constexpr std::array<bool, 256> kPlainInAString = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
 
 // The length of the well-formed UTF-8 sequence of more than one byte at `p` (RFC 3629: no overlong forms, no
 // surrogates, nothing beyond U+10FFFF), or 0.
@@ -126,10 +135,9 @@ std::string_view JsonTextReader::string() {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
   while (true) {
     // Most of a catalogue is plain ASCII between quotes: that part is only stepped over.
-    while (at_ < text_.size() && bytes[at_] >= 0x20 && bytes[at_] < 0x80 && bytes[at_] != '"' && bytes[at_] != '\\') {
-      if (escaped) scratch_ += text_[at_];
-      ++at_;
-    }
+    const std::size_t plainFrom = at_;
+    while (at_ < text_.size() && kPlainInAString[bytes[at_]]) ++at_;
+    if (escaped) scratch_.append(text_.substr(plainFrom, at_ - plainFrom));
     if (at_ >= text_.size()) syntaxError("the text ends inside a string");
     const unsigned char c = bytes[at_];
     if (c == '"') {
@@ -226,7 +234,11 @@ JsonTextReader::Number JsonTextReader::number() {
     digits();
     whole = false;
   }
-  return {text_.substr(start, at_ - start), whole};
+  const std::string_view token = text_.substr(start, at_ - start);
+  // The tree parser reads a number beyond 64-bit integers as a real, and refuses one beyond a double's
+  // range wherever it stands; a whole number of up to 18 digits is within both.
+  if ((!whole || token.size() > 18) && !std::isfinite(realOf(token))) syntaxError("number overflow");
+  return {token, whole};
 }
 
 double JsonTextReader::realOf(std::string_view token) const {
