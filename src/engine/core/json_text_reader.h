@@ -2,10 +2,10 @@
 // a value against its record without keeping anything of it. For large documents of which only a part is
 // wanted: the catalogue keeps one language's levels and only checks the others'.
 //
-// It refuses what parseRecord refuses (text that is not JSON, ill-formed UTF-8, nesting beyond
-// kMaxJsonDepth, a member of the wrong type, an int that is not a 32-bit whole number) and names the
-// member path the same way. Text that is not JSON throws JsonSyntaxError. One difference: a member given
-// twice must have the right type each time (a tree keeps only the last).
+// It refuses what parseRecord refuses (text that is not JSON, ill-formed UTF-8, a number beyond a double's
+// range, nesting beyond kMaxJsonDepth, a member of the wrong type, an int that is not a 32-bit whole
+// number) and names the member path the same way. Text that is not JSON throws JsonSyntaxError. One
+// difference: a member given twice must have the right type each time (a tree keeps only the last).
 #pragma once
 
 #include "engine/core/json_record.h"
@@ -69,7 +69,7 @@ class JsonTextReader {
   // The next string: a view of the text when it holds no escape, else decoded into scratch_ (so valid
   // until the next string).
   std::string_view string();
-  // After the backslash's place: the escape, decoded onto scratch_.
+  // At a backslash in a string: the escape, decoded onto scratch_.
   void escape();
   std::uint32_t hexQuad();
   // The number at the reader's place, as written, and whether it has neither a fraction nor an exponent.
