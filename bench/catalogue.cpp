@@ -1,7 +1,10 @@
-// Reading catalogues: the shipped one, its share that the game shipped before it had ten languages of eight
-// levels (the first five languages, their first four levels), and a generated one of about 5 MB, against a
-// bare JSON parse of the same text, so that the record reader's own cost shows.
+// Reading catalogues: the shipped one, as the game reads it at start (every language's texts, the chosen
+// language's levels, the others' checked) and whole; its share that the game shipped before it had ten
+// languages of eight levels (the first five languages, their first four levels), read as the game read it
+// then (through a JSON tree) and as now; and a generated one of about 5 MB; against a bare JSON parse of the
+// same text, so that the record reader's own cost shows.
 #include "content/catalogue.h"
+#include "engine/core/json_record.h"
 #include "engine/core/log.h"
 
 #include <benchmark/benchmark.h>
@@ -49,6 +52,16 @@ void readWithRecords(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+void readForOneLanguage(benchmark::State& state, const std::string& text) {
+  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(content::readCatalogueDocument(text, "bench", 3));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void readThroughATree(benchmark::State& state, const std::string& text) {
+  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(engine::parseRecord<content::CategoryModel>(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 void bareParse(benchmark::State& state, const std::string& text) {
   for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
@@ -67,15 +80,19 @@ const std::string& large() {
   return text;
 }
 
+void shippedCatalogueForOneLanguage(benchmark::State& s) { readForOneLanguage(s, shipped()); }
 void shippedCatalogue(benchmark::State& s) { readWithRecords(s, shipped()); }
 void shippedBareParse(benchmark::State& s) { bareParse(s, shipped()); }
 void earlierShareOfTheShippedCatalogue(benchmark::State& s) { readWithRecords(s, earlierShare()); }
+void earlierShareThroughATree(benchmark::State& s) { readThroughATree(s, earlierShare()); }
 void largeCatalogue(benchmark::State& s) { readWithRecords(s, large()); }
 void largeBareParse(benchmark::State& s) { bareParse(s, large()); }
 
+BENCHMARK(shippedCatalogueForOneLanguage)->Unit(benchmark::kMillisecond);
 BENCHMARK(shippedCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(shippedBareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(earlierShareOfTheShippedCatalogue)->Unit(benchmark::kMillisecond);
+BENCHMARK(earlierShareThroughATree)->Unit(benchmark::kMillisecond);
 BENCHMARK(largeCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(largeBareParse)->Unit(benchmark::kMillisecond);
 

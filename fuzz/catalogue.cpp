@@ -4,6 +4,7 @@
 // list or put a concept on a bubble that its quiz does not have.
 #include "content/catalogue.h"
 #include "content/content_rules.h"
+#include "engine/core/json_record.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "quiz/question_order.h"
@@ -36,6 +37,20 @@ void consume(const content::Languages& languages) {
       for (const content::Quiz& quiz : level.mainCategories) askEveryQuestion(quiz);
 }
 
+// The game reads a catalogue for the chosen language only and checks the other languages' levels without
+// keeping them: that must refuse exactly what a whole read refuses, and never take what reading through a
+// JSON tree refused.
+void expectSameVerdicts(std::string_view text, bool wholeReadTakesIt) {
+  if (content::readCatalogueDocument(text, "fuzz", 0).has_value() != wholeReadTakesIt) {
+    std::fprintf(stderr, "reading for one language and reading every language disagree\n");
+    std::abort();
+  }
+  if (wholeReadTakesIt && !engine::parseRecord<content::CategoryModel>(text)) {
+    std::fprintf(stderr, "the catalogue reader takes a document that the tree reader refuses\n");
+    std::abort();
+  }
+}
+
 }  // namespace
 
 // A reader's lines about bad input would flood the output at every run.
@@ -46,7 +61,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (auto document = content::readCatalogueDocument(text, "fuzz")) consume(*document);
+  auto document = content::readCatalogueDocument(text, "fuzz");
+  expectSameVerdicts(text, document.has_value());
+  if (document) consume(*document);
   if (auto answer = content::readServerAnswer(text, "fuzz")) consume(*answer);
   return 0;
 }

@@ -118,9 +118,10 @@ void storeStartingRewards(const GameOptions& options, const content::GameSession
 
 // What the splash screen and the menus would have left for a start at a later scene.
 void takeStartingPlace(const GameOptions& options, content::GameSession& session) {
-  auto shipped = content::readShippedCatalogue();
+  auto text = content::shippedCatalogueText();
+  auto shipped = text ? text->read(static_cast<std::size_t>(options.language)) : std::nullopt;
   if (!shipped) throw UsageError("--scene: the shipped catalogue does not read");
-  session.takeCatalogue(std::make_shared<const content::Languages>(std::move(*shipped)));
+  session.takeCatalogue(std::make_shared<const content::Languages>(std::move(*shipped)), text);
   const content::Languages& languages = *session.catalogue();
   if (options.language >= static_cast<int>(languages.size()))
     throw UsageError("--language: the catalogue has " + std::to_string(languages.size()) + " languages");

@@ -5,6 +5,8 @@
 #include "engine/core/json_record.h"
 
 #include <array>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,17 +123,39 @@ using Languages = std::vector<Language>;
 // The level screen has a button for each of eight levels; a language's later levels are not offered.
 inline constexpr int kLevelsShown = 8;
 
+// Whose levels a read keeps: one language's (by its index), or every language's. Every language's texts are
+// read, and every level is checked whichever are kept, so whether a catalogue reads never depends on the
+// language chosen; but building the levels' records is most of a read's cost, and the screens need one
+// language's at a time.
+using KeptLevels = std::optional<std::size_t>;
+inline constexpr KeptLevels kEveryLanguagesLevels = std::nullopt;
+inline constexpr KeptLevels kNoLanguagesLevels = std::numeric_limits<std::size_t>::max();
+
 // Reads a catalogue document. Nothing when the text is not a valid document; `source` names it in the
 // one diagnostics line that is written then.
-std::optional<Languages> readCatalogueDocument(std::string_view text, const std::string& source);
+std::optional<Languages> readCatalogueDocument(std::string_view text, const std::string& source,
+                                               KeptLevels kept = kEveryLanguagesLevels);
 
 // Reads the content server's language-list answer (the form of the stored catalogue files too): a JSON
 // object whose member "content" holds the languages; its other members are ignored wherever they stand.
 // Nothing when it is not such an object, with one diagnostics line naming `source`.
-std::optional<Languages> readServerAnswer(std::string_view text, const std::string& source);
+std::optional<Languages> readServerAnswer(std::string_view text, const std::string& source,
+                                          KeptLevels kept = kEveryLanguagesLevels);
 
-// The catalogue shipped as the resource "categories".
-std::optional<Languages> readShippedCatalogue();
+// A catalogue's text as it came, kept beside a catalogue read for one language so that the levels of a
+// language chosen later can be read from it.
+struct CatalogueText {
+  enum class Form { Document, ServerAnswer };
+  std::string text;
+  Form form;
+  std::string source;  // for the diagnostics log
+
+  std::optional<Languages> read(KeptLevels kept) const;
+};
+
+// The catalogue shipped as the resource "categories"; null, with one log line, when it is missing.
+std::shared_ptr<const CatalogueText> shippedCatalogueText();
+std::optional<Languages> readShippedCatalogue(KeptLevels kept = kEveryLanguagesLevels);
 
 // The parents' corner's texts, by their member: the catalogue requires them (the content checker says so),
 // but catalogues served before the corner existed lack them.

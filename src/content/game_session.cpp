@@ -33,12 +33,28 @@ GameSession::GameSession(Deployment deploymentSettings, Build runningBuild, engi
   place_.avatar = storedAvatar(stored);
 }
 
-void GameSession::takeCatalogue(std::shared_ptr<const Languages> catalogue) {
+void GameSession::takeCatalogue(std::shared_ptr<const Languages> catalogue, std::shared_ptr<const CatalogueText> text) {
   catalogue_ = std::move(catalogue);
+  catalogueText_ = std::move(text);
   if (!catalogue_ || place_.language == 0 || entry(*catalogue_, place_.language)) return;
   engine::log().warn("stored language " + std::to_string(place_.language) + " is not among the catalogue's " +
                      std::to_string(catalogue_->size()) + "; the first language plays");
   storeLanguage(0);
+}
+
+void GameSession::readLevelsOfTheLanguage() {
+  const Language* current = language();
+  if (!current || !current->levels.empty() || !catalogueText_) return;
+  // The text was read once already, so it reads again; the old catalogue stays if it ever did not.
+  if (auto languages = catalogueText_->read(static_cast<std::size_t>(place_.language)))
+    catalogue_ = std::make_shared<const Languages>(std::move(*languages));
+}
+
+Languages GameSession::everyLanguage() const {
+  if (!catalogue_) return {};
+  if (catalogueText_)
+    if (auto languages = catalogueText_->read(kEveryLanguagesLevels)) return std::move(*languages);
+  return *catalogue_;
 }
 
 void GameSession::chooseLanguage(int language) {
@@ -51,6 +67,7 @@ void GameSession::chooseLanguage(int language) {
 void GameSession::storeLanguage(int language) {
   stored_.setInt(keys::kSelectedLanguage, language);
   place_.language = language;
+  readLevelsOfTheLanguage();
 }
 
 void GameSession::chooseAvatar(Avatar avatar) {
@@ -63,7 +80,10 @@ void GameSession::moveTo(int level, int quiz) {
   place_.quiz = quiz;
 }
 
-void GameSession::startAt(const Place& place) { place_ = place; }
+void GameSession::startAt(const Place& place) {
+  place_ = place;
+  readLevelsOfTheLanguage();
+}
 
 const Language* GameSession::language() const { return catalogue_ ? entry(*catalogue_, place_.language) : nullptr; }
 

@@ -36,10 +36,15 @@ class GameSession : public engine::Service {
   Build build;
 
   // Null until a catalogue has been read. Never changed in place, so a screen may hold it while it works.
+  // Every language's texts, and the levels of the chosen language (of others only when it came without
+  // its text); a language chosen later has its levels read then, into a catalogue of its own.
   const std::shared_ptr<const Languages>& catalogue() const { return catalogue_; }
   // A language this catalogue does not have (a smaller catalogue came since it was chosen) means the first
-  // one, which is stored in its place, with one log line.
-  void takeCatalogue(std::shared_ptr<const Languages> catalogue);
+  // one, which is stored in its place, with one log line. `text` is what it was read from, for the levels
+  // of the languages chosen later; without it, the catalogue must hold every language's.
+  void takeCatalogue(std::shared_ptr<const Languages> catalogue, std::shared_ptr<const CatalogueText> text = nullptr);
+  // Every language with its levels (read from the catalogue's text again: for the background fetch).
+  Languages everyLanguage() const;
 
   const Place& place() const { return place_; }
   // Whether a language was chosen on this device, so the language screen is not needed.
@@ -77,9 +82,12 @@ class GameSession : public engine::Service {
  private:
   // The one write of the stored language.
   void storeLanguage(int language);
+  // The catalogue with the levels of the language at the place.
+  void readLevelsOfTheLanguage();
 
   engine::Settings& stored_;
   std::shared_ptr<const Languages> catalogue_;
+  std::shared_ptr<const CatalogueText> catalogueText_;
   Place place_;
   bool languageChosen_ = false;
 };

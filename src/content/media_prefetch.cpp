@@ -43,7 +43,7 @@ void MediaPrefetch::advance(engine::Object&, double) {
   const std::shared_ptr<const Languages>& catalogue = session().catalogue();
   if (catalogue && catalogue != queuedFor_ && engine::runtime().app().networkReachable()) {
     queuedFor_ = catalogue;
-    queueMediaOf(*catalogue, session().place().language);
+    queueMediaOf(session().everyLanguage(), session().place().language);
   }
   // One fetch goes on a frame: what comes next for it is checking that its file decodes, which the frame
   // pays for.

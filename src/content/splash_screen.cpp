@@ -19,18 +19,24 @@ namespace {
 constexpr const char* kVersionPath = "/VESKO001_Zubrik_JSON/GetVersion";
 constexpr const char* kLanguagesPath = "/VESKO001_Zubrik_JSON/ListLanguages";
 
-void takeCatalogue(Languages languages) {
-  session().takeCatalogue(std::make_shared<const Languages>(std::move(languages)));
+// Read for the chosen language only (see KeptLevels); the session keeps the text for the others. A
+// catalogue without languages would leave the child nothing to play: it is neither taken nor stored, so
+// the shipped copy serves instead.
+bool takeCatalogue(std::shared_ptr<const CatalogueText> text) {
+  if (!text) return false;
+  auto languages = text->read(static_cast<std::size_t>(session().place().language));
+  if (!languages) return false;
+  if (languages->empty()) {
+    engine::log().warn("catalogue from " + text->source + " has no languages; not used");
+    return false;
+  }
+  session().takeCatalogue(std::make_shared<const Languages>(std::move(*languages)), std::move(text));
+  return true;
 }
 
-// A catalogue without languages would leave the child nothing to play: it is neither taken nor stored,
-// so the shipped copy serves instead.
-std::optional<Languages> usable(std::optional<Languages> languages, const std::string& source) {
-  if (languages && languages->empty()) {
-    engine::log().warn("catalogue from " + source + " has no languages; not used");
-    return std::nullopt;
-  }
-  return languages;
+std::shared_ptr<const CatalogueText> serverAnswer(std::string text, std::string source) {
+  return std::make_shared<const CatalogueText>(
+      CatalogueText{std::move(text), CatalogueText::Form::ServerAnswer, std::move(source)});
 }
 
 }  // namespace
@@ -65,8 +71,7 @@ engine::Sequence SplashScreen::showThenLeave() {
   co_await engine::wait(kSeconds);
   co_await engine::nextFrame();
   // Whatever went wrong with the stored copy and the server, the later screens get a catalogue.
-  if (!session().catalogue())
-    if (auto shipped = readShippedCatalogue()) takeCatalogue(std::move(*shipped));
+  if (!session().catalogue()) takeCatalogue(shippedCatalogueText());
   openScene(languageChosen_ ? Scene::Level : Scene::Language);
 }
 
@@ -75,7 +80,7 @@ engine::Sequence SplashScreen::loadCatalogue() {
   int version = rt.settings().getInt(keys::kContentVersion, -1);
   bool network = rt.app().networkReachable();
   if (version == -1 && !network) {
-    if (auto shipped = readShippedCatalogue()) takeCatalogue(std::move(*shipped));
+    takeCatalogue(shippedCatalogueText());
     co_return;
   }
   if (network) {
@@ -93,10 +98,7 @@ engine::Sequence SplashScreen::loadCatalogue() {
   }
   std::filesystem::path stored = storedCataloguePath(version);
   if (engine::Files::exists(stored) && rt.app().platform() != engine::Platform::Web) {
-    const std::string text = engine::Files::readAllBytes(stored).value_or("");
-    if (auto languages = usable(readServerAnswer(text, stored.string()), stored.string())) {
-      takeCatalogue(std::move(*languages));
-    } else {
+    if (!takeCatalogue(serverAnswer(engine::Files::readAllBytes(stored).value_or(""), stored.string()))) {
       // A stored file that does not read must not lock this version out: ask the server, and let a
       // readable answer take the broken file's place.
       co_await requestLanguageList(stored, true);
@@ -112,9 +114,7 @@ engine::Sequence SplashScreen::requestLanguageList(std::optional<std::filesystem
   auto request = engine::runtime().web().get(url);
   co_await engine::untilDone(*request);
   if (request->failed()) co_return;
-  auto languages = usable(readServerAnswer(request->text(), url), url);
-  if (!languages) co_return;
-  takeCatalogue(std::move(*languages));
+  if (!takeCatalogue(serverAnswer(request->text(), url))) co_return;
   // Only readable answers are stored, and a good stored copy is never replaced.
   if (storedFile && (replaceBrokenFile || !engine::Files::exists(*storedFile)))
     engine::Files::writeAllBytes(*storedFile, request->bytes());

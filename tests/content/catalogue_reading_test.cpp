@@ -1,9 +1,13 @@
-// Reading catalogues: the document, the server answer's "content", and what is ignored.
+// Reading catalogues: the document, the server answer's "content", what is ignored, and a read for one
+// language, which keeps only that language's levels but refuses what a whole read refuses.
 #include "content/catalogue.h"
 #include "engine/core/log.h"
 #include "engine/scene/resources.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -66,6 +70,68 @@ TEST(CatalogueReading, BaseNameIsThePartBeforeTheFirstFullStop) {
   EXPECT_EQ(engine::baseName("cat"), "cat");
   EXPECT_EQ(engine::baseName("en_cat.sound.ogg"), "en_cat");
   EXPECT_EQ(engine::baseName(".hidden"), "");
+}
+
+std::string shippedText() {
+  std::ifstream in(std::string(BUBBLEQUIZ_ASSET_DIR) + "/resources/categories.json", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(CatalogueReading, AReadForOneLanguageKeepsEveryLanguagesTextsAndOnlyItsLevels) {
+  const std::string text = shippedText();
+  const auto whole = content::readCatalogueDocument(text, "t");
+  ASSERT_TRUE(whole);
+  ASSERT_GT(whole->size(), 3u);
+  for (const std::size_t chosen : {std::size_t{0}, std::size_t{3}}) {
+    const auto forOne = content::readCatalogueDocument(text, "t", chosen);
+    ASSERT_TRUE(forOne);
+    ASSERT_EQ(forOne->size(), whole->size());
+    for (std::size_t i = 0; i < whole->size(); ++i) {
+      SCOPED_TRACE(whole->at(i).language);
+      EXPECT_EQ(forOne->at(i).language, whole->at(i).language);
+      EXPECT_EQ(forOne->at(i).languageImageName, whole->at(i).languageImageName);
+      EXPECT_EQ(forOne->at(i).parentsResetAskAgain, whole->at(i).parentsResetAskAgain);
+      EXPECT_EQ(forOne->at(i).levels.size(), i == chosen ? whole->at(i).levels.size() : 0u);
+    }
+    const auto& concepts = forOne->at(chosen).levels.back().mainCategories.back().subCategories;
+    EXPECT_EQ(concepts.back().imageFileName,
+              whole->at(chosen).levels.back().mainCategories.back().subCategories.back().imageFileName);
+  }
+}
+
+TEST(CatalogueReading, AFaultInTheLevelsOfALanguageNotKeptRefusesTheCatalogue) {
+  engine::log().setQuiet(true);
+  const std::string good = std::string("[") + kLanguage + "," + kLanguage + "]";
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"a concept's id as a text", R"("id":7)", R"("id":"7")"},
+      {"a count beyond 32 bits", R"("bubbleCount":3)", R"("bubbleCount":4294967299)"},
+      {"a level that is a list", R"({"id":1,"name":"One")", R"([{"id":1,"name":"One"}],{"x":0)"},
+      {"ill-formed UTF-8 in an ignored member", R"("colour":"grey")", "\"colour\":\"gr\xff\""},
+      {"a broken escape", R"("name":"cat")", R"("name":"c\at")"},
+      {"a missing value", R"("crossWith":"")", R"("crossWith":)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The fault goes into the second language only.
+    std::string broken = good;
+    const std::size_t second = broken.find(c.from, broken.find(R"({"language")", 2));
+    ASSERT_NE(second, std::string::npos);
+    broken.replace(second, std::string_view(c.from).size(), c.to);
+    for (const content::KeptLevels kept :
+         {content::KeptLevels{0}, content::KeptLevels{1}, content::kEveryLanguagesLevels}) {
+      EXPECT_FALSE(content::readCatalogueDocument(R"({"languages":)" + broken + "}", "t", kept));
+      EXPECT_FALSE(content::readServerAnswer(R"({"resultCode":0,"content":)" + broken + "}", "t", kept));
+    }
+    EXPECT_TRUE(content::readCatalogueDocument(R"({"languages":)" + good + "}", "t", 0));
+  }
+  engine::log().setQuiet(false);
 }
 
 }  // namespace

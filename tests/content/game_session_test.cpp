@@ -114,6 +114,39 @@ TEST_F(StoredPlace, AStoredLanguageOutsideTheCatalogueFallsBackToTheFirstStoredS
   }
 }
 
+// Three languages of one level each, the level named after its language.
+std::shared_ptr<const CatalogueText> threeLanguagesText() {
+  std::string document = R"({"languages":[)";
+  for (const char* name : {"tr", "en", "de"})
+    document += std::string(R"({"language":")") + name + R"(","levels":[{"id":1,"name":"level )" + name + R"("}]},)";
+  document.back() = ']';
+  return std::make_shared<const CatalogueText>(CatalogueText{document + "}", CatalogueText::Form::Document, "t"});
+}
+
+TEST_F(StoredPlace, TheLanguageChosenHasItsLevelsReadFromTheCatalogueText) {
+  stored_.setInt(keys::kSelectedLanguage, 1);
+  GameSession session = this->session();
+  const auto text = threeLanguagesText();
+  session.takeCatalogue(std::make_shared<const Languages>(*text->read(1)), text);
+  const std::shared_ptr<const Languages> first = session.catalogue();
+  ASSERT_NE(session.currentLevel(), nullptr);
+  EXPECT_EQ(session.currentLevel()->name, "level en");
+  EXPECT_TRUE(first->at(0).levels.empty());
+
+  session.chooseLanguage(2);
+  ASSERT_NE(session.currentLevel(), nullptr);
+  EXPECT_EQ(session.currentLevel()->name, "level de");
+  EXPECT_EQ(session.catalogue()->at(0).language, "tr");
+  EXPECT_EQ(first->at(2).levels.size(), 0u) << "the catalogue a screen holds is never changed";
+  session.startAt({0, 1, 0, Avatar::Boy});
+  ASSERT_NE(session.currentLevel(), nullptr);
+  EXPECT_EQ(session.currentLevel()->name, "level tr");
+
+  const Languages every = session.everyLanguage();
+  ASSERT_EQ(every.size(), 3u);
+  for (const Language& language : every) EXPECT_EQ(language.levels.at(0).name, "level " + language.language);
+}
+
 TEST_F(StoredPlace, AStoredAvatarOtherThanTheGirlMeansTheBoyAndAnOddOneIsTold) {
   struct Case {
     std::optional<std::string> stored;  // none: never chosen

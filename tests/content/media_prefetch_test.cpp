@@ -69,7 +69,7 @@ TEST(MediaPrefetch, OneOnlineStartFillsTheCacheAndTheNextStartOfflineNeedsNothin
     online.start(server.port(), engine::NetworkMode::On);
     ASSERT_TRUE(untilFetched(online));
     ASSERT_TRUE(online.session().catalogue());
-    expected = unshippedFiles(online.runtime(), *online.session().catalogue());
+    expected = unshippedFiles(online.runtime(), online.session().everyLanguage());
     EXPECT_GE(expected.size(), 3u) << "the served catalogue names media that only the server has";
     for (const std::string& file : expected) {
       engine::Files::waitForWrites(online.data() / "media" / file);
@@ -96,7 +96,7 @@ TEST(MediaPrefetch, OneOnlineStartFillsTheCacheAndTheNextStartOfflineNeedsNothin
   offline.start(0, engine::NetworkMode::Off);
   offline.runSplash();
   ASSERT_EQ(offline.runtime().sceneIndex(), 2);
-  ASSERT_EQ(unshippedFiles(offline.runtime(), *offline.session().catalogue()), expected)
+  ASSERT_EQ(unshippedFiles(offline.runtime(), offline.session().everyLanguage()), expected)
       << "the stored served catalogue";
   // Level 4's wild animals hold a concept of each kind the server alone has: one it serves in both
   // catalogues (kangaroo) and one only in its own (owl).
@@ -153,7 +153,7 @@ TEST(MediaPrefetch, FilesTheServerLacksAreAskedForOnceAndLeftAlone) {
   game.start(server.port(), engine::NetworkMode::On);
   ASSERT_TRUE(untilFetched(game));
   game.runFor(5);
-  std::set<std::string> files = unshippedFiles(game.runtime(), *game.session().catalogue());
+  std::set<std::string> files = unshippedFiles(game.runtime(), game.session().everyLanguage());
   EXPECT_EQ(game.requestsTo("/mobileimages/"), static_cast<int>(files.size()));
   EXPECT_FALSE(fs::exists(game.data() / "media") && !fs::is_empty(game.data() / "media"));
 }

@@ -1,5 +1,7 @@
-// Reading JSON into records by member name.
+// Reading JSON into records by member name: from a tree, and straight from the text, which must take and
+// refuse the same documents.
 #include "engine/core/json_record.h"
+#include "engine/core/json_text_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +35,26 @@ struct Book {
   static constexpr auto jsonFields = std::make_tuple(member("quizzes", &Book::quizzes), member("tags", &Book::tags));
 };
 
-TEST(JsonRecord, ReadsNestedRecordsAndLists) {
-  const auto book = engine::parseRecord<Book>(R"({
+struct ThroughATree {
+  template <class T>
+  static std::optional<T> read(std::string_view text, std::string* error = nullptr) {
+    return engine::parseRecord<T>(text, error);
+  }
+};
+struct StraightFromTheText {
+  template <class T>
+  static std::optional<T> read(std::string_view text, std::string* error = nullptr) {
+    return engine::readRecordFromText<T>(text, error);
+  }
+};
+
+template <class Reader>
+class JsonRecord : public testing::Test {};
+using Readers = testing::Types<ThroughATree, StraightFromTheText>;
+TYPED_TEST_SUITE(JsonRecord, Readers);
+
+TYPED_TEST(JsonRecord, ReadsNestedRecordsAndLists) {
+  const auto book = TypeParam::template read<Book>(R"({
     "quizzes": [
       {"title": "Hayvanlar", "cover": {"id": 9, "name": "kedi", "weight": 2, "spoken": true},
        "concepts": [{"id": 1, "name": "köpek"}, {"id": -2147483648, "name": "balık", "weight": -1.25}],
@@ -58,8 +78,8 @@ TEST(JsonRecord, ReadsNestedRecordsAndLists) {
   EXPECT_EQ(book->tags, (std::vector<std::vector<std::string>>{{"a", "b"}, {}}));
 }
 
-TEST(JsonRecord, UnknownMembersAreIgnoredWhereverTheyStand) {
-  const auto book = engine::parseRecord<Book>(R"({
+TYPED_TEST(JsonRecord, UnknownMembersAreIgnoredWhereverTheyStand) {
+  const auto book = TypeParam::template read<Book>(R"({
     "version": 3, "quizzes": [{"extra": {"deep": [1, {"x": null}]}, "title": "T",
     "concepts": [{"id": 4, "colour": "red", "id2": "not an int"}], "cover": {"unused": []}}], "status": "ok"
   })");
@@ -68,8 +88,8 @@ TEST(JsonRecord, UnknownMembersAreIgnoredWhereverTheyStand) {
   EXPECT_EQ(book->quizzes[0].concepts[0].id, 4);
 }
 
-TEST(JsonRecord, MissingMembersKeepTheirDefaults) {
-  const auto quiz = engine::parseRecord<Quiz>(R"({"concepts": [{}], "order": null})");
+TYPED_TEST(JsonRecord, MissingMembersKeepTheirDefaults) {
+  const auto quiz = TypeParam::template read<Quiz>(R"({"concepts": [{}], "order": null})");
   ASSERT_TRUE(quiz);
   EXPECT_EQ(quiz->title, "");
   EXPECT_EQ(quiz->cover.id, -1);
@@ -81,7 +101,7 @@ TEST(JsonRecord, MissingMembersKeepTheirDefaults) {
   EXPECT_TRUE(quiz->order.empty());
 }
 
-TEST(JsonRecord, BadDocumentsAreErrorsThatSayWhere) {
+TYPED_TEST(JsonRecord, BadDocumentsAreErrorsThatSayWhere) {
   struct Case {
     const char* what;
     std::string text;
@@ -111,22 +131,47 @@ TEST(JsonRecord, BadDocumentsAreErrorsThatSayWhere) {
       {"empty text", "", "parse error"},
       {"invalid UTF-8", "{\"quizzes\":[{\"title\":\"k\xc3\x28pek\"}]}", "UTF-8"},
       {"invalid UTF-8 in an ignored member", "{\"note\":\"\xff\xfe\"}", "UTF-8"},
+      {"an overlong UTF-8 form", "{\"note\":\"\xc0\xaf\"}", "UTF-8"},
+      {"a surrogate written in UTF-8", "{\"note\":\"\xed\xa0\x80\"}", "UTF-8"},
+      {"UTF-8 cut short at the end of a string", "{\"note\":\"\xe2\x82\"}", "UTF-8"},
+      {"a lone high surrogate", R"({"quizzes":[{"title":"\ud83d"}]})", "parse error"},
+      {"a lone low surrogate", R"({"quizzes":[{"title":"\ude00x"}]})", "parse error"},
+      {"an unknown escape", R"({"note":"\q"})", "parse error"},
+      {"a raw control character", "{\"quizzes\":[{\"title\":\"a\tb\"}]}", "parse error"},
+      {"a number with a leading zero", R"({"quizzes":[{"order":[01]}]})", "parse error"},
+      {"a fraction without digits", R"({"quizzes":[{"order":[1.]}]})", "parse error"},
+      {"a lone minus", R"({"note":-})", "parse error"},
+      {"a cut literal in an ignored member", R"({"note":tru})", "parse error"},
+      {"a missing value", R"({"quizzes":[{"title":}]})", "parse error"},
+      {"a string that never ends", R"({"quizzes":[{"title":"T)", "parse error"},
+      {"text after the document", R"({"quizzes":[]} x)", "parse error"},
+      {"a number beyond a double in an ignored member", R"({"note":[1e400]})", "overflow"},
+      {"a whole number beyond a double", "{\"note\":" + std::string(400, '7') + "}", "overflow"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string error;
-    EXPECT_FALSE(engine::parseRecord<Book>(c.text, &error));
+    EXPECT_FALSE(TypeParam::template read<Book>(c.text, &error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
 }
 
-TEST(JsonRecord, AWholeNumberWrittenAsARealReadsAsAnInt) {
-  const auto parsed = engine::parseRecord<Concept>(R"({"id": 3.0})");
+TYPED_TEST(JsonRecord, EscapesAreDecodedAndAByteOrderMarkIsPassedOver) {
+  const auto quiz = TypeParam::template read<Quiz>(
+      "\xEF\xBB\xBF"
+      R"({"title": "\"a\\b\/\n\u00e7\ud83d\ude00 k\u00f6pek", "concepts": [{"name": "\u0041"}]})");
+  ASSERT_TRUE(quiz);
+  EXPECT_EQ(quiz->title, "\"a\\b/\n\u00e7\U0001F600 k\u00f6pek");
+  EXPECT_EQ(quiz->concepts.at(0).name, "A");
+}
+
+TYPED_TEST(JsonRecord, AWholeNumberWrittenAsARealReadsAsAnInt) {
+  const auto parsed = TypeParam::template read<Concept>(R"({"id": 3.0})");
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->id, 3);
 }
 
-TEST(JsonRecord, ReadRecordThrowsWithThePath) {
+TEST(JsonRecordFromATree, ReadRecordThrowsWithThePath) {
   const nlohmann::json value = {{"quizzes", {{{"concepts", {{{"name", false}}}}}}}};
   try {
     engine::readRecord<Book>(value);
@@ -138,19 +183,19 @@ TEST(JsonRecord, ReadRecordThrowsWithThePath) {
 
 std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
-TEST(JsonRecord, NestingBeyondTheLimitIsRefusedWithoutCrashing) {
+TYPED_TEST(JsonRecord, NestingBeyondTheLimitIsRefusedWithoutCrashing) {
   for (const int depth : {65, 100000}) {
     SCOPED_TRACE(depth);
     std::string error;
-    EXPECT_FALSE(engine::parseRecord<Book>(R"({"ignored": )" + nested(depth) + "}", &error));
+    EXPECT_FALSE(TypeParam::template read<Book>(R"({"ignored": )" + nested(depth) + "}", &error));
     EXPECT_NE(error.find("nested deeper than 64"), std::string::npos) << error;
-    EXPECT_FALSE(engine::parseRecord<Book>(std::string(depth, '{'), &error));
+    EXPECT_FALSE(TypeParam::template read<Book>(std::string(depth, '{'), &error));
   }
 }
 
-TEST(JsonRecord, NestingWithinTheLimitReads) {
+TYPED_TEST(JsonRecord, NestingWithinTheLimitReads) {
   // The root object is one level, so an ignored member may hold 63 more.
-  const auto book = engine::parseRecord<Book>(R"({"ignored": )" + nested(63) + R"(, "tags": [["kept"]]})");
+  const auto book = TypeParam::template read<Book>(R"({"ignored": )" + nested(63) + R"(, "tags": [["kept"]]})");
   ASSERT_TRUE(book);
   EXPECT_EQ(book->tags, (std::vector<std::vector<std::string>>{{"kept"}}));
 }

@@ -109,6 +109,45 @@ TEST(LevelScreen, TheAvatarChooserIsOfferedOnlyForAnEvenContentVersion) {
   }
 }
 
+// An object's own rectangle on the canvas.
+struct Box {
+  engine::Vec2 lo, hi;
+};
+Box boxOf(const engine::Object& object) {
+  const engine::Transform2D toCanvas = object.localToCanvas();
+  const engine::Vec2 a = toCanvas.apply(object.rectMin()), b = toCanvas.apply(object.rectMax());
+  return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+// How far apart two rectangles are: zero where they touch, below zero where they overlap.
+float gapBetween(const Box& a, const Box& b) {
+  return std::max(std::max(a.lo.x - b.hi.x, b.lo.x - a.hi.x), std::max(a.lo.y - b.hi.y, b.lo.y - a.hi.y));
+}
+
+// The canvas keeps its shape in any window (a wide one letterboxes it), so this holds in every window.
+TEST(LevelScreen, TheAvatarStandsOnTheCanvasClearOfEveryButton) {
+  for (const std::optional<int> version : {std::optional<int>{}, std::optional<int>{2}}) {
+    SCOPED_TRACE(version ? "the avatar chooser offered" : "no avatar chooser");
+    MenuRun run("avatar-clear");
+    run.start();
+    if (version) run.runtime().settings().setInt("JsonVersion", *version);
+    run.open(2, {language("en", 8)});
+    run.frames(1);
+    const Box avatar = boxOf(run.get("#mainAvatar"));
+    EXPECT_GT(avatar.hi.x - avatar.lo.x, 194) << "no smaller than it was before it grew";
+    EXPECT_GE(avatar.lo.x, -600);
+    EXPECT_LE(avatar.hi.x, 600);
+    EXPECT_GE(avatar.lo.y, -960);
+    EXPECT_LE(avatar.hi.y, 960);
+    std::vector<std::string> buttons = {"#canvas/MarketButton", "#canvas/LanguageButton", "#canvas/ParentsButton"};
+    for (int n = 1; n <= 8; ++n) buttons.push_back("#canvas/Level" + std::to_string(n));
+    if (version) buttons.push_back("#changeAvatar");
+    for (const std::string& button : buttons) {
+      ASSERT_TRUE(run.get(button).activeInTree()) << button;
+      EXPECT_GT(gapBetween(avatar, boxOf(run.get(button))), 0) << button;
+    }
+  }
+}
+
 TEST(LevelScreen, LevelButtonsOpenTheCategoryScreenOnlyForLevelsTheLanguageHas) {
   MenuRun run("level-buttons");
   run.open(2, {language("en", 2)});
@@ -132,7 +171,8 @@ TEST(LevelScreen, EveryShippedLanguageOffersEightLevelsAndTheEighthPlays) {
   run.runtime().settings().setInt("selectedLang", 0);
   run.start();
   ASSERT_TRUE(run.runUntil([&] { return run.scene() == 2; }, 15));
-  const content::Languages& shipped = *run.session().catalogue();
+  // Every language's levels: the session's catalogue holds the chosen one's.
+  const content::Languages shipped = run.session().everyLanguage();
   for (std::size_t l = 0; l < shipped.size(); ++l) {
     run.session().chooseLanguage(static_cast<int>(l));
     for (int level = 1; level <= 8; ++level) {
