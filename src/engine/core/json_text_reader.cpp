@@ -1,5 +1,7 @@
 #include "engine/core/json_text_reader.h"
 
+#include "engine/core/utf8.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -41,24 +43,6 @@ std::size_t utf8SequenceLength(const unsigned char* p, std::size_t left) {
   if (lead >= 0xF1 && lead <= 0xF3) return follows(1) && follows(2) && follows(3) ? 4 : 0;
   if (lead == 0xF4) return follows(1, 0x80, 0x8F) && follows(2) && follows(3) ? 4 : 0;
   return 0;
-}
-
-void appendUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 }  // namespace
@@ -198,7 +182,7 @@ void JsonTextReader::escape() {
     if (low < 0xDC00 || low > 0xDFFF) syntaxError("a high surrogate without a low one after it");
     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
   }
-  appendUtf8(scratch_, code);
+  appendUtf8(scratch_, static_cast<char32_t>(code));
 }
 
 std::uint32_t JsonTextReader::hexQuad() {

@@ -1,5 +1,7 @@
 #include "engine/media/text_runs.h"
 
+#include "engine/core/utf8.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -52,25 +54,6 @@ struct Letter {
   int level;  // 0 left to right in a left-to-right line, 1 right to left, 2 left to right in a right-to-left line
 };
 
-std::string encodeUtf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 // Each character's direction once blanks and punctuation have taken theirs from their neighbours.
 std::vector<Direction> resolvedDirections(const std::u32string& line, Direction& lineDirection) {
@@ -154,7 +137,7 @@ std::vector<TextRun> textRuns(std::string_view line, std::size_t fontCount, cons
       pieces.push_back({TextRun{"", letter.font, letter.level % 2 == 1, "Zyyy"}, letter.level});
     }
     TextRun& run = pieces.back().run;
-    run.text += encodeUtf8(letter.character);
+    appendUtf8(run.text, letter.character);
     if (std::string_view(run.script) == "Zyyy") run.script = scriptOf(letter.character);
   }
   // From the highest level down to the lowest odd one, every stretch of pieces at that level or above is
