@@ -49,7 +49,8 @@ void LevelScreen::onStart() {
   start(bubbleShow());
   // The level played last (the first on a first start) is the likely next: a browser's page starts fetching
   // its media now, while the child looks.
-  if (const content::Level* level = game.currentLevel()) engine::platformFilesOnDemand().askFor(content::heldBackMediaOf(*level));
+  if (const content::Level* level = game.currentLevel())
+    engine::platformFilesOnDemand().askFor(content::heldBackMediaOf(*level));
 }
 
 void LevelScreen::showLanguage() {

@@ -54,7 +54,6 @@ struct Letter {
   int level;  // 0 left to right in a left-to-right line, 1 right to left, 2 left to right in a right-to-left line
 };
 
-
 // Each character's direction once blanks and punctuation have taken theirs from their neighbours.
 std::vector<Direction> resolvedDirections(const std::u32string& line, Direction& lineDirection) {
   std::vector<Direction> directions;
