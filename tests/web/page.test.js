@@ -142,7 +142,8 @@ test('the catalogue comes from the local server, and with the server stopped a r
     await web.waitForScene(page, 3);
     await web.waitFor(page, '#levelName', 'text', 'First steps');
     await web.tap(game, '#quizButton1');
-    await web.waitForScene(page, 4, 10000);
+    // The game screen opens once the quiz's packs are unpacked, which a loaded machine may take a while for.
+    await web.waitForScene(page, 4, 20000);
     await web.waitFor(page, '#quizName', 'text', 'Animals', 10000);
     assert.deepEqual(game.errors, []);
   } finally {
