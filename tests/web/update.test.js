@@ -28,7 +28,8 @@ after(async () => {
 // The built files of a site (hashed names, as the worker keeps them), each with a hash of its bytes.
 function builtFiles(site) {
   const files = {};
-  for (const name of fs.readdirSync(site).filter((n) => /\.[0-9a-f]{16}\.[a-z]+$/.test(n)))
+  // The packs are left out: the worker keeps one only once the game has asked for it.
+  for (const name of fs.readdirSync(site).filter((n) => /\.[0-9a-f]{16}\.[a-z]+$/.test(n) && !n.endsWith('.pack')))
     files[name] = crypto.createHash('sha256').update(fs.readFileSync(path.join(site, name))).digest('hex');
   return files;
 }
