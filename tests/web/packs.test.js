@@ -117,7 +117,7 @@ test('a pack whose download fails is asked for again, and the level opens once i
     await web.tap(game, '#canvas/Level1');
     await web.waitForScene(page, 3, 20000);
     assert.equal(refused, 2);
-    assert.equal(warnings.filter((line) => /the media pack level1-pictures did not come/.test(line)).length, 2,
+    assert.equal(warnings.filter((line) => /the pack level1-pictures did not come/.test(line)).length, 2,
       warnings.join('\n'));
     await web.waitFor(page, '#levelName', 'text', 'First steps');
     assert.deepEqual(game.errors, []);
