@@ -147,7 +147,9 @@ std::unique_ptr<engine::Runtime> startGame(const GameOptions& options) {
   runtime->addService(std::make_unique<content::GameEvents>());
   engine::installPlatform(*runtime);
   content::tieMixVolumesToSettings(*runtime);
-  checkAllLayouts(*runtime);
+  // A page builds each layout when it first loads instead, which throws the same error naming the file
+  // and the member, and stops the game there (engine/platform/browser.cpp).
+  if (!engine::kRunsOnAWebPage) checkAllLayouts(*runtime);
   checkShippedCatalogues();
   runtime->addSystem(std::make_unique<content::MediaPrefetch>());
   if (!options.autoplay.empty()) runtime->addSystem(std::make_unique<quiz::Autoplay>(options.autoplay));

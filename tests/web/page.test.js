@@ -4,6 +4,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, test } = require('node:test');
 const web = require('./support');
@@ -49,6 +50,39 @@ test('the page shows the splash screen, and says how long after the navigation i
     await web.screenshot(game.page, 'splash');
     t.diagnostic(`first frame ${Math.round(await firstFrame.jsonValue())} ms after the navigation began`);
     assert.deepEqual(game.errors, []);
+  } finally {
+    await game.context.close();
+    await server.stop();
+  }
+});
+
+// The page checks a layout only when its screen first opens: a broken one shipped in the packed data still
+// stops the game there, with a message naming the file and the member, and never shows.
+test('a broken layout of a later screen stops the game when that screen opens, naming the file and the member', async () => {
+  const server = await web.startServer();
+  const game = await web.newGamePage(browser);
+  const warnings = [];
+  game.page.on('console', (message) => { if (message.type() === 'warning') warnings.push(message.text()); });
+  try {
+    const pack = fs.readdirSync(web.pageFolder).find((name) => /^bubblequiz\.[0-9a-f]{16}\.data$/.test(name));
+    const bytes = fs.readFileSync(path.join(web.pageFolder, pack));
+    const binding = Buffer.from('"heading": "Canvas/Heading"');
+    const at = bytes.indexOf(binding);
+    assert.notEqual(at, -1, 'the level screen binds its heading');
+    Buffer.from('"heading": "Canvas/Headin_"').copy(bytes, at);
+    await game.context.route(`**/${pack}`, (route) => route.fulfill({ body: bytes, contentType: 'application/octet-stream' }));
+    await web.openGame(game);
+    await chooseEnglish(game);
+    const stopped = () => warnings.find((text) => text.includes('broken layout'));
+    for (const deadline = Date.now() + 10000; !stopped() && Date.now() < deadline;) await game.page.waitForTimeout(100);
+    assert.ok(stopped(), `no message of the broken layout among: ${warnings.join(' | ')}`);
+    assert.match(stopped(), /scenes\/level\.json/);
+    assert.match(stopped(), /LevelScreen\.heading: no object at "Canvas\/Headin_"/);
+    // The frames stopped on the language screen.
+    const frames = await game.page.evaluate(() => Module.frameMilliseconds.length);
+    await game.page.waitForTimeout(500);
+    assert.equal(await game.page.evaluate(() => Module.frameMilliseconds.length), frames);
+    assert.equal(await web.scene(game.page), 1);
   } finally {
     await game.context.close();
     await server.stop();

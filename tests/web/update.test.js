@@ -25,10 +25,10 @@ after(async () => {
   fs.rmSync(work, { recursive: true, force: true });
 });
 
-// The built files of a site (hashed names, as the worker keeps them), each with a hash of its bytes.
+// The built files of a site (hashed names, as the worker keeps them), each with a hash of its bytes. The
+// packs fetched on demand are not among them: a worker keeps only those the child played.
 function builtFiles(site) {
   const files = {};
-  // The packs are left out: the worker keeps one only once the game has asked for it.
   for (const name of fs.readdirSync(site).filter((n) => /\.[0-9a-f]{16}\.[a-z]+$/.test(n) && !n.endsWith('.pack')))
     files[name] = crypto.createHash('sha256').update(fs.readFileSync(path.join(site, name))).digest('hex');
   return files;
@@ -87,14 +87,18 @@ async function visit(game, origin) {
   return { ...game, page };
 }
 
-// Each of `names` as the page gets it (status and a hash of the bytes).
+// Each of `names` as the page gets it (status and a hash of the bytes), one after another: a hundred
+// requests at once through the worker sometimes lose one on a busy machine ("Failed to fetch").
 async function answersOf(page, names) {
-  return page.evaluate((wanted) => Promise.all(wanted.map(async (name) => {
-    const answer = await fetch(name);
-    const bytes = await answer.arrayBuffer();
-    const digest = await crypto.subtle.digest('SHA-256', bytes);
-    return [name, answer.status, [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('')];
-  })), names);
+  return page.evaluate(async (wanted) => {
+    const answers = [];
+    for (const name of wanted) {
+      const answer = await fetch(name);
+      const digest = await crypto.subtle.digest('SHA-256', await answer.arrayBuffer());
+      answers.push([name, answer.status, [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('')]);
+    }
+    return answers;
+  }, names);
 }
 
 test('a new build takes over once no page of the old one is open, and a running game of the old one plays on', async () => {

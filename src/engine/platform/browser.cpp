@@ -5,12 +5,14 @@
 #include "engine/core/math.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/window.h"
+#include "engine/scene/layout.h"
 #include "engine/scene/runtime.h"
 #include "engine/script/script.h"
 
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <iostream>
 #include <string>
 
 namespace engine {
@@ -52,9 +54,20 @@ void tellThePageTheScene() {
   // clang-format on
 }
 
+// A page checks each of the game's layouts when it first loads rather than all at start: a broken one
+// stops the game in the frame that loads it, with the message a desktop's start gives.
+bool runFrameOrStop() {
+  try {
+    return pageRuntime->runFrame();
+  } catch (const LayoutError& e) {
+    std::cerr << pageRuntime->options().game.name << ": broken layout: " << e.what() << "\n";
+    return false;
+  }
+}
+
 void runPageFrame() {
   const double began = emscripten_get_now();
-  const bool goOn = pageRuntime->runFrame();
+  const bool goOn = runFrameOrStop();
   noteFrameTime(emscripten_get_now() - began);
   tellThePageTheScene();
   if (!goOn) emscripten_cancel_main_loop();

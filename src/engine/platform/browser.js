@@ -1,8 +1,9 @@
 // Runs in the page before the game's main (emcc --pre-js).
 
 // The persistent data folders live under /persistent (engine/browser_storage.h), kept in IndexedDB: its copy
-// is read back before main runs, so the game starts on what it stored last time.
-Module.preRun = [].concat(Module.preRun || [], function () {
+// is read back before main runs, so the game starts on what it stored last time. The reading starts as soon
+// as the script has run (preInit), while the WebAssembly still compiles, and not after it (preRun).
+Module.preInit = [].concat(Module.preInit || [], function () {
   var root = '/persistent';
   FS.mkdir(root);
   FS.mount(IDBFS, {}, root);
