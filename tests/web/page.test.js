@@ -162,10 +162,11 @@ test('the catalogue comes from the local server, and with the server stopped a r
     await web.waitForScene(page, 2, 10000);
     await server.stop();
 
-    // The page itself still comes (as from the browser's cache), its media packs too; every request of the
-    // game fails.
+    // The page itself still comes (as from the browser's cache), its media packs too, also when the worker
+    // has taken the page over by now and fetches them (so the context's routing, not the page's); every
+    // request of the game fails.
     const pageFolder = path.join(__dirname, '..', '..', 'build', 'web', 'bin');
-    await page.route((url) => url.href.startsWith(web.pageUrl) && /^\/(index\.html|[\w-]+\.[0-9a-f]{16}\.[a-z]+)?$/.test(url.pathname), (route) => {
+    await game.context.route((url) => url.href.startsWith(web.pageUrl) && /^\/(index\.html|[\w-]+\.[0-9a-f]{16}\.[a-z]+)?$/.test(url.pathname), (route) => {
       const name = new URL(route.request().url()).pathname.slice(1) || 'index.html';
       route.fulfill({ path: path.join(pageFolder, name) });
     });
