@@ -43,6 +43,18 @@ class SettingsTest : public ::testing::Test {
   std::string fileText() const { return engine::Files::readAllBytes(file_).value_or(""); }
   void replaceFile(const std::string& text) const { ASSERT_TRUE(engine::Files::writeAllBytes(file_, text)); }
 
+  // A run of two empty scenes, "first" and "second", with its data folder in the test's folder.
+  engine::RuntimeOptions twoEmptyScenes() const {
+    engine::RuntimeOptions options;
+    options.dataDir = folder_ / "data";
+    options.layoutDir = folder_ / "layouts";
+    options.sceneLayouts = {"first", "second"};
+    fs::create_directories(options.layoutDir / "scenes");
+    for (const std::string& scene : options.sceneLayouts)
+      std::ofstream(options.layoutDir / "scenes" / (scene + ".json")) << "{}";
+    return options;
+  }
+
   fs::path folder_;
   fs::path file_;
 };
@@ -342,13 +354,7 @@ TEST_F(SettingsTest, ABatchIsOneWriteWhenItEnds) {
 // A write of many megabytes takes the writer far longer than a frame takes the game, so a scene change or
 // an end that did not wait would find the old file.
 TEST_F(SettingsTest, ASceneChangeAndTheEndOfTheRunWaitForPendingWrites) {
-  engine::RuntimeOptions options;
-  options.dataDir = folder_ / "data";
-  options.layoutDir = folder_ / "layouts";
-  options.sceneLayouts = {"first", "second"};
-  fs::create_directories(options.layoutDir / "scenes");
-  for (const std::string& scene : options.sceneLayouts)
-    std::ofstream(options.layoutDir / "scenes" / (scene + ".json")) << "{}";
+  engine::RuntimeOptions options = twoEmptyScenes();
   fs::path file = options.dataDir / "settings.txt";
   const std::string large(3'000'000, 'm');
   {
@@ -371,14 +377,8 @@ TEST_F(SettingsTest, ASceneChangeAndTheEndOfTheRunWaitForPendingWrites) {
 // from it has landed, and only then opens the next one, which so finds the choice stored. The writer is held
 // on another file meanwhile, so the settings' write waits behind it.
 TEST_F(SettingsTest, AWindowKeepsItsScreenWithoutWaitingUntilTheWriteThatLeadsAwayHasLanded) {
-  engine::RuntimeOptions options;
+  engine::RuntimeOptions options = twoEmptyScenes();
   options.headless = false;  // the wall clock, as a window runs
-  options.dataDir = folder_ / "data";
-  options.layoutDir = folder_ / "layouts";
-  options.sceneLayouts = {"first", "second"};
-  fs::create_directories(options.layoutDir / "scenes");
-  for (const std::string& scene : options.sceneLayouts)
-    std::ofstream(options.layoutDir / "scenes" / (scene + ".json")) << "{}";
   engine::Runtime runtime(options);
   runtime.loadScene(0);
 

@@ -3,6 +3,8 @@
 //
 //     bubblequiz-emoji FONT LIST      LIST lines: <code points in hex, blank-separated> TAB <output .png>
 
+#include "engine/core/utf8.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -38,24 +40,6 @@ Surface checked(SDL_Surface* surface, const std::string& what) {
   return Surface(surface);
 }
 
-void appendUtf8(std::string& text, char32_t codePoint) {
-  if (codePoint < 0x80) {
-    text += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    text += static_cast<char>(0xC0 | (codePoint >> 6));
-    text += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    text += static_cast<char>(0xE0 | (codePoint >> 12));
-    text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (codePoint >> 18));
-    text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-}
-
 // The first code point carries the picture (the rest select the emoji form or build a keycap), so a font
 // without it would give an empty square instead of a concept.
 std::string utf8FromCodePoints(TTF_Font* font, const std::string& hexCodePoints) {
@@ -67,7 +51,7 @@ std::string utf8FromCodePoints(TTF_Font* font, const std::string& hexCodePoints)
     if (text.empty() && !TTF_GlyphIsProvided32(font, codePoint)) {
       throw std::runtime_error("the font has no picture for " + hexCodePoints);
     }
-    appendUtf8(text, codePoint);
+    engine::appendUtf8(text, codePoint);
   }
   if (text.empty()) {
     throw std::runtime_error("no code points in \"" + hexCodePoints + "\"");
